@@ -1,0 +1,34 @@
+# Shared helpers for the project's targets: warnings per target and one way to add tests.
+
+function(agentmon_warnings target)
+    target_compile_options(${target} PRIVATE
+        -Wall -Wextra -Wshadow -Wconversion -Wsign-conversion -Wnon-virtual-dtor
+        $<$<COMPILE_LANGUAGE:CXX>:-Wold-style-cast>)
+    if(AGENTMON_WERROR)
+        target_compile_options(${target} PRIVATE -Werror)
+    endif()
+endfunction()
+
+# agentmon_add_test(NAME n SOURCES ... LIBS ... LABELS ... [QT] [TIMEOUT s] [ENV k=v ...])
+# GoogleTest executables are registered case by case; QT ones (QtTest) as one test.
+function(agentmon_add_test)
+    cmake_parse_arguments(T "QT" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
+    add_executable(${T_NAME} ${T_SOURCES})
+    agentmon_warnings(${T_NAME})
+    target_include_directories(${T_NAME} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
+    if(NOT T_TIMEOUT)
+        set(T_TIMEOUT 120)
+    endif()
+    set(env "QT_QPA_PLATFORM=offscreen" "AGENTMON_TEST_BUILD=1" ${T_ENV})
+    if(T_QT)
+        target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} Qt6::Test)
+        add_test(NAME ${T_NAME} COMMAND ${T_NAME})
+        set_tests_properties(${T_NAME} PROPERTIES LABELS "${T_LABELS}" TIMEOUT ${T_TIMEOUT}
+            ENVIRONMENT "${env}")
+    else()
+        target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+        include(GoogleTest)
+        gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 60
+            PROPERTIES LABELS "${T_LABELS}" TIMEOUT ${T_TIMEOUT} ENVIRONMENT "${env}")
+    endif()
+endfunction()

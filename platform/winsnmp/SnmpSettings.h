@@ -1,0 +1,25 @@
+// Settings of the SNMP layer that the program's options set before start-up,
+// and the counters it keeps about what it dropped.
+#pragma once
+
+#include <cstdint>
+
+struct SnmpPorts {
+    std::uint16_t agentPort = 161; // where requests are sent
+    std::uint16_t trapPort = 162;  // where traps and informs are received
+};
+
+// Takes effect for sessions opened afterwards.
+void SnmpConfigurePorts(const SnmpPorts& ports);
+SnmpPorts SnmpGetPorts();
+
+// What the receive side has seen since start-up, over all sessions.
+struct SnmpDropCounters {
+    std::uint64_t accepted = 0;      // messages put on a queue
+    std::uint64_t malformed = 0;     // not a well-formed SNMPv1/v2c message
+    std::uint64_t unsupported = 0;   // SNMPv3 or another version
+    std::uint64_t strangers = 0;     // from an address/port we do not listen to
+    std::uint64_t badCommunity = 0;  // trap or answer with the wrong community
+    std::uint64_t queueFull = 0;     // dropped because the queue was full
+};
+SnmpDropCounters SnmpGetDropCounters();

@@ -1,0 +1,74 @@
+// The program's one dialog: it holds every piece of state for the whole run.
+#pragma once
+
+#include "mib/MibConfig.h"
+#include "platform/Types.h"
+#include "platform/winsnmp/WinSnmp.h"
+#include "platform/wnd/Afx.h"
+#include "ui/StartupOptions.h"
+
+class CAgentMonitorDlg : public CDialog {
+public:
+    explicit CAgentMonitorDlg(CWnd* pParent = nullptr);
+    ~CAgentMonitorDlg() override;
+
+    // What the command line asked for; set before DoModal.
+    void SetStartupOptions(const StartupOptions& options) { m_options = options; }
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override;
+    BOOL OnInitDialog() override;
+
+    // Message handlers, routed by the message map.
+    void OnPaint();
+    HCURSOR OnQueryDragIcon();
+    void OnDestroy();
+    void OnConnect();
+    void OnTimer(UINT_PTR nIDEvent);
+    void OnLoad();
+
+    // Error box (printf style, wrapped at 80 columns).
+    void ShowError(const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+    // Session and Connect.
+    void ResolveLocalAddress();
+    void OpenSnmpSession();
+    void CloseSnmpSession();
+
+    // Poll cycle.
+    void SendNextRequest();
+    void ReceiveMessage();
+    void HandleResponseVarBind(smiOID* name, smiVALUE* value);
+
+    // Events.
+    void RefreshEventList();
+    void HandleTrapVarBind(smiOID* name, smiVALUE* value);
+
+    DECLARE_MESSAGE_MAP()
+
+    CListCtrl m_listEvents;
+    CListCtrl m_listData;
+    CIPAddressCtrl m_ipTarget;
+    CString m_strCommunity;
+    HICON m_hIcon;
+    std::uint32_t m_nErrorColumn;
+    std::uint32_t m_nTimer;
+    BYTE m_localAddr[4];
+    HSNMP_SESSION m_hSession;
+    HSNMP_ENTITY m_hLocalEntity;
+    HSNMP_ENTITY m_hTargetEntity;
+    HSNMP_CONTEXT m_hContext;
+    HSNMP_VBL m_hVbl;
+    HSNMP_PDU m_hPdu;
+    int m_nPollIndex;
+    CMibConfig m_config;
+    char m_szTrapOid[128];
+
+    // Beyond the classic set: whether a message was taken since the last request
+    // went out (keeps the status at "Connect" while answers flow), and the
+    // command-line options.
+    BOOL m_bMessageSinceRequest;
+    StartupOptions m_options;
+
+    friend class AgentMonitorDlgTestAccess; // lets tests read the state above
+};

@@ -1,0 +1,11 @@
+// What the command line can change about the dialog's start.
+#pragma once
+
+#include "platform/Types.h"
+
+#include <string>
+
+struct StartupOptions {
+    BYTE target[4] = {192, 168, 254, 100}; // the address put into the target field
+    std::string mibPath;                   // loaded at start as if chosen with Load
+};
