@@ -98,12 +98,25 @@ TEST(AgentmonCheckTest, ErroneousFileListsItsBoxesAndFails) {
 
 TEST(AgentmonCheckTest, UsageErrorsGoToStandardError) {
     TempDir dir;
-    for (const auto& args : std::vector<std::vector<std::string>>{{}, {"--check"}, {"--help-me"}}) {
+    for (const auto& args : std::vector<std::vector<std::string>>{
+             {"--check"}, {"--help-me"}, {"--target", "1.2.3"}, {"--agent-port", "0"}}) {
         const Outcome run = Agentmon(dir, args);
         EXPECT_EQ(run.status, 2);
         EXPECT_EQ(run.out, "");
-        EXPECT_NE(run.err.find("usage: agentmon --check FILE"), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("agentmon --check FILE"), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find(args[0]), std::string::npos) << run.err;
     }
+}
+
+TEST(AgentmonCheckTest, HelpAndVersionGoToStandardOutput) {
+    TempDir dir;
+    const Outcome help = Agentmon(dir, {"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("--trap-port N"), std::string::npos) << help.out;
+    EXPECT_EQ(help.err, "");
+    const Outcome version = Agentmon(dir, {"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "agentmon " AGENTMON_VERSION "\n");
 }
 
 TEST(AgentmonCheckTest, ListingThatCannotBeWrittenIsNotASuccess) {
