@@ -30,12 +30,16 @@ QWidget* CreateControl(const DialogControlTemplate& control, QWidget* window, CD
         // Texts from files are shown as they are, never as markup.
         label->setTextFormat(Qt::PlainText);
         label->setText(text);
-        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        label->setWordWrap(true);
         if (control.exStyle & WS_EX_STATICEDGE) {
             label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
             label->setLineWidth(1);
+            label->setIndent(2);
         }
+        // Left-aligned text wraps at words; a field one line high keeps its
+        // line centred so that a font taller than the template's is cut evenly.
+        const bool oneLine = control.cy < 16;
+        label->setWordWrap(!oneLine);
+        label->setAlignment(Qt::AlignLeft | (oneLine ? Qt::AlignVCenter : Qt::AlignTop));
         return label;
     }
     if (IsClass(control, kButtonClass)) {
