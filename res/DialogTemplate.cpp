@@ -7,7 +7,8 @@ constexpr DWORD kButton = WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
 constexpr DWORD kList = WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | LVS_REPORT;
 
 // In template order, which is the tab order and the stacking order too. The
-// last column names the control a static text labels.
+// last column names the control a static text labels. The community is a
+// password, so its box masks it except while it is being edited.
 constexpr DialogControlTemplate kControls[] = {
     {IDC_TARGET_IP, "IDC_TARGET_IP", kIpAddressClass, "IPAddress1", 39, 7, 95, 12,
      WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0, 0},
@@ -15,7 +16,7 @@ constexpr DialogControlTemplate kControls[] = {
     {IDC_STATIC, nullptr, kStaticClass, "Community", 136, 8, 38, 8, kStatic, 0, IDC_COMMUNITY},
     {IDC_CONNECT, "IDC_CONNECT", kButtonClass, "Connect", 268, 7, 39, 12, kButton, 0, 0},
     {IDC_COMMUNITY, "IDC_COMMUNITY", kEditClass, "", 174, 7, 87, 12,
-     WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_LEFT | ES_AUTOHSCROLL, 0, 0},
+     WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_LEFT | ES_AUTOHSCROLL | ES_PASSWORD, 0, 0},
     {IDC_STATIC, nullptr, kStaticClass, "MIB file", 7, 32, 26, 8, kStatic, 0, IDC_MIB_FILE},
     {IDC_MIB_FILE, "IDC_MIB_FILE", kStaticClass, "Not selected", 39, 32, 222, 8, kStatic,
      WS_EX_STATICEDGE, 0},

@@ -56,6 +56,10 @@ QWidget* CreateControl(const DialogControlTemplate& control, QWidget* window, CD
     if (IsClass(control, kEditClass)) {
         auto* edit = new AfxEditWidget(window);
         edit->setFrame((control.style & WS_BORDER) != 0);
+        if (control.style & ES_PASSWORD) {
+            // A password shows while it is being edited and is masked otherwise.
+            edit->setEchoMode(QLineEdit::PasswordEchoOnEdit);
+        }
         edit->setTextUnlimited(text);
         return edit;
     }
