@@ -39,6 +39,12 @@ QWidget* FindChildControl(const QWidget* parent, int id) {
     return nullptr;
 }
 
+// The timer whose tick is being handled, if any.
+const QTimer*& TickingTimer() {
+    static const QTimer* ticking = nullptr;
+    return ticking;
+}
+
 } // namespace
 
 int AfxControlId(const QWidget* widget) {
@@ -61,7 +67,7 @@ CWnd::CWnd() = default;
 CWnd::~CWnd() {
     // Timers belong to the window; a window object outliving its widget, or
     // the other way round, must not leave a timer pointing at it.
-    m_timers.clear();
+    StopTimers();
     Detach();
 }
 
@@ -73,7 +79,7 @@ BOOL CWnd::Attach(QWidget* widget) {
     PermanentMap()[widget] = this;
     m_widgetGone = QObject::connect(widget, &QObject::destroyed, [this, widget] {
         PermanentMap().erase(widget);
-        m_timers.clear();
+        StopTimers();
         m_temporaries.clear();
     });
     return TRUE;
@@ -227,15 +233,46 @@ UINT_PTR CWnd::SetTimer(UINT_PTR id, UINT elapse, TIMERPROC timerProc) {
     std::unique_ptr<QTimer>& timer = m_timers[id];
     if (!timer) {
         timer = std::make_unique<QTimer>();
-        QObject::connect(timer.get(), &QTimer::timeout,
-                         [this, id] { SendMessage(WM_TIMER, static_cast<WPARAM>(id)); });
+        QObject::connect(timer.get(), &QTimer::timeout, [this, id, self = timer.get()] {
+            const QTimer* previous = TickingTimer();
+            TickingTimer() = self;
+            SendMessage(WM_TIMER, static_cast<WPARAM>(id));
+            TickingTimer() = previous;
+        });
     }
     timer->start(static_cast<int>(std::min<UINT>(elapse, 0x7FFFFFFFu)));
     return id;
 }
 
 BOOL CWnd::KillTimer(UINT_PTR id) {
-    return m_timers.erase(id) ? TRUE : FALSE;
+    auto it = m_timers.find(id);
+    if (it == m_timers.end()) {
+        return FALSE;
+    }
+    std::unique_ptr<QTimer> timer = std::move(it->second);
+    m_timers.erase(it);
+    DisposeTimer(std::move(timer));
+    return TRUE;
+}
+
+void CWnd::StopTimers() {
+    while (!m_timers.empty()) {
+        std::unique_ptr<QTimer> timer = std::move(m_timers.begin()->second);
+        m_timers.erase(m_timers.begin());
+        DisposeTimer(std::move(timer));
+    }
+}
+
+void CWnd::DisposeTimer(std::unique_ptr<QTimer> timer) {
+    if (!timer) {
+        return;
+    }
+    timer->stop();
+    // A timer stopped from its own tick is still inside its timeout signal:
+    // it may only go once that has returned.
+    if (timer.get() == TickingTimer()) {
+        timer.release()->deleteLater();
+    }
 }
 
 LRESULT CWnd::SendMessage(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -302,7 +339,7 @@ BOOL CWnd::DestroyWindow() {
     }
     SendMessage(WM_DESTROY);
     // A window's timers die with it.
-    m_timers.clear();
+    StopTimers();
     m_temporaries.clear();
     Detach();
     delete widget;

@@ -76,6 +76,9 @@ protected:
 private:
     QPointer<QWidget> m_widget;
     QMetaObject::Connection m_widgetGone;
+    void StopTimers();
+    static void DisposeTimer(std::unique_ptr<QTimer> timer);
+
     std::map<UINT_PTR, std::unique_ptr<QTimer>> m_timers;
     mutable std::map<const QWidget*, std::unique_ptr<CWnd>> m_temporaries;
     HICON m_bigIcon = nullptr;

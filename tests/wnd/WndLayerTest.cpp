@@ -8,6 +8,8 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <functional>
+
 #include <vector>
 
 namespace {
@@ -16,6 +18,7 @@ namespace {
 class RecordingWnd : public CWnd {
 public:
     std::vector<std::string> log;
+    std::function<void(UINT_PTR)> onTick; // runs inside the timer message
 
     void Handled(const std::string& what) { log.push_back(what); }
 
@@ -23,6 +26,9 @@ protected:
     void OnPaint() { Handled("paint"); }
     void OnTimer(UINT_PTR id) {
         Handled("timer " + std::to_string(id));
+        if (onTick) {
+            onTick(id);
+        }
         CWnd::OnTimer(id);
     }
     void OnSeven() { Handled("seven"); }
@@ -72,6 +78,7 @@ private slots:
     void fileFiltersAreParsed();
     void messageMapsRouteByMessageAndControl();
     void windowTimersTickThroughTheMessageMap();
+    void timerStoppedFromItsOwnTick();
     void stringBuffersAndFormatting();
 };
 
@@ -230,6 +237,34 @@ void WndLayerTest::windowTimersTickThroughTheMessageMap() {
     QTRY_VERIFY(reference >= 5);
     QCOMPARE(Count(wnd.log, "timer 6"), sixesAtDestroy);
     QCOMPARE(Count(wnd.log, "default " + std::to_string(WM_DESTROY)), 1);
+}
+
+void WndLayerTest::timerStoppedFromItsOwnTick() {
+    int reference = 0;
+    QTimer other;
+    QObject::connect(&other, &QTimer::timeout, [&reference] { ++reference; });
+    for (const bool destroy : {false, true}) {
+        RecordingWnd wnd;
+        QPointer<QWidget> widget = new QWidget;
+        QVERIFY(wnd.Attach(widget));
+        wnd.onTick = [&wnd, destroy](UINT_PTR id) {
+            if (destroy) {
+                wnd.DestroyWindow();
+            } else {
+                wnd.KillTimer(id);
+            }
+        };
+        wnd.SetTimer(3, 5, nullptr);
+        QTRY_COMPARE(Count(wnd.log, "timer 3"), 1);
+        reference = 0;
+        other.start(5);
+        QTRY_VERIFY(reference >= 5);
+        other.stop();
+        QCOMPARE(Count(wnd.log, "timer 3"), 1);
+        QCOMPARE(wnd.GetSafeWidget() == nullptr, destroy);
+        wnd.Detach();
+        delete widget.data();
+    }
 }
 
 void WndLayerTest::stringBuffersAndFormatting() {
