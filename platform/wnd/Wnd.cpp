@@ -78,7 +78,10 @@ BOOL CWnd::Attach(QWidget* widget) {
     m_widget = widget;
     PermanentMap()[widget] = this;
     m_widgetGone = QObject::connect(widget, &QObject::destroyed, [this, widget] {
-        PermanentMap().erase(widget);
+        if (auto it = PermanentMap().find(widget);
+            it != PermanentMap().end() && it->second == this) {
+            PermanentMap().erase(it);
+        }
         StopTimers();
         m_temporaries.clear();
     });
@@ -88,8 +91,11 @@ BOOL CWnd::Attach(QWidget* widget) {
 QWidget* CWnd::Detach() {
     QWidget* widget = m_widget.data();
     QObject::disconnect(m_widgetGone);
-    if (widget) {
-        PermanentMap().erase(widget);
+    // Only the permanent object leaves the map; a temporary view of the same
+    // control must not take the permanent one's entry with it.
+    if (auto it = PermanentMap().find(widget);
+        widget && it != PermanentMap().end() && it->second == this) {
+        PermanentMap().erase(it);
     }
     m_widget = nullptr;
     m_temporaries.clear();

@@ -5,6 +5,8 @@
 #include "platform/wnd/QtPresenters.h"
 #include "platform/wnd/TextCodec.h"
 
+#include <QLabel>
+#include <QLineEdit>
 #include <QTimer>
 #include <QtTest>
 
@@ -80,6 +82,7 @@ private slots:
     void windowTimersTickThroughTheMessageMap();
     void timerStoppedFromItsOwnTick();
     void stringBuffersAndFormatting();
+    void controlsAreFoundByIdentifier();
 };
 
 void WndLayerTest::dialogUnitsFollowTheFont_data() {
@@ -283,6 +286,42 @@ void WndLayerTest::stringBuffersAndFormatting() {
     QCOMPARE(text.GetLength(), 5000);
     QVERIFY(CString(nullptr).IsEmpty());
     QCOMPARE(CString("a\0b", 3).GetLength(), 3);
+}
+
+void WndLayerTest::controlsAreFoundByIdentifier() {
+    CWnd parent;
+    QWidget window;
+    QVERIFY(parent.Attach(&window));
+    auto* label = new QLabel(&window);
+    AfxSetControlId(label, 1004);
+    auto* edit = new QLineEdit(&window);
+    AfxSetControlId(edit, 1002);
+
+    // Before a control is attached, a temporary view stands for it.
+    CWnd* view = parent.GetDlgItem(1004);
+    QVERIFY(view && view->GetSafeWidget() == label);
+    QCOMPARE(view->GetDlgCtrlID(), 1004);
+    QVERIFY(parent.GetDlgItem(1099) == nullptr);
+
+    CWnd status;
+    QVERIFY(status.Attach(label));
+    QVERIFY(!CWnd().Attach(label)); // one permanent object per control
+    QCOMPARE(parent.GetDlgItem(1004), &status);
+    // Dropping the temporaries leaves the permanent object in place.
+    parent.Detach();
+    QVERIFY(parent.Attach(&window));
+    QCOMPARE(parent.GetDlgItem(1004), &status);
+
+    parent.SetDlgItemText(1004, "Connect");
+    parent.SetDlgItemText(1002, "harbor");
+    CString text;
+    QCOMPARE(parent.GetDlgItemText(1004, text), 7);
+    QVERIFY(text == "Connect");
+    QCOMPARE(label->text(), QStringLiteral("Connect"));
+    QCOMPARE(edit->text(), QStringLiteral("harbor"));
+
+    status.Detach();
+    parent.Detach();
 }
 
 QTEST_MAIN(WndLayerTest)
