@@ -2,34 +2,37 @@
 // output and no side effects, so every form can be tested directly.
 #pragma once
 
-#include <array>
+#include "ui/StartupOptions.h"
+
 #include <cstdint>
 #include <string>
 
 enum class AppAction {
     Usage,       // the command line was not understood
+    RunDialog,   // the dialog, with what --target and --mib changed about its start
     CheckMib,    // --check FILE: list what the MIB reader makes of FILE
-    ShowHelp,    // --help
-    ShowVersion, // --version
-    RunDialog,   // the monitor itself, with the settings below
+    ShowVersion, // --version: the version record's product name and version
+    ShowHelp,    // --help: the usage and what each option does
 };
 
 struct AppOptions {
     AppAction action = AppAction::Usage;
     std::string checkPath;
-    std::string error; // what was wrong, for the usage message
-
-    // RunDialog. The community is deliberately not among them: a command line
-    // can be read by anyone through the process list.
-    std::array<std::uint8_t, 4> target{192, 168, 254, 100};
-    std::string mibPath; // empty: no file loaded at start
+    StartupOptions startup;
+    // The SNMP layer's ports. The community is not among the options: a
+    // command line can be read by every user through the process list.
     std::uint16_t agentPort = 161;
     std::uint16_t trapPort = 162;
+    std::string error; // what was wrong, for the usage message
 };
 
 AppOptions ParseAppOptions(int argc, const char* const* argv);
 
+// A strict dotted IPv4 address: four decimal numbers of 0 to 255, one to
+// three digits each, nothing before, between or after.
+bool ParseDottedAddress(const char* text, BYTE (&address)[4]);
+
 // The usage text shown on standard error, one line per form.
 const char* AppUsageText();
-// The --help text (usage and what each option means).
+// What --help shows after the usage text.
 const char* AppHelpText();

@@ -1,7 +1,15 @@
+#include "app/AgentMonitorApp.h"
 #include "app/MibCheck.h"
 #include "app/Options.h"
+#include "platform/winsnmp/SnmpSettings.h"
+#include "res/ResourceModule.h"
+#include "res/VersionInfo.h"
+
+#include <QGuiApplication>
 
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 int main(int argc, char** argv) {
     const AppOptions options = ParseAppOptions(argc, argv);
@@ -13,17 +21,39 @@ int main(int argc, char** argv) {
         }
         return status;
     }
+    case AppAction::ShowVersion: {
+        const VersionRecord& version = AgentmonVersionRecord();
+        if (std::printf("%s %s\n", version.productName, AgentmonVersionNumber()) < 0 ||
+            std::fflush(stdout) != 0) {
+            return 3;
+        }
+        return 0;
+    }
     case AppAction::ShowHelp:
-        std::fputs(AppUsageText(), stdout);
-        std::fputs("\n", stdout);
-        std::fputs(AppHelpText(), stdout);
+        if (std::printf("%s\n%s", AppUsageText(), AppHelpText()) < 0 || std::fflush(stdout) != 0) {
+            return 3;
+        }
         return 0;
-    case AppAction::ShowVersion:
-        std::fputs("agentmon " AGENTMON_VERSION "\n", stdout);
-        return 0;
-    case AppAction::RunDialog:
-        std::fputs("agentmon: this build has no dialog\n", stderr);
-        return 1;
+    case AppAction::RunDialog: {
+        // Before the dialog opens its session, which takes the ports then.
+        SnmpPorts ports;
+        ports.agentPort = options.agentPort;
+        ports.trapPort = options.trapPort;
+        SnmpConfigurePorts(ports);
+        StartupOptions startup = options.startup;
+        // Shown and read like a file chosen with Load: as a full path.
+        if (!startup.mibPath.empty()) {
+            std::error_code ignored;
+            const std::filesystem::path full = std::filesystem::absolute(startup.mibPath, ignored);
+            if (!full.empty()) {
+                startup.mibPath = full.lexically_normal().string();
+            }
+        }
+        AfxSetResourceModule(&AgentmonResourceModule());
+        QGuiApplication::setDesktopFileName(QStringLiteral("agentmon"));
+        theApp.SetStartupOptions(startup);
+        return AfxWinMain(argc, argv);
+    }
     case AppAction::Usage:
         break;
     }

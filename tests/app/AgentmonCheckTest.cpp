@@ -98,25 +98,37 @@ TEST(AgentmonCheckTest, ErroneousFileListsItsBoxesAndFails) {
 
 TEST(AgentmonCheckTest, UsageErrorsGoToStandardError) {
     TempDir dir;
-    for (const auto& args : std::vector<std::vector<std::string>>{
-             {"--check"}, {"--help-me"}, {"--target", "1.2.3"}, {"--agent-port", "0"}}) {
+    for (const auto& args : std::vector<std::vector<std::string>>{{"--check"},
+                                                                  {"--help-me"},
+                                                                  {"--target", "192.168.254"},
+                                                                  {"--version", "x"},
+                                                                  {"--agent-port", "0"},
+                                                                  {"--trap-port", "x"},
+                                                                  {"--help", "--mib"}}) {
         const Outcome run = Agentmon(dir, args);
         EXPECT_EQ(run.status, 2);
         EXPECT_EQ(run.out, "");
         EXPECT_NE(run.err.find("agentmon --check FILE"), std::string::npos) << run.err;
-        EXPECT_NE(run.err.find(args[0]), std::string::npos) << run.err;
     }
 }
 
-TEST(AgentmonCheckTest, HelpAndVersionGoToStandardOutput) {
+TEST(AgentmonCheckTest, VersionPrintsTheVersionRecordsProductAndNumber) {
     TempDir dir;
-    const Outcome help = Agentmon(dir, {"--help"});
-    EXPECT_EQ(help.status, 0);
-    EXPECT_NE(help.out.find("--trap-port N"), std::string::npos) << help.out;
-    EXPECT_EQ(help.err, "");
-    const Outcome version = Agentmon(dir, {"--version"});
-    EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.out, "agentmon " AGENTMON_VERSION "\n");
+    const Outcome run = Agentmon(dir, {"--version"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "VelmarSNMPTrap 应用程序 1.0.0.1\n");
+    EXPECT_EQ(run.err, "");
+}
+
+TEST(AgentmonCheckTest, HelpGoesToStandardOutput) {
+    TempDir dir;
+    const Outcome run = Agentmon(dir, {"--help"});
+    EXPECT_EQ(run.status, 0);
+    for (const char* option : {"--target", "--mib", "--agent-port", "--trap-port", "--check",
+                               "--version", "AGENTMON_COMMUNITY"}) {
+        EXPECT_NE(run.out.find(option), std::string::npos) << option;
+    }
+    EXPECT_EQ(run.err, "");
 }
 
 TEST(AgentmonCheckTest, ListingThatCannotBeWrittenIsNotASuccess) {

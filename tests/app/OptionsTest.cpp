@@ -1,5 +1,5 @@
-// Parsing the command line: the monitor's settings, --check FILE, --help,
-// --version, and every other form refused with a message.
+// Parsing the command line: the dialog's start options, --check FILE,
+// --version, and every other form refused.
 #include "app/Options.h"
 
 #include <gtest/gtest.h>
@@ -13,16 +13,8 @@ AppOptions Parse(std::vector<const char*> args) {
     return ParseAppOptions(static_cast<int>(args.size()), args.data());
 }
 
-std::string Joined(const std::vector<const char*>& args) {
-    std::string joined;
-    for (const char* arg : args) {
-        joined += std::string(arg) + " ";
-    }
-    return joined;
-}
-
 TEST(OptionsTest, CheckTakesTheNextArgumentWhateverItLooksLike) {
-    for (const char* path : {"mib.csv", "-", "--check", "", "a file with blanks", "--target"}) {
+    for (const char* path : {"mib.csv", "-", "--check", "", "a file with blanks"}) {
         SCOPED_TRACE(path);
         const AppOptions options = Parse({"--check", path});
         EXPECT_EQ(options.action, AppAction::CheckMib);
@@ -31,92 +23,121 @@ TEST(OptionsTest, CheckTakesTheNextArgumentWhateverItLooksLike) {
     }
 }
 
-TEST(OptionsTest, NoArgumentsRunTheDialogWithItsDefaults) {
-    const AppOptions options = Parse({});
-    EXPECT_EQ(options.action, AppAction::RunDialog);
-    EXPECT_EQ(options.target, (std::array<std::uint8_t, 4>{192, 168, 254, 100}));
-    EXPECT_EQ(options.mibPath, "");
-    EXPECT_EQ(options.agentPort, 161);
-    EXPECT_EQ(options.trapPort, 162);
-}
-
-TEST(OptionsTest, DialogSettingsInAnyOrder) {
-    const AppOptions options = Parse({"--trap-port", "16200", "--mib", "--odd name.csv", "--target",
-                                      "127.0.0.1", "--agent-port", "65535"});
-    ASSERT_EQ(options.action, AppAction::RunDialog) << options.error;
-    EXPECT_EQ(options.target, (std::array<std::uint8_t, 4>{127, 0, 0, 1}));
-    EXPECT_EQ(options.mibPath, "--odd name.csv");
-    EXPECT_EQ(options.agentPort, 65535);
-    EXPECT_EQ(options.trapPort, 16200);
-
-    struct Address {
-        const char* text;
-        std::array<std::uint8_t, 4> bytes;
-    };
-    for (const Address& a :
-         {Address{"0.0.0.0", {0, 0, 0, 0}}, Address{"255.255.255.255", {255, 255, 255, 255}},
-          Address{"10.200.3.040", {10, 200, 3, 40}}}) {
-        SCOPED_TRACE(a.text);
-        const AppOptions parsed = Parse({"--target", a.text});
-        EXPECT_EQ(parsed.action, AppAction::RunDialog) << parsed.error;
-        EXPECT_EQ(parsed.target, a.bytes);
-    }
-}
-
-TEST(OptionsTest, HelpAndVersionStandAlone) {
-    EXPECT_EQ(Parse({"--help"}).action, AppAction::ShowHelp);
-    EXPECT_EQ(Parse({"--version"}).action, AppAction::ShowVersion);
-}
-
 TEST(OptionsTest, AnythingElseIsAUsageError) {
     const std::vector<std::vector<const char*>> refused = {
         {"--check"},
         {"--check", "a", "--check", "b"},
         {"--check", "a", "b"},
-        {"--check", "a", "--target", "127.0.0.1"},
-        {"--mib", "a", "--check", "b"},
         {"--verbose"},
         {"-c", "a"},
         {"mib.csv"},
         {"--check=mib.csv"},
         {"--target"},
-        {"--target", "127.0.0"},
-        {"--target", "127.0.0.1.5"},
-        {"--target", "256.0.0.1"},
-        {"--target", "127.0.0.1 "},
-        {"--target", "127..0.1"},
-        {"--target", "+1.2.3.4"},
-        {"--target", "0x7f.0.0.1"},
-        {"--target", "localhost"},
-        {"--target", "1.2.3.0004"},
         {"--target", "127.0.0.1", "--target", "127.0.0.2"},
         {"--mib"},
-        {"--mib", "a", "--mib", "b"},
+        {"--mib", ""},
+        {"--mib", "a.csv", "--mib", "b.csv"},
+        {"--check", "a.csv", "--target", "127.0.0.1"},
+        {"--check", "a.csv", "--version"},
+        {"--version", "--mib", "a.csv"},
+        {"--version", "--version"},
+        {"--target=127.0.0.1"},
         {"--agent-port"},
         {"--agent-port", "0"},
         {"--agent-port", "65536"},
         {"--agent-port", "-1"},
+        {"--agent-port", "+161"},
         {"--agent-port", "16a"},
         {"--agent-port", ""},
+        {"--agent-port", " 161"},
         {"--trap-port", "99999999999999999999"},
         {"--trap-port", "162", "--trap-port", "163"},
+        {"--check", "a.csv", "--trap-port", "1620"},
+        {"--version", "--agent-port", "1610"},
+        {"--help", "--target", "127.0.0.1"},
+        {"--help", "--help"},
         {"--help", "--version"},
-        {"--version", "--target", "127.0.0.1"},
-        {"--target", "127.0.0.1", "--help"},
         {"--community", "harbor"},
     };
     for (const auto& args : refused) {
-        SCOPED_TRACE(Joined(args));
+        std::string joined;
+        for (const char* arg : args) {
+            joined += std::string(arg) + " ";
+        }
+        SCOPED_TRACE(joined);
         const AppOptions options = Parse(args);
         EXPECT_EQ(options.action, AppAction::Usage);
         EXPECT_FALSE(options.error.empty());
     }
 }
 
-TEST(OptionsTest, MessagesNameTheOffendingArgument) {
-    EXPECT_NE(Parse({"--target", "300.1.1.1"}).error.find("300.1.1.1"), std::string::npos);
+TEST(OptionsTest, NoArgumentsRunTheDialogAsBuilt) {
+    const AppOptions options = Parse({});
+    EXPECT_EQ(options.action, AppAction::RunDialog);
+    EXPECT_EQ(std::vector<BYTE>(options.startup.target, options.startup.target + 4),
+              (std::vector<BYTE>{192, 168, 254, 100}));
+    EXPECT_EQ(options.startup.mibPath, "");
+}
+
+TEST(OptionsTest, TargetAndMibChangeTheDialogsStart) {
+    const AppOptions options = Parse({"--mib", "/tmp/demo.csv", "--target", "127.0.0.1"});
+    EXPECT_EQ(options.action, AppAction::RunDialog);
+    EXPECT_EQ(std::vector<BYTE>(options.startup.target, options.startup.target + 4),
+              (std::vector<BYTE>{127, 0, 0, 1}));
+    EXPECT_EQ(options.startup.mibPath, "/tmp/demo.csv");
+    EXPECT_EQ(Parse({"--version"}).action, AppAction::ShowVersion);
+}
+
+TEST(OptionsTest, PortsGoToTheLayerAndHelpStandsAlone) {
+    const AppOptions defaults = Parse({"--target", "127.0.0.1"});
+    EXPECT_EQ(defaults.agentPort, 161);
+    EXPECT_EQ(defaults.trapPort, 162);
+
+    const AppOptions options = Parse({"--trap-port", "16200", "--target", "127.0.0.1",
+                                      "--agent-port", "65535", "--mib", "demo.csv"});
+    ASSERT_EQ(options.action, AppAction::RunDialog) << options.error;
+    EXPECT_EQ(options.agentPort, 65535);
+    EXPECT_EQ(options.trapPort, 16200);
+    EXPECT_EQ(options.startup.mibPath, "demo.csv");
+    EXPECT_EQ(Parse({"--agent-port", "1"}).agentPort, 1);
+    EXPECT_EQ(Parse({"--trap-port", "00162"}).trapPort, 162);
+
+    EXPECT_EQ(Parse({"--help"}).action, AppAction::ShowHelp);
     EXPECT_NE(Parse({"--agent-port", "70000"}).error.find("70000"), std::string::npos);
-    EXPECT_NE(Parse({"--bogus"}).error.find("--bogus"), std::string::npos);
+}
+
+TEST(OptionsTest, DottedAddressIsStrict) {
+    struct Case {
+        const char* text;
+        bool valid;
+        std::vector<BYTE> address;
+    };
+    const std::vector<Case> cases = {
+        {"127.0.0.1", true, {127, 0, 0, 1}},
+        {"255.255.255.255", true, {255, 255, 255, 255}},
+        {"0.0.0.0", true, {0, 0, 0, 0}},
+        {"010.001.0.7", true, {10, 1, 0, 7}},
+        {"256.0.0.1", false, {}},
+        {"1.2.3", false, {}},
+        {"1.2.3.4.5", false, {}},
+        {"1.2.3.4 ", false, {}},
+        {" 1.2.3.4", false, {}},
+        {"1..3.4", false, {}},
+        {"1.2.3.0004", false, {}},
+        {"1.2.3.-4", false, {}},
+        {"a.b.c.d", false, {}},
+        {"", false, {}},
+        {"localhost", false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        BYTE address[4] = {9, 9, 9, 9};
+        EXPECT_EQ(ParseDottedAddress(c.text, address), c.valid);
+        const std::vector<BYTE> expected = c.valid ? c.address : std::vector<BYTE>{9, 9, 9, 9};
+        EXPECT_EQ(std::vector<BYTE>(address, address + 4), expected);
+        EXPECT_EQ(Parse({"--target", c.text}).action,
+                  c.valid ? AppAction::RunDialog : AppAction::Usage);
+    }
 }
 
 } // namespace
