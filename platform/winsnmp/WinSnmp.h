@@ -60,8 +60,8 @@ constexpr smiUINT32 SNMP_SYNTAX_ENDOFMIBVIEW = 0x82;
 constexpr smiUINT32 kMaxOidLength = 128; // sub-identifiers in one OID
 
 struct smiOID {
-    smiUINT32 len;   // number of sub-identifiers
-    smiUINT32* ptr;  // the sub-identifiers
+    smiUINT32 len;  // number of sub-identifiers
+    smiUINT32* ptr; // the sub-identifiers
 };
 
 struct smiOCTETS {
@@ -77,12 +77,12 @@ struct smiCNTR64 {
 struct smiVALUE {
     smiUINT32 syntax;
     union {
-        smiINT32 sNumber;   // INTEGER
-        smiUINT32 uNumber;  // Counter32, Gauge32, TimeTicks, UInteger32
-        smiCNTR64 hNumber;  // Counter64
-        smiOCTETS string;   // OCTET STRING, BITS, IpAddress, Opaque, NsapAddress
-        smiOID oid;         // OBJECT IDENTIFIER
-        smiBYTE empty;      // NULL and the three exceptions
+        smiINT32 sNumber;  // INTEGER
+        smiUINT32 uNumber; // Counter32, Gauge32, TimeTicks, UInteger32
+        smiCNTR64 hNumber; // Counter64
+        smiOCTETS string;  // OCTET STRING, BITS, IpAddress, Opaque, NsapAddress
+        smiOID oid;        // OBJECT IDENTIFIER
+        smiBYTE empty;     // NULL and the three exceptions
     } value;
 };
 
@@ -136,8 +136,8 @@ HSNMP_PDU SnmpCreatePdu(HSNMP_SESSION session, smiINT type, smiINT32 requestId, 
 SNMPAPI_STATUS SnmpFreePdu(HSNMP_PDU pdu);
 // Any out pointer may be null. The list handed out is a new handle of the
 // caller's, to be released with SnmpFreeVbl.
-SNMPAPI_STATUS SnmpGetPduData(HSNMP_PDU pdu, smiINT* type, smiINT32* requestId,
-                              smiINT* errorStatus, smiINT* errorIndex, HSNMP_VBL* vbl);
+SNMPAPI_STATUS SnmpGetPduData(HSNMP_PDU pdu, smiINT* type, smiINT32* requestId, smiINT* errorStatus,
+                              smiINT* errorIndex, HSNMP_VBL* vbl);
 
 // --- Messages ------------------------------------------------------------------
 SNMPAPI_STATUS SnmpSendMsg(HSNMP_SESSION session, HSNMP_ENTITY source, HSNMP_ENTITY destination,
