@@ -10,7 +10,6 @@ namespace {
 
 constexpr std::uint8_t kTagInteger = 0x02;
 constexpr std::uint8_t kTagOctets = 0x04;
-constexpr std::uint8_t kTagNull = 0x05;
 constexpr std::uint8_t kTagOid = 0x06;
 constexpr std::uint8_t kTagSequence = 0x30;
 constexpr std::uint8_t kTagIpAddress = 0x40;

@@ -17,8 +17,6 @@
 namespace winsnmp::test {
 namespace {
 
-constexpr std::uint32_t kLocal = 0x7F000001;
-
 SnmpDropCounters counters() {
     return SnmpGetDropCounters();
 }
