@@ -6,10 +6,15 @@
 
 #include <new>
 #include <string_view>
+#include <type_traits>
 
 using namespace winsnmp;
 
 namespace {
+
+// SnmpGetVb hands out pointers into a list's vectors; the handle table may
+// move its objects, which keeps those buffers only when moving cannot throw.
+static_assert(std::is_nothrow_move_constructible_v<VblObject>);
 
 constexpr smiUINT32 kMaxCommunity = 255;
 constexpr smiUINT32 kMaxOctets = 65535; // SMI limit of an OCTET STRING

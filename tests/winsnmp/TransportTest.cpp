@@ -319,6 +319,21 @@ TEST_F(Transport, ABusyTrapPortFailsWithOneLineOnStderr) {
     EXPECT_EQ(printed.find('\n'), printed.size() - 1) << "exactly one line";
 }
 
+TEST_F(Transport, CloseAndCleanupGiveTheTrapPortBack) {
+    for (const bool cleanup : {false, true}) {
+        SCOPED_TRACE(cleanup ? "SnmpCleanup" : "SnmpClose");
+        if (cleanup) {
+            ASSERT_EQ(SnmpStartup(nullptr, nullptr, nullptr, nullptr, nullptr), SNMPAPI_SUCCESS);
+            session = SnmpOpen(nullptr, 0);
+            target = SnmpStrToEntity(session, "127.0.0.1");
+        }
+        ASSERT_EQ(SnmpRegister(session, 0, target, context("harbor"), nullptr, SNMPAPI_ON), 1u);
+        EXPECT_FALSE(Peer(0, trapPort).ok()) << "the session holds the trap port";
+        ASSERT_EQ(cleanup ? SnmpCleanup() : SnmpClose(session), SNMPAPI_SUCCESS);
+        EXPECT_TRUE(Peer(0, trapPort).ok()) << "the trap socket was not closed";
+    }
+}
+
 // --- System call faults --------------------------------------------------------
 
 std::atomic<int> g_sendtoEintr{0}, g_sendtoEagain{0}, g_sendtoShort{0}, g_recvEintr{0},
