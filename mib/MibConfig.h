@@ -7,10 +7,10 @@
 
 // One configured item of the MIB file.
 struct MibItem {
-    char oid[128];   // dotted-decimal text exactly as written in the file
-    char name[128];  // display name
-    WORD scale;      // divisor for integer answers; 0 and 1 mean "as is"
-    char unit[128];  // unit text for the Data list
+    char oid[128];  // dotted-decimal text exactly as written in the file
+    char name[128]; // display name
+    WORD scale;     // divisor for integer answers; 0 and 1 mean "as is"
+    char unit[128]; // unit text for the Data list
 };
 
 // One slot of the active-event table; slots are chained by index, -1 ends a list.
@@ -55,6 +55,8 @@ private:
     BOOL AtEnd();
     int ReadField(char* buffer, int size);
     void SkipLine();
+    // The byte that AtEnd has just promised.
+    BOOL ReadByte(BYTE& byte);
 
     CFile m_file;
     int m_nLine;
@@ -69,4 +71,6 @@ private:
     int m_nFreeHead;
     int m_nEventCount;
     EventSlot m_events[kMaxEvents];
+
+    const char* m_pszLoadPath; // the path Load was given, while it runs
 };

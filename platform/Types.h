@@ -8,6 +8,7 @@ using BOOL = int;
 using BYTE = std::uint8_t;
 using WORD = std::uint16_t;
 using DWORD = std::uint32_t;
+using ULONGLONG = std::uint64_t;
 using UINT = unsigned int;
 using UINT_PTR = std::uintptr_t;
 using INT_PTR = std::intptr_t;
