@@ -149,6 +149,38 @@ TEST_F(Transport, RequestIsPysnmpsBytesAndTheAnswerArrives) {
     SnmpFreePdu(pdu);
 }
 
+// The poll cycle's pattern, many times over: every handle is given back, so
+// the tables never fill (they hold 4096 of a kind) and nothing piles up.
+TEST_F(Transport, ALongPollRunLeavesNothingBehind) {
+    const HSNMP_CONTEXT ctx = context("public");
+    const Octets answer = fixture("pysnmp.hex", "resp_integers");
+    HSNMP_VBL lastVbl = 0;
+    HSNMP_PDU lastPdu = 0;
+    for (int tick = 0; tick < 3000; ++tick) {
+        smiOID oid{};
+        ASSERT_NE(SnmpStrToOid("1.3.6.1.2.1.1.3.0", &oid), 0u);
+        smiVALUE null{};
+        null.syntax = SNMP_SYNTAX_NULL;
+        SnmpFreeVbl(lastVbl);
+        lastVbl = SnmpCreateVbl(session, &oid, &null);
+        SnmpFreeDescriptor(SNMP_SYNTAX_OID, &oid);
+        SnmpFreePdu(lastPdu);
+        lastPdu = SnmpCreatePdu(session, SNMP_PDU_GET, 1000, 0, 0, lastVbl);
+        ASSERT_EQ(SnmpSendMsg(session, local, target, ctx, lastPdu), SNMPAPI_SUCCESS) << tick;
+        const auto request = agent.receive();
+        ASSERT_TRUE(request.has_value()) << tick;
+        ASSERT_TRUE(agent.sendTo(request->fromPort, answer));
+        const auto t = take();
+        ASSERT_TRUE(t.has_value()) << tick;
+        for (smiUINT32 i = 1; i <= SnmpCountVbl(t->vbl); ++i) {
+            smiOID name{};
+            smiVALUE value{};
+            ASSERT_EQ(SnmpGetVb(t->vbl, i, &name, &value), SNMPAPI_SUCCESS);
+        }
+        release(*t);
+    }
+}
+
 TEST_F(Transport, AnswersOnlyFromWhereTheRequestWentWithItsCommunity) {
     const HSNMP_CONTEXT ctx = context("public");
     const std::uint16_t ours = sendRequest(ctx);
