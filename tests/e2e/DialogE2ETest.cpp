@@ -4,11 +4,15 @@
 #include "e2e/Peers.h"
 #include "fakes/ScriptedResolver.h"
 #include "platform/winsnmp/SnmpSettings.h"
+#include "platform/wnd/IPAddressCtrl.h"
 #include "res/ResourceModule.h"
 #include "snmp/DialogDriver.h"
 #include "support/BoxRecorder.h"
+#include "support/FileDialogAnswer.h"
 #include "support/TempDir.h"
 
+#include <QLineEdit>
+#include <QPushButton>
 #include <QtTest>
 
 namespace {
@@ -63,11 +67,23 @@ struct Peers {
     TempDir dir;
 };
 
-// Loads the MIB file, puts loopback into the address field and connects.
+template <typename T> T* Find(AgentMonitorDlgTestAccess& d, const char* name) {
+    return dynamic_cast<T*>(d.Window()->findChild<QWidget*>(QString::fromLatin1(name)));
+}
+
+// As an operator does it: Load picks the MIB file, 127.0.0.1 is typed into the
+// address field, then Connect is clicked.
 void Connect(AgentMonitorDlgTestAccess& d, Peers& p) {
-    d.Load(p.dir.Write("demo.csv", kMib));
-    d.SetTarget(127, 0, 0, 1);
-    d.Connect();
+    FileDialogAnswer answer(p.dir.Write("demo.csv", kMib));
+    QTest::mouseClick(Find<QPushButton>(d, "IDC_LOAD"), Qt::LeftButton);
+    auto* address = Find<AfxIpAddressWidget>(d, "IDC_TARGET_IP");
+    address->clear();
+    const char* fields[] = {"127", "0", "0", "1"};
+    for (int i = 0; i < 4; ++i) {
+        QTest::keyClicks(address->field(i), fields[i]);
+    }
+    QCOMPARE(address->address(), (std::array<int, 4>{127, 0, 0, 1}));
+    QTest::mouseClick(Find<QPushButton>(d, "IDC_CONNECT"), Qt::LeftButton);
 }
 
 } // namespace

@@ -18,6 +18,7 @@ class AgentMonitorDlgTestAccess {
 public:
     explicit AgentMonitorDlgTestAccess(CAgentMonitorDlg& dialog) : m(dialog) {}
 
+    QWidget* Window() const { return m.GetSafeWidget(); }
     void Tick() { m.OnTimer(1); }
     void Ticks(int count) {
         for (int i = 0; i < count; ++i) {
