@@ -58,6 +58,7 @@ struct Peers {
         ports.trapPort = trapPort;
         SnmpConfigurePorts(ports);
     }
+    CWinApp app; // untitled: the title comes from the string table
     e2e::Snmpd agent;
     bool agentUp = false;
     std::uint16_t trapPort = 0;

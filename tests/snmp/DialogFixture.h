@@ -39,6 +39,7 @@ struct DialogFixture {
     DialogFixture(const DialogFixture&) = delete;
     DialogFixture& operator=(const DialogFixture&) = delete;
 
+    CWinApp app; // untitled: the title comes from the string table
     fake::ScriptedResolver resolver;
     BoxRecorder boxes;
     TempDir dir;
