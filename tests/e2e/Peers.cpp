@@ -3,11 +3,12 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstdlib>
@@ -62,28 +63,50 @@ std::vector<char*> Pointers(std::vector<std::string>& strings) {
     return out;
 }
 
-// Starts argv[0] (looked up in PATH) with stdout to `outFd` (or /dev/null) and stderr to `errFd`.
+// The program's full path, looked up in PATH as a shell would.
+std::string Resolve(const std::string& program) {
+    if (program.find('/') != std::string::npos) {
+        return program;
+    }
+    const char* path = std::getenv("PATH");
+    std::string dirs = path ? path : "/usr/local/bin:/usr/bin:/bin";
+    std::size_t from = 0;
+    while (from <= dirs.size()) {
+        const std::size_t to = std::min(dirs.find(':', from), dirs.size());
+        const std::string candidate =
+            (to > from ? dirs.substr(from, to - from) : std::string(".")) + "/" + program;
+        if (access(candidate.c_str(), X_OK) == 0) {
+            return candidate;
+        }
+        from = to + 1;
+    }
+    return program;
+}
+
+// Starts argv[0] (looked up in PATH) with stdout to `outFd` (or /dev/null) and
+// stderr to `errFd` (or /dev/null). The child is killed when this process dies,
+// so an agent never outlives a test that crashed.
 pid_t Spawn(std::vector<std::string> argv, int outFd, int errFd) {
     std::vector<std::string> env = Environment();
+    const std::string program = Resolve(argv[0]);
     std::vector<char*> args = Pointers(argv);
     std::vector<char*> envp = Pointers(env);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    if (outFd >= 0) {
-        posix_spawn_file_actions_adddup2(&actions, outFd, STDOUT_FILENO);
-    } else {
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    const pid_t parent = getpid();
+    const pid_t pid = fork();
+    if (pid != 0) {
+        return pid; // -1 when fork failed
     }
-    if (errFd >= 0) {
-        posix_spawn_file_actions_adddup2(&actions, errFd, STDERR_FILENO);
-    } else {
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    // Only async-signal-safe calls from here on.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != parent) {
+        _exit(127);
     }
-    pid_t pid = -1;
-    const int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    return rc == 0 ? pid : -1;
+    const int null = open("/dev/null", O_RDWR);
+    dup2(null, STDIN_FILENO);
+    dup2(outFd >= 0 ? outFd : null, STDOUT_FILENO);
+    dup2(errFd >= 0 ? errFd : null, STDERR_FILENO);
+    execve(program.c_str(), args.data(), envp.data());
+    _exit(127);
 }
 
 // Waits for the child at most `limit`; its exit status, or -1 when it is still running.
