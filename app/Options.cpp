@@ -11,6 +11,25 @@ AppOptions Refuse(std::string error) {
     return options;
 }
 
+// A port: decimal digits only, 1 to 65535.
+bool ParsePort(std::string_view text, std::uint16_t& port) {
+    if (text.empty() || text.size() > 5) {
+        return false;
+    }
+    unsigned value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') {
+            return false;
+        }
+        value = value * 10 + static_cast<unsigned>(c - '0');
+    }
+    if (value == 0 || value > 65535) {
+        return false;
+    }
+    port = static_cast<std::uint16_t>(value);
+    return true;
+}
+
 } // namespace
 
 bool ParseDottedAddress(const char* text, BYTE (&address)[4]) {
@@ -48,11 +67,29 @@ AppOptions ParseAppOptions(int argc, const char* const* argv) {
     AppOptions options;
     bool haveCheck = false;
     bool haveVersion = false;
+    bool haveHelp = false;
     bool haveTarget = false;
     bool haveMib = false;
+    bool haveAgentPort = false;
+    bool haveTrapPort = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
-        if (arg == "--check" || arg == "--target" || arg == "--mib") {
+        if (arg == "--agent-port" || arg == "--trap-port") {
+            const bool agent = arg == "--agent-port";
+            bool& seen = agent ? haveAgentPort : haveTrapPort;
+            if (seen) {
+                return Refuse(std::string(arg) + " given more than once");
+            }
+            if (i + 1 >= argc) {
+                return Refuse(std::string(arg) + " needs a port number");
+            }
+            seen = true;
+            const char* value = argv[++i];
+            if (!ParsePort(value, agent ? options.agentPort : options.trapPort)) {
+                return Refuse(std::string(arg) + " needs a port number from 1 to 65535, not " +
+                              std::string(value));
+            }
+        } else if (arg == "--check" || arg == "--target" || arg == "--mib") {
             bool& seen = arg == "--check" ? haveCheck : arg == "--target" ? haveTarget : haveMib;
             if (seen) {
                 return Refuse(std::string(arg) + " given more than once");
@@ -75,18 +112,24 @@ AppOptions ParseAppOptions(int argc, const char* const* argv) {
             }
         } else if (arg == "--version") {
             haveVersion = true;
+        } else if (arg == "--help") {
+            haveHelp = true;
         } else if (arg.size() > 1 && arg[0] == '-') {
             return Refuse("unknown option " + std::string(arg));
         } else {
             return Refuse("unexpected argument " + std::string(arg));
         }
     }
-    const int forms = (haveCheck ? 1 : 0) + (haveVersion ? 1 : 0) + (haveTarget || haveMib ? 1 : 0);
-    if (forms > 1 || (haveVersion && argc != 2)) {
-        return Refuse("--check and --version each stand alone");
+    const bool dialogOptions = haveTarget || haveMib || haveAgentPort || haveTrapPort;
+    const int forms =
+        (haveCheck ? 1 : 0) + (haveVersion ? 1 : 0) + (haveHelp ? 1 : 0) + (dialogOptions ? 1 : 0);
+    if (forms > 1 || ((haveVersion || haveHelp) && argc != 2)) {
+        return Refuse("--check, --version and --help each stand alone");
     }
     if (haveCheck) {
         options.action = AppAction::CheckMib;
+    } else if (haveHelp) {
+        options.action = AppAction::ShowHelp;
     } else if (haveVersion) {
         options.action = AppAction::ShowVersion;
     } else {
@@ -96,7 +139,26 @@ AppOptions ParseAppOptions(int argc, const char* const* argv) {
 }
 
 const char* AppUsageText() {
-    return "usage: agentmon [--target A.B.C.D] [--mib FILE]\n"
+    return "usage: agentmon [--target A.B.C.D] [--mib FILE] [--agent-port N] [--trap-port N]\n"
            "       agentmon --check FILE\n"
-           "       agentmon --version\n";
+           "       agentmon --version\n"
+           "       agentmon --help\n";
+}
+
+const char* AppHelpText() {
+    return "Watches one SNMP agent: polls the GET items of a MIB file and shows the\n"
+           "events that the agent's traps switch on and off.\n"
+           "\n"
+           "  --target A.B.C.D  the agent's address put into the address field\n"
+           "                    (default 192.168.254.100)\n"
+           "  --mib FILE        load FILE at start, as if chosen with Load\n"
+           "  --agent-port N    the UDP port requests go to (default 161)\n"
+           "  --trap-port N     the UDP port traps are received on (default 162)\n"
+           "  --check FILE      list what the MIB reader makes of FILE, without a window\n"
+           "  --version         the program's name and version\n"
+           "  --help            this text\n"
+           "\n"
+           "The community is never taken from the command line: it is the value of\n"
+           "AGENTMON_COMMUNITY when that is set, else the dialog's default, and it can\n"
+           "be changed in the dialog.\n";
 }

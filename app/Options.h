@@ -4,6 +4,7 @@
 
 #include "ui/StartupOptions.h"
 
+#include <cstdint>
 #include <string>
 
 enum class AppAction {
@@ -11,12 +12,17 @@ enum class AppAction {
     RunDialog,   // the dialog, with what --target and --mib changed about its start
     CheckMib,    // --check FILE: list what the MIB reader makes of FILE
     ShowVersion, // --version: the version record's product name and version
+    ShowHelp,    // --help: the usage and what each option does
 };
 
 struct AppOptions {
     AppAction action = AppAction::Usage;
     std::string checkPath;
     StartupOptions startup;
+    // The SNMP layer's ports. The community is not among the options: a
+    // command line can be read by every user through the process list.
+    std::uint16_t agentPort = 161;
+    std::uint16_t trapPort = 162;
     std::string error; // what was wrong, for the usage message
 };
 
@@ -28,3 +34,5 @@ bool ParseDottedAddress(const char* text, BYTE (&address)[4]);
 
 // The usage text shown on standard error, one line per form.
 const char* AppUsageText();
+// What --help shows after the usage text.
+const char* AppHelpText();

@@ -1,6 +1,7 @@
 #include "app/AgentMonitorApp.h"
 #include "app/MibCheck.h"
 #include "app/Options.h"
+#include "platform/winsnmp/SnmpSettings.h"
 #include "res/ResourceModule.h"
 #include "res/VersionInfo.h"
 
@@ -28,7 +29,17 @@ int main(int argc, char** argv) {
         }
         return 0;
     }
+    case AppAction::ShowHelp:
+        if (std::printf("%s\n%s", AppUsageText(), AppHelpText()) < 0 || std::fflush(stdout) != 0) {
+            return 3;
+        }
+        return 0;
     case AppAction::RunDialog: {
+        // Before the dialog opens its session, which takes the ports then.
+        SnmpPorts ports;
+        ports.agentPort = options.agentPort;
+        ports.trapPort = options.trapPort;
+        SnmpConfigurePorts(ports);
         StartupOptions startup = options.startup;
         // Shown and read like a file chosen with Load: as a full path.
         if (!startup.mibPath.empty()) {

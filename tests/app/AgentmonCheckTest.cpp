@@ -98,8 +98,13 @@ TEST(AgentmonCheckTest, ErroneousFileListsItsBoxesAndFails) {
 
 TEST(AgentmonCheckTest, UsageErrorsGoToStandardError) {
     TempDir dir;
-    for (const auto& args : std::vector<std::vector<std::string>>{
-             {"--check"}, {"--help-me"}, {"--target", "192.168.254"}, {"--version", "x"}}) {
+    for (const auto& args : std::vector<std::vector<std::string>>{{"--check"},
+                                                                  {"--help-me"},
+                                                                  {"--target", "192.168.254"},
+                                                                  {"--version", "x"},
+                                                                  {"--agent-port", "0"},
+                                                                  {"--trap-port", "x"},
+                                                                  {"--help", "--mib"}}) {
         const Outcome run = Agentmon(dir, args);
         EXPECT_EQ(run.status, 2);
         EXPECT_EQ(run.out, "");
@@ -112,6 +117,17 @@ TEST(AgentmonCheckTest, VersionPrintsTheVersionRecordsProductAndNumber) {
     const Outcome run = Agentmon(dir, {"--version"});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, "VelmarSNMPTrap 应用程序 1.0.0.1\n");
+    EXPECT_EQ(run.err, "");
+}
+
+TEST(AgentmonCheckTest, HelpGoesToStandardOutput) {
+    TempDir dir;
+    const Outcome run = Agentmon(dir, {"--help"});
+    EXPECT_EQ(run.status, 0);
+    for (const char* option : {"--target", "--mib", "--agent-port", "--trap-port", "--check",
+                               "--version", "AGENTMON_COMMUNITY"}) {
+        EXPECT_NE(run.out.find(option), std::string::npos) << option;
+    }
     EXPECT_EQ(run.err, "");
 }
 

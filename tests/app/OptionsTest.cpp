@@ -42,6 +42,22 @@ TEST(OptionsTest, AnythingElseIsAUsageError) {
         {"--version", "--mib", "a.csv"},
         {"--version", "--version"},
         {"--target=127.0.0.1"},
+        {"--agent-port"},
+        {"--agent-port", "0"},
+        {"--agent-port", "65536"},
+        {"--agent-port", "-1"},
+        {"--agent-port", "+161"},
+        {"--agent-port", "16a"},
+        {"--agent-port", ""},
+        {"--agent-port", " 161"},
+        {"--trap-port", "99999999999999999999"},
+        {"--trap-port", "162", "--trap-port", "163"},
+        {"--check", "a.csv", "--trap-port", "1620"},
+        {"--version", "--agent-port", "1610"},
+        {"--help", "--target", "127.0.0.1"},
+        {"--help", "--help"},
+        {"--help", "--version"},
+        {"--community", "harbor"},
     };
     for (const auto& args : refused) {
         std::string joined;
@@ -70,6 +86,24 @@ TEST(OptionsTest, TargetAndMibChangeTheDialogsStart) {
               (std::vector<BYTE>{127, 0, 0, 1}));
     EXPECT_EQ(options.startup.mibPath, "/tmp/demo.csv");
     EXPECT_EQ(Parse({"--version"}).action, AppAction::ShowVersion);
+}
+
+TEST(OptionsTest, PortsGoToTheLayerAndHelpStandsAlone) {
+    const AppOptions defaults = Parse({"--target", "127.0.0.1"});
+    EXPECT_EQ(defaults.agentPort, 161);
+    EXPECT_EQ(defaults.trapPort, 162);
+
+    const AppOptions options = Parse({"--trap-port", "16200", "--target", "127.0.0.1",
+                                      "--agent-port", "65535", "--mib", "demo.csv"});
+    ASSERT_EQ(options.action, AppAction::RunDialog) << options.error;
+    EXPECT_EQ(options.agentPort, 65535);
+    EXPECT_EQ(options.trapPort, 16200);
+    EXPECT_EQ(options.startup.mibPath, "demo.csv");
+    EXPECT_EQ(Parse({"--agent-port", "1"}).agentPort, 1);
+    EXPECT_EQ(Parse({"--trap-port", "00162"}).trapPort, 162);
+
+    EXPECT_EQ(Parse({"--help"}).action, AppAction::ShowHelp);
+    EXPECT_NE(Parse({"--agent-port", "70000"}).error.find("70000"), std::string::npos);
 }
 
 TEST(OptionsTest, DottedAddressIsStrict) {

@@ -1,0 +1,136 @@
+// The demo's pieces fit together: every GET item of examples/demo.csv is
+// answered by the demo agent as the README promises, and the trap generator
+// sends the demo's set and clear traps in both versions.
+#include "e2e/Peers.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <map>
+#include <sstream>
+
+namespace {
+
+struct Item {
+    std::string mode;
+    std::string oid;
+    std::string name;
+};
+
+std::vector<Item> DemoItems() {
+    std::ifstream in(std::string(AGENTMON_SOURCE_DIR) + "/examples/demo.csv");
+    std::vector<Item> items;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') {
+            continue;
+        }
+        std::istringstream fields(line);
+        Item item;
+        std::getline(fields, item.mode, ',');
+        std::getline(fields, item.oid, ',');
+        std::getline(fields, item.name, ',');
+        items.push_back(item);
+    }
+    return items;
+}
+
+TEST(Demo, EveryGetItemHasTheKindOfAnswerItStandsFor) {
+    // By name in the file: the kind of value the agent must give.
+    const std::map<std::string, std::string> expected = {
+        {"Up time", "Timeticks:"},
+        {"System name", "STRING: \"agentmon-demo\""},
+        {"System object", "OID:"},
+        {"lo octets in", "Counter32:"},
+        {"lo octets out", "Counter32:"},
+        {"lo octets in (64-bit)", "Counter64:"},
+        {"lo kilobytes out (64-bit)", "Counter64:"},
+        {"Loopback address", "IpAddress: 127.0.0.1"},
+        {"Missing object", "No Such Object"},
+    };
+    e2e::Snmpd agent;
+    ASSERT_TRUE(agent.Start()) << agent.Log();
+    int gets = 0;
+    for (const Item& item : DemoItems()) {
+        if (item.mode != "GET") {
+            continue;
+        }
+        SCOPED_TRACE(item.name);
+        ++gets;
+        ASSERT_EQ(expected.count(item.name), 1u);
+        std::string value;
+        ASSERT_TRUE(e2e::SnmpGet(agent.Port(), e2e::kCommunity, item.oid, &value));
+        EXPECT_EQ(value.rfind(expected.at(item.name), 0), 0u) << value;
+    }
+    EXPECT_EQ(gets, static_cast<int>(expected.size()));
+}
+
+TEST(Demo, TrapGeneratorSetsAndClearsTheDemoEventsInBothVersions) {
+    std::vector<std::string> events;
+    for (const Item& item : DemoItems()) {
+        if (item.mode == "TRAP") {
+            events.push_back(item.oid);
+        }
+    }
+    ASSERT_EQ(events.size(), 4u);
+
+    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+
+    const std::string script = std::string(AGENTMON_SOURCE_DIR) + "/examples/demo-traps";
+    std::string port = std::to_string(ntohs(addr.sin_port));
+    std::string interval = "0.1";
+    char* argv[] = {const_cast<char*>(script.c_str()), port.data(), interval.data(), nullptr};
+    pid_t pid = -1;
+    ASSERT_EQ(posix_spawn(&pid, script.c_str(), nullptr, nullptr, argv, environ), 0);
+
+    // The first four traps: set 0 (v2c), set 1 (v1), set 2 (v2c), clear 0 (v1).
+    std::vector<std::string> datagrams;
+    while (datagrams.size() < 4) {
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, 5000) != 1) {
+            break;
+        }
+        char buffer[2048];
+        const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
+        if (n > 0) {
+            datagrams.emplace_back(buffer, static_cast<std::size_t>(n));
+        }
+    }
+    kill(pid, SIGTERM);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    close(fd);
+
+    ASSERT_EQ(datagrams.size(), 4u);
+    const char versions[] = {1, 0, 1, 0};
+    for (std::size_t i = 0; i < datagrams.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(datagrams[i][4], versions[i]);
+    }
+    // The last sub-identifiers of the event OIDs, as the generator's steps name them.
+    EXPECT_NE(datagrams[0].find(std::string("\x03\x04\x01\x01", 4)), std::string::npos);
+    EXPECT_NE(datagrams[1].find(std::string("\x03\x04\x01\x02", 4)), std::string::npos);
+    EXPECT_NE(datagrams[2].find(std::string("\x03\x04\x01\x03", 4)), std::string::npos);
+    EXPECT_NE(datagrams[3].find(std::string("\x03\x04\x01\x01", 4)), std::string::npos);
+    // SNMPv1 says set or clear by its specific-trap number, SNMPv2c by snmpTrapOID.0's value.
+    EXPECT_NE(datagrams[0].find(std::string("\x2a\x03\x03\x00\x01", 5)), std::string::npos);
+    EXPECT_NE(datagrams[2].find(std::string("\x2a\x03\x03\x00\x01", 5)), std::string::npos);
+    EXPECT_NE(datagrams[3].find(std::string("\x02\x01\x02", 3)), std::string::npos);
+}
+
+} // namespace

@@ -1,0 +1,73 @@
+#include "platform/net/HostLookup.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+// Only names that resolve without a name server: numeric texts and localhost.
+struct NumericCase {
+    const char* name;
+    net::Ipv4Address expected;
+};
+
+class NumericNames : public ::testing::TestWithParam<NumericCase> {};
+
+TEST_P(NumericNames, ComeBackAsOneAddressFirstNumberFirst) {
+    net::SystemResolver resolver;
+    const auto addresses = resolver.Ipv4Addresses(GetParam().name);
+    ASSERT_EQ(addresses.size(), 1u);
+    EXPECT_EQ(addresses[0], GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Loopback, NumericNames,
+                         ::testing::Values(NumericCase{"127.0.0.1", {127, 0, 0, 1}},
+                                           NumericCase{"127.1.2.3", {127, 1, 2, 3}},
+                                           NumericCase{"127.255.0.254", {127, 255, 0, 254}}));
+
+TEST(SystemResolver, LocalhostGivesTheLoopbackAddressOnce) {
+    net::SystemResolver resolver;
+    const auto addresses = resolver.Ipv4Addresses("localhost");
+    const net::Ipv4Address loopback{127, 0, 0, 1};
+    EXPECT_EQ(std::count(addresses.begin(), addresses.end(), loopback), 1);
+}
+
+TEST(SystemResolver, HostNameIsTerminatedOrReportsTheError) {
+    net::SystemResolver resolver;
+    char name[256];
+    std::memset(name, 'x', sizeof name);
+    ASSERT_EQ(resolver.HostName(name, sizeof name), 0);
+    EXPECT_NE(std::memchr(name, '\0', sizeof name), nullptr);
+    EXPECT_GT(std::strlen(name), 0u);
+
+    char tiny[1] = {'x'};
+    EXPECT_NE(resolver.HostName(tiny, sizeof tiny), 0);
+    EXPECT_EQ(resolver.HostName(name, 0), EINVAL);
+}
+
+class Scripted : public net::Resolver {
+public:
+    int HostName(char* buffer, std::size_t size) override {
+        std::snprintf(buffer, size, "scripted");
+        return 0;
+    }
+    std::vector<net::Ipv4Address> Ipv4Addresses(const char*) override { return {{127, 0, 0, 9}}; }
+};
+
+TEST(Resolver, InstalledOneIsUsedUntilTheSystemsIsRestored) {
+    Scripted scripted;
+    net::Resolver* previous = net::SetResolver(&scripted);
+    EXPECT_EQ(&net::CurrentResolver(), &scripted);
+    EXPECT_EQ(net::CurrentResolver().Ipv4Addresses("anything"),
+              (std::vector<net::Ipv4Address>{{127, 0, 0, 9}}));
+    EXPECT_EQ(net::SetResolver(previous), &scripted);
+    EXPECT_NE(&net::CurrentResolver(), &scripted);
+    EXPECT_EQ(net::CurrentResolver().Ipv4Addresses("127.0.0.1"),
+              (std::vector<net::Ipv4Address>{{127, 0, 0, 1}}));
+}
+
+} // namespace

@@ -1,0 +1,86 @@
+// What every dialog test against the scripted layer starts from: a fresh
+// fake layer, a scripted resolver (127.0.0.1 unless a test says otherwise),
+// a box recorder and a folder for MIB files.
+#pragma once
+
+#include "fakes/FakeWinSnmp.h"
+#include "fakes/ScriptedResolver.h"
+#include "res/ResourceModule.h"
+#include "snmp/DialogDriver.h"
+#include "support/BoxRecorder.h"
+#include "support/TempDir.h"
+
+#include <QtTest>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+// Readable failures for the texts the tests compare.
+namespace QTest {
+template <> inline char* toString(const std::string& text) {
+    return QTest::toString(QString::fromStdString(text));
+}
+template <> inline char* toString(const std::vector<std::string>& texts) {
+    QStringList list;
+    for (const std::string& text : texts) {
+        list << QString::fromStdString(text);
+    }
+    return QTest::toString(list.join(QStringLiteral(" | ")));
+}
+} // namespace QTest
+
+struct DialogFixture {
+    DialogFixture() {
+        fake::Reset();
+        AfxSetResourceModule(&AgentmonResourceModule());
+    }
+    ~DialogFixture() { fake::Reset(); }
+    DialogFixture(const DialogFixture&) = delete;
+    DialogFixture& operator=(const DialogFixture&) = delete;
+
+    CWinApp app; // untitled: the title comes from the string table
+    fake::ScriptedResolver resolver;
+    BoxRecorder boxes;
+    TempDir dir;
+
+    std::string Mib(const std::string& text, const std::string& name = "items.csv") {
+        return dir.Write(name, text);
+    }
+};
+
+// Answers with one binding, as an agent would.
+inline fake::Message Answer(const std::string& oid, const fake::Value& value) {
+    fake::Message message;
+    message.type = SNMP_PDU_RESPONSE;
+    message.bindings = {{oid, value}};
+    return message;
+}
+
+constexpr const char* kSnmpTrapOid = "1.3.6.1.6.3.1.1.4.1.0";
+constexpr const char* kSysUpTime = "1.3.6.1.2.1.1.3.0";
+constexpr const char* kSetEvent = "1.3.6.1.4.1.476.1.42.3.3.0.1";
+constexpr const char* kClearEvent = "1.3.6.1.4.1.476.1.42.3.3.0.2";
+
+// An SNMPv2 trap: sysUpTime.0, snmpTrapOID.0 = notification, then one
+// OID-valued binding per event (named like the event).
+inline fake::Message Trap(const std::string& notification, const std::vector<std::string>& events,
+                          smiINT type = SNMP_PDU_TRAP) {
+    fake::Message message;
+    message.type = type;
+    message.bindings = {{kSysUpTime, fake::TimeTicks(4200)},
+                        {kSnmpTrapOid, fake::Oid(notification)}};
+    for (const std::string& event : events) {
+        message.bindings.push_back({event, fake::Oid(event)});
+    }
+    return message;
+}
+
+// Dotted text of `count` sub-identifiers 4294967295: 11 characters each but the last.
+inline std::string LongOid(int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i) {
+        text += (i == 0 ? "" : ".") + std::string("4294967295");
+    }
+    return text;
+}
