@@ -7,9 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <sys/wait.h>
 
@@ -62,19 +63,50 @@ TEST(ManPage, RendersWithoutWarnings) {
     }
 }
 
+// The "--name" words of a text.
+std::vector<std::string> Options(const std::string& text) {
+    std::vector<std::string> options;
+    for (std::size_t at = text.find("--"); at != std::string::npos; at = text.find("--", at)) {
+        std::size_t end = at + 2;
+        while (end < text.size() &&
+               (std::islower(static_cast<unsigned char>(text[end])) != 0 || text[end] == '-')) {
+            ++end;
+        }
+        options.push_back(text.substr(at, end - at));
+        at = end;
+    }
+    return options;
+}
+
+// "line 12" and "col 3" become "line %d" and "col %d".
+std::string NumbersAsFormats(std::string text) {
+    for (const char* word : {"line ", "col "}) {
+        const std::size_t at = text.find(word);
+        if (at == std::string::npos) {
+            continue;
+        }
+        const std::size_t start = at + std::strlen(word);
+        std::size_t end = start;
+        while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end])) != 0) {
+            ++end;
+        }
+        text.replace(start, end - start, "%d");
+    }
+    return text;
+}
+
 TEST(ManPage, NamesEveryOptionOfTheUsage) {
     const std::string page = PageSource();
-    const std::string usage = AppUsageText();
-    const std::regex option("--[a-z-]+");
-    int options = 0;
-    for (auto it = std::sregex_iterator(usage.begin(), usage.end(), option);
-         it != std::sregex_iterator(); ++it, ++options) {
-        const std::string name = it->str();
+    const std::vector<std::string> options = Options(AppUsageText());
+    EXPECT_FALSE(options.empty());
+    for (const std::string& name : options) {
         // In the page source every '-' of an option is written "\-".
-        const std::string written = std::regex_replace(name, std::regex("-"), "\\-");
+        std::string written;
+        for (char c : name) {
+            written += c == '-' ? std::string("\\-") : std::string(1, c);
+        }
         EXPECT_NE(page.find(written), std::string::npos) << name;
     }
-    EXPECT_GT(options, 0);
 }
 
 // The boxes come from the reader itself, with their numbers and path made into
@@ -111,7 +143,7 @@ std::vector<std::string> ReaderMessages() {
         if (at != std::string::npos) {
             box.replace(at, path.size(), "%s");
         }
-        messages.push_back(std::regex_replace(box, std::regex("(line|col) [0-9]+"), "$1 %d"));
+        messages.push_back(NumbersAsFormats(box));
     }
     return messages;
 }
