@@ -2,20 +2,29 @@
 // output and no side effects, so every form can be tested directly.
 #pragma once
 
+#include "ui/StartupOptions.h"
+
 #include <string>
 
 enum class AppAction {
-    Usage,    // the command line was not understood
-    CheckMib, // --check FILE: list what the MIB reader makes of FILE
+    Usage,       // the command line was not understood
+    RunDialog,   // the dialog, with what --target and --mib changed about its start
+    CheckMib,    // --check FILE: list what the MIB reader makes of FILE
+    ShowVersion, // --version: the version record's product name and version
 };
 
 struct AppOptions {
     AppAction action = AppAction::Usage;
     std::string checkPath;
+    StartupOptions startup;
     std::string error; // what was wrong, for the usage message
 };
 
 AppOptions ParseAppOptions(int argc, const char* const* argv);
+
+// A strict dotted IPv4 address: four decimal numbers of 0 to 255, one to
+// three digits each, nothing before, between or after.
+bool ParseDottedAddress(const char* text, BYTE (&address)[4]);
 
 // The usage text shown on standard error, one line per form.
 const char* AppUsageText();

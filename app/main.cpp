@@ -1,16 +1,50 @@
+#include "app/AgentMonitorApp.h"
 #include "app/MibCheck.h"
 #include "app/Options.h"
+#include "res/ResourceModule.h"
+#include "res/VersionInfo.h"
+
+#include <QGuiApplication>
 
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 int main(int argc, char** argv) {
     const AppOptions options = ParseAppOptions(argc, argv);
-    if (options.action == AppAction::CheckMib) {
+    switch (options.action) {
+    case AppAction::CheckMib: {
         const int status = RunMibCheck(options.checkPath.c_str(), stdout);
         if (status == kCheckWriteFailed) {
             std::fputs("agentmon: cannot write the listing to standard output\n", stderr);
         }
         return status;
+    }
+    case AppAction::ShowVersion: {
+        const VersionRecord& version = AgentmonVersionRecord();
+        if (std::printf("%s %s\n", version.productName, AgentmonVersionNumber()) < 0 ||
+            std::fflush(stdout) != 0) {
+            return 3;
+        }
+        return 0;
+    }
+    case AppAction::RunDialog: {
+        StartupOptions startup = options.startup;
+        // Shown and read like a file chosen with Load: as a full path.
+        if (!startup.mibPath.empty()) {
+            std::error_code ignored;
+            const std::filesystem::path full = std::filesystem::absolute(startup.mibPath, ignored);
+            if (!full.empty()) {
+                startup.mibPath = full.lexically_normal().string();
+            }
+        }
+        AfxSetResourceModule(&AgentmonResourceModule());
+        QGuiApplication::setDesktopFileName(QStringLiteral("agentmon"));
+        theApp.SetStartupOptions(startup);
+        return AfxWinMain(argc, argv);
+    }
+    case AppAction::Usage:
+        break;
     }
     std::fprintf(stderr, "agentmon: %s\n%s", options.error.c_str(), AppUsageText());
     return 2;

@@ -26,6 +26,9 @@ protected:
     void OnConnect();
     void OnTimer(UINT_PTR nIDEvent);
     void OnLoad();
+    // Steps of Load after the file dialog: also used for the MIB file named
+    // on the command line.
+    void LoadMibFile(const char* path);
 
     // Error box (printf style, wrapped at 80 columns).
     void ShowError(const char* format, ...) __attribute__((format(printf, 2, 3)));

@@ -13,13 +13,16 @@ struct SnmpPorts {
 void SnmpConfigurePorts(const SnmpPorts& ports);
 SnmpPorts SnmpGetPorts();
 
-// What the receive side has seen since start-up, over all sessions.
+// What the receive side has seen since start-up, over all sessions. Each
+// datagram read is counted once: accepted, or dropped for the first reason
+// found (sender, then form, then kind, then community), or queueFull.
 struct SnmpDropCounters {
-    std::uint64_t accepted = 0;      // messages put on a queue
-    std::uint64_t malformed = 0;     // not a well-formed SNMPv1/v2c message
-    std::uint64_t unsupported = 0;   // SNMPv3 or another version
-    std::uint64_t strangers = 0;     // from an address/port we do not listen to
-    std::uint64_t badCommunity = 0;  // trap or answer with the wrong community
-    std::uint64_t queueFull = 0;     // dropped because the queue was full
+    std::uint64_t accepted = 0;     // messages put on a queue
+    std::uint64_t malformed = 0;    // not a well-formed SNMPv1/v2c message
+    std::uint64_t unsupported = 0;  // SNMPv3 or another version
+    std::uint64_t strangers = 0;    // from an address/port we do not listen to
+    std::uint64_t badCommunity = 0; // trap or answer with the wrong community
+    std::uint64_t unexpected = 0;   // well formed, but a request, or a trap on the answer socket
+    std::uint64_t queueFull = 0;    // dropped because the queue was full
 };
 SnmpDropCounters SnmpGetDropCounters();

@@ -60,8 +60,8 @@ constexpr smiUINT32 SNMP_SYNTAX_ENDOFMIBVIEW = 0x82;
 constexpr smiUINT32 kMaxOidLength = 128; // sub-identifiers in one OID
 
 struct smiOID {
-    smiUINT32 len;   // number of sub-identifiers
-    smiUINT32* ptr;  // the sub-identifiers
+    smiUINT32 len;  // number of sub-identifiers
+    smiUINT32* ptr; // the sub-identifiers
 };
 
 struct smiOCTETS {
@@ -77,12 +77,12 @@ struct smiCNTR64 {
 struct smiVALUE {
     smiUINT32 syntax;
     union {
-        smiINT32 sNumber;   // INTEGER
-        smiUINT32 uNumber;  // Counter32, Gauge32, TimeTicks, UInteger32
-        smiCNTR64 hNumber;  // Counter64
-        smiOCTETS string;   // OCTET STRING, BITS, IpAddress, Opaque, NsapAddress
-        smiOID oid;         // OBJECT IDENTIFIER
-        smiBYTE empty;      // NULL and the three exceptions
+        smiINT32 sNumber;  // INTEGER
+        smiUINT32 uNumber; // Counter32, Gauge32, TimeTicks, UInteger32
+        smiCNTR64 hNumber; // Counter64
+        smiOCTETS string;  // OCTET STRING, BITS, IpAddress, Opaque, NsapAddress
+        smiOID oid;        // OBJECT IDENTIFIER
+        smiBYTE empty;     // NULL and the three exceptions
     } value;
 };
 
@@ -107,20 +107,29 @@ SNMPAPI_STATUS SnmpFreeEntity(HSNMP_ENTITY entity);
 HSNMP_CONTEXT SnmpStrToContext(HSNMP_SESSION session, smiOCTETS* community);
 SNMPAPI_STATUS SnmpFreeContext(HSNMP_CONTEXT context);
 
-// Switches delivery of the target's traps (state SNMPAPI_ON) on or off.
-// `notification` may be null (no filter).
+// Switches delivery of the target's traps (state SNMPAPI_ON) on or off. The
+// first SNMPAPI_ON of a session opens its trap socket on the trap port; when
+// that fails, one line naming the port, the reason and the way out goes to
+// stderr. From then on traps and informs are delivered only from the
+// destination entity's address with the context's community; informs are
+// answered. The registration ends when any of its entities or its context is
+// freed. `notification` must be null: every trap goes to the caller.
 SNMPAPI_STATUS SnmpRegister(HSNMP_SESSION session, HSNMP_ENTITY source, HSNMP_ENTITY destination,
                             HSNMP_CONTEXT context, smiOID* notification, smiUINT32 state);
 
 // --- OIDs ------------------------------------------------------------------
-// Parses strict dotted decimal into a new smiOID (release with SnmpFreeDescriptor).
+// Parses strict dotted decimal into a new smiOID (release with SnmpFreeDescriptor);
+// no leading dot, no blanks, no padded numbers (see OidText.h for why).
+// On failure `oid` is set to {0, nullptr}.
 // Returns the number of sub-identifiers, 0 on failure.
 SNMPAPI_STATUS SnmpStrToOid(const char* text, smiOID* oid);
 // Writes dotted decimal (no leading dot) into buffer of `size` bytes.
 // Returns the text length plus one, 0 when it does not fit or the OID is bad.
 SNMPAPI_STATUS SnmpOidToStr(const smiOID* oid, smiUINT32 size, char* buffer);
 // Releases storage the caller got from SnmpStrToOid (syntax SNMP_SYNTAX_OID, an
-// smiOID*) or owns as octets (SNMP_SYNTAX_OCTETS, an smiOCTETS*); the record is zeroed.
+// smiOID*); the record is zeroed. Storage the layer did not hand out, or has
+// released already (a second free, or after SnmpCleanup), is refused and left
+// alone. The layer hands out no octet storage, so SNMP_SYNTAX_OCTETS is refused.
 SNMPAPI_STATUS SnmpFreeDescriptor(smiUINT32 syntax, void* descriptor);
 
 // --- Binding lists and PDUs ----------------------------------------------------
@@ -136,13 +145,20 @@ HSNMP_PDU SnmpCreatePdu(HSNMP_SESSION session, smiINT type, smiINT32 requestId, 
 SNMPAPI_STATUS SnmpFreePdu(HSNMP_PDU pdu);
 // Any out pointer may be null. The list handed out is a new handle of the
 // caller's, to be released with SnmpFreeVbl.
-SNMPAPI_STATUS SnmpGetPduData(HSNMP_PDU pdu, smiINT* type, smiINT32* requestId,
-                              smiINT* errorStatus, smiINT* errorIndex, HSNMP_VBL* vbl);
+SNMPAPI_STATUS SnmpGetPduData(HSNMP_PDU pdu, smiINT* type, smiINT32* requestId, smiINT* errorStatus,
+                              smiINT* errorIndex, HSNMP_VBL* vbl);
 
 // --- Messages ------------------------------------------------------------------
+// Sends the PDU as SNMPv2c to the destination entity's address and port
+// (the agent port for SnmpStrToEntity's entities); from then on its answers
+// are accepted from that address and port with that community. In a test
+// build a destination outside 127.0.0.0/8 aborts the process (LoopbackGuard.h).
 SNMPAPI_STATUS SnmpSendMsg(HSNMP_SESSION session, HSNMP_ENTITY source, HSNMP_ENTITY destination,
                            HSNMP_CONTEXT context, HSNMP_PDU pdu);
 // Takes one waiting message, never blocks. The entities, context and PDU handed
-// out are new handles of the caller's, each released with its Free call.
+// out are new handles of the caller's, each released with its Free call (a
+// null out pointer gets none). The source is the sender's address and port,
+// the destination our socket's (0.0.0.0 and its port). SNMPv1 traps arrive as
+// SNMP_PDU_V1TRAP with the bindings of RFC 3584 section 3.1.
 SNMPAPI_STATUS SnmpRecvMsg(HSNMP_SESSION session, HSNMP_ENTITY* source, HSNMP_ENTITY* destination,
                            HSNMP_CONTEXT* context, HSNMP_PDU* pdu);

@@ -98,12 +98,21 @@ TEST(AgentmonCheckTest, ErroneousFileListsItsBoxesAndFails) {
 
 TEST(AgentmonCheckTest, UsageErrorsGoToStandardError) {
     TempDir dir;
-    for (const auto& args : std::vector<std::vector<std::string>>{{}, {"--check"}, {"--help-me"}}) {
+    for (const auto& args : std::vector<std::vector<std::string>>{
+             {"--check"}, {"--help-me"}, {"--target", "192.168.254"}, {"--version", "x"}}) {
         const Outcome run = Agentmon(dir, args);
         EXPECT_EQ(run.status, 2);
         EXPECT_EQ(run.out, "");
-        EXPECT_NE(run.err.find("usage: agentmon --check FILE"), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("agentmon --check FILE"), std::string::npos) << run.err;
     }
+}
+
+TEST(AgentmonCheckTest, VersionPrintsTheVersionRecordsProductAndNumber) {
+    TempDir dir;
+    const Outcome run = Agentmon(dir, {"--version"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "VelmarSNMPTrap 应用程序 1.0.0.1\n");
+    EXPECT_EQ(run.err, "");
 }
 
 TEST(AgentmonCheckTest, ListingThatCannotBeWrittenIsNotASuccess) {

@@ -1,0 +1,37 @@
+#include "ui/AgentMonitorDlg.h"
+
+#include "res/Resource.h"
+
+// The Load button: pick a MIB file, then read it and rebuild the lists.
+void CAgentMonitorDlg::OnLoad() {
+    // No flag insists that the file exists: a typed name of a missing file
+    // comes back like any other, and the reader reports it.
+    CFileDialog dialog(TRUE, nullptr, nullptr, OFN_HIDEREADONLY, "MIB file(*.csv)|*.csv||", this);
+    if (dialog.DoModal() != IDOK) {
+        return;
+    }
+    // Held whole: Linux paths may be longer than the classic 255 bytes.
+    const CString path = dialog.GetPathName();
+    LoadMibFile(path);
+}
+
+void CAgentMonitorDlg::LoadMibFile(const char* path) {
+    // The label shows the path before reading, so also when it cannot be opened.
+    SetDlgItemText(IDC_MIB_FILE, path);
+    m_config.Load(path);
+
+    const int count = m_config.GetItemCount();
+    m_listData.DeleteAllItems();
+    for (int i = 0; i < count; ++i) {
+        MibItem item;
+        if (!m_config.GetItem(i, item)) {
+            break;
+        }
+        m_listData.InsertItem(i, item.oid);
+        m_listData.SetItemText(i, 1, item.name);
+        m_listData.SetItemText(i, 2, "0");
+        m_listData.SetItemText(i, 3, item.unit);
+    }
+    m_nPollIndex = 0;
+    RefreshEventList();
+}

@@ -1,0 +1,188 @@
+#include "platform/winsnmp/BerReader.h"
+
+namespace winsnmp {
+
+const char* toString(DecodeError error) {
+    switch (error) {
+    case DecodeError::None:
+        return "none";
+    case DecodeError::Truncated:
+        return "truncated";
+    case DecodeError::HighTagNumber:
+        return "high tag number";
+    case DecodeError::IndefiniteLength:
+        return "indefinite length";
+    case DecodeError::LengthTooLong:
+        return "length too long";
+    case DecodeError::UnexpectedTag:
+        return "unexpected tag";
+    case DecodeError::TrailingData:
+        return "trailing data";
+    case DecodeError::BadInteger:
+        return "bad integer";
+    case DecodeError::IntegerRange:
+        return "integer out of range";
+    case DecodeError::BadNull:
+        return "bad null";
+    case DecodeError::BadOid:
+        return "bad object identifier";
+    case DecodeError::OidArcRange:
+        return "sub-identifier out of range";
+    case DecodeError::OidTooLong:
+        return "too many sub-identifiers";
+    case DecodeError::BadIpAddress:
+        return "bad IpAddress";
+    case DecodeError::UnknownSyntax:
+        return "unknown syntax";
+    case DecodeError::BadPduType:
+        return "bad PDU type";
+    case DecodeError::BadTrapField:
+        return "bad trap field";
+    case DecodeError::UnsupportedVersion:
+        return "unsupported version";
+    }
+    return "?";
+}
+
+DecodeError BerReader::next(std::uint8_t& tag, Bytes& contents) {
+    if (rest_.size() < 2) {
+        return DecodeError::Truncated;
+    }
+    tag = rest_[0];
+    if ((tag & 0x1Fu) == 0x1Fu) {
+        return DecodeError::HighTagNumber;
+    }
+    std::size_t pos = 1;
+    std::size_t length = rest_[pos++];
+    if (length == 0x80) {
+        return DecodeError::IndefiniteLength;
+    }
+    if (length > 0x80) {
+        const std::size_t count = length & 0x7Fu;
+        if (count > 4) {
+            return DecodeError::LengthTooLong;
+        }
+        if (rest_.size() - pos < count) {
+            return DecodeError::Truncated;
+        }
+        length = 0;
+        for (std::size_t i = 0; i < count; ++i) {
+            length = (length << 8) | rest_[pos++];
+        }
+    }
+    if (rest_.size() - pos < length) {
+        return DecodeError::Truncated;
+    }
+    contents = rest_.subspan(pos, length);
+    rest_ = rest_.subspan(pos + length);
+    return DecodeError::None;
+}
+
+DecodeError BerReader::expect(std::uint8_t tag, Bytes& contents) {
+    std::uint8_t actual = 0;
+    const DecodeError error = next(actual, contents);
+    if (error != DecodeError::None) {
+        return error;
+    }
+    return actual == tag ? DecodeError::None : DecodeError::UnexpectedTag;
+}
+
+namespace {
+
+// Drops leading octets that only repeat the sign.
+Bytes stripSignPadding(Bytes c) {
+    while (c.size() > 1 &&
+           ((c[0] == 0x00 && (c[1] & 0x80u) == 0) || (c[0] == 0xFF && (c[1] & 0x80u) != 0))) {
+        c = c.subspan(1);
+    }
+    return c;
+}
+
+} // namespace
+
+DecodeError decodeSigned(Bytes contents, std::int64_t min, std::int64_t max, std::int64_t& out) {
+    if (contents.empty()) {
+        return DecodeError::BadInteger;
+    }
+    const Bytes c = stripSignPadding(contents);
+    if (c.size() > 8) {
+        return DecodeError::IntegerRange;
+    }
+    const bool negative = (c[0] & 0x80u) != 0;
+    std::uint64_t bits = negative ? ~std::uint64_t{0} : 0;
+    for (const std::uint8_t b : c) {
+        bits = (bits << 8) | b;
+    }
+    const auto value = static_cast<std::int64_t>(bits);
+    if (value < min || value > max) {
+        return DecodeError::IntegerRange;
+    }
+    out = value;
+    return DecodeError::None;
+}
+
+DecodeError decodeUnsigned(Bytes contents, std::uint64_t max, std::uint64_t& out) {
+    if (contents.empty()) {
+        return DecodeError::BadInteger;
+    }
+    Bytes c = stripSignPadding(contents);
+    if ((c[0] & 0x80u) != 0) {
+        return DecodeError::IntegerRange; // negative
+    }
+    if (c.size() > 1 && c[0] == 0x00) {
+        c = c.subspan(1);
+    }
+    if (c.size() > 8) {
+        return DecodeError::IntegerRange;
+    }
+    std::uint64_t value = 0;
+    for (const std::uint8_t b : c) {
+        value = (value << 8) | b;
+    }
+    if (value > max) {
+        return DecodeError::IntegerRange;
+    }
+    out = value;
+    return DecodeError::None;
+}
+
+DecodeError decodeOid(Bytes contents, Oid& out) {
+    if (contents.empty() || (contents.back() & 0x80u) != 0) {
+        return DecodeError::BadOid;
+    }
+    constexpr std::uint64_t kArcMax = 0xFFFFFFFFu;
+    Oid oid;
+    std::uint64_t value = 0;
+    bool starting = true;
+    for (const std::uint8_t b : contents) {
+        if (starting && b == 0x80) {
+            return DecodeError::BadOid; // X.690 8.19.2: no padding octets
+        }
+        starting = false;
+        value = (value << 7) | (b & 0x7Fu);
+        // The first encoded value holds two arcs: 40 * X + Y, Y unbounded for X = 2.
+        const std::uint64_t limit = oid.empty() ? kArcMax + 80 : kArcMax;
+        if (value > limit) {
+            return DecodeError::OidArcRange;
+        }
+        if ((b & 0x80u) != 0) {
+            continue;
+        }
+        if (oid.empty()) {
+            const std::uint64_t first = value < 40 ? 0 : (value < 80 ? 1 : 2);
+            oid.push_back(static_cast<std::uint32_t>(first));
+            oid.push_back(static_cast<std::uint32_t>(value - first * 40));
+        } else {
+            if (oid.size() >= kMaxOidLength) {
+                return DecodeError::OidTooLong;
+            }
+            oid.push_back(static_cast<std::uint32_t>(value));
+        }
+        value = 0;
+        starting = true;
+    }
+    out = std::move(oid);
+    return DecodeError::None;
+}
+
+} // namespace winsnmp

@@ -1,0 +1,61 @@
+// Strict reading of the BER subset that SNMP uses (X.690, as restricted by
+// RFC 3417 section 8): single-octet tags, definite lengths of at most four
+// octets, every length checked against the bytes that are left.
+#pragma once
+
+#include "platform/winsnmp/SnmpModel.h"
+
+#include <cstdint>
+#include <span>
+
+namespace winsnmp {
+
+enum class DecodeError {
+    None,
+    Truncated,          // a header or a length runs past the bytes left
+    HighTagNumber,      // multi-octet tag; SNMP never uses one
+    IndefiniteLength,   // refused by RFC 3417 section 8
+    LengthTooLong,      // more than four length octets, or the reserved 0xFF
+    UnexpectedTag,      // a different type where the message has a fixed one
+    TrailingData,       // bytes after the end of a complete structure
+    BadInteger,         // INTEGER without contents
+    IntegerRange,       // an integer that does not fit its type
+    BadNull,            // NULL or an exception value with contents
+    BadOid,             // empty, cut off in a sub-identifier, or padded
+    OidArcRange,        // a sub-identifier above 4294967295
+    OidTooLong,         // more than 128 sub-identifiers
+    BadIpAddress,       // IpAddress that is not four octets
+    UnknownSyntax,      // a value tag that is not an SMI type
+    BadPduType,         // unknown PDU tag, or one this version does not carry
+    BadTrapField,       // SNMPv1 trap fields that cannot be translated
+    UnsupportedVersion, // SNMPv3 or any version but 1 and 2c
+};
+
+const char* toString(DecodeError error);
+
+using Bytes = std::span<const std::uint8_t>;
+
+class BerReader {
+public:
+    explicit BerReader(Bytes bytes) : rest_(bytes) {}
+
+    // Takes one element: its tag and its contents.
+    DecodeError next(std::uint8_t& tag, Bytes& contents);
+    // Takes one element that must carry `tag`.
+    DecodeError expect(std::uint8_t tag, Bytes& contents);
+
+    bool empty() const { return rest_.empty(); }
+
+private:
+    Bytes rest_;
+};
+
+// INTEGER contents as a signed number in [min, max]. Redundant leading sign
+// octets are tolerated (some agents pad), the value itself must fit.
+DecodeError decodeSigned(Bytes contents, std::int64_t min, std::int64_t max, std::int64_t& out);
+// INTEGER contents of the unsigned SMI types: 0 to max.
+DecodeError decodeUnsigned(Bytes contents, std::uint64_t max, std::uint64_t& out);
+// OBJECT IDENTIFIER contents (X.690 section 8.19), at most 128 sub-identifiers.
+DecodeError decodeOid(Bytes contents, Oid& out);
+
+} // namespace winsnmp

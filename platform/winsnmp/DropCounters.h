@@ -1,0 +1,13 @@
+// The receive side's counters, shared by every session's thread.
+#pragma once
+
+#include "platform/winsnmp/Intake.h"
+#include "platform/winsnmp/SnmpSettings.h"
+
+namespace winsnmp {
+
+void countVerdict(Verdict verdict);
+void countQueueFull();
+void resetDropCounters();
+
+} // namespace winsnmp

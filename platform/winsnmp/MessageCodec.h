@@ -1,0 +1,20 @@
+// SNMPv1 (RFC 1157) and SNMPv2c (RFC 1901, RFC 3416) messages to and from
+// bytes. Decoding is all or nothing: on any error `out` is left untouched.
+#pragma once
+
+#include "platform/winsnmp/BerReader.h"
+#include "platform/winsnmp/SnmpModel.h"
+
+namespace winsnmp {
+
+DecodeError decodeMessage(Bytes datagram, Message& out);
+
+// False when the message cannot be put on the wire: an OID that is not
+// encodable, an IpAddress that is not four octets, an unknown syntax, a PDU
+// type that the version does not carry, or a result above kMaxDatagram.
+bool encodeMessage(const Message& message, Octets& out);
+
+// Whether `type` may travel in a message of `version` (RFC 3584 section 2.1).
+bool pduAllowed(std::int32_t version, int type);
+
+} // namespace winsnmp

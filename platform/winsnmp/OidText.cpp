@@ -1,0 +1,112 @@
+#include "platform/winsnmp/OidText.h"
+
+#include "platform/winsnmp/BerWriter.h"
+
+#include <charconv>
+
+namespace winsnmp {
+
+namespace {
+
+// Reads the decimal number at the start of `text`: digits only, no leading zero.
+bool readNumber(std::string_view& text, std::uint64_t max, std::uint64_t& out) {
+    std::size_t digits = 0;
+    while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9') {
+        ++digits;
+    }
+    if (digits == 0 || digits > 10) {
+        return false;
+    }
+    if (digits > 1 && text[0] == '0') {
+        return false;
+    }
+    std::uint64_t value = 0;
+    for (std::size_t i = 0; i < digits; ++i) {
+        value = value * 10 + static_cast<std::uint64_t>(text[i] - '0');
+    }
+    if (value > max) {
+        return false;
+    }
+    out = value;
+    text.remove_prefix(digits);
+    return true;
+}
+
+} // namespace
+
+bool parseOid(std::string_view text, Oid& out) {
+    Oid oid;
+    while (true) {
+        std::uint64_t arc = 0;
+        if (oid.size() >= kMaxOidLength || !readNumber(text, 0xFFFFFFFFu, arc)) {
+            return false;
+        }
+        oid.push_back(static_cast<std::uint32_t>(arc));
+        if (text.empty()) {
+            break;
+        }
+        if (text[0] != '.') {
+            return false;
+        }
+        text.remove_prefix(1);
+    }
+    if (!isEncodableOid(oid)) {
+        return false;
+    }
+    out = std::move(oid);
+    return true;
+}
+
+std::size_t formatOid(const std::uint32_t* arcs, std::size_t count, char* buffer,
+                      std::size_t size) {
+    if (buffer == nullptr || size == 0) {
+        return std::string_view::npos;
+    }
+    buffer[0] = '\0';
+    if (arcs == nullptr || count == 0 || count > kMaxOidLength) {
+        return std::string_view::npos;
+    }
+    std::size_t length = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        char digits[16];
+        std::size_t n = 0;
+        if (i > 0) {
+            digits[n++] = '.';
+        }
+        const auto result = std::to_chars(digits + n, digits + sizeof digits, arcs[i]);
+        n = static_cast<std::size_t>(result.ptr - digits);
+        if (length + n + 1 > size) {
+            buffer[0] = '\0';
+            return std::string_view::npos;
+        }
+        for (std::size_t k = 0; k < n; ++k) {
+            buffer[length++] = digits[k];
+        }
+    }
+    buffer[length] = '\0';
+    return length;
+}
+
+bool parseIpv4(std::string_view text, std::uint32_t& out) {
+    std::uint32_t address = 0;
+    for (int part = 0; part < 4; ++part) {
+        if (part > 0) {
+            if (text.empty() || text[0] != '.') {
+                return false;
+            }
+            text.remove_prefix(1);
+        }
+        std::uint64_t number = 0;
+        if (!readNumber(text, 255, number)) {
+            return false;
+        }
+        address = (address << 8) | static_cast<std::uint32_t>(number);
+    }
+    if (!text.empty()) {
+        return false;
+    }
+    out = address;
+    return true;
+}
+
+} // namespace winsnmp

@@ -1,0 +1,84 @@
+// One session's sockets and its receive thread. The thread drains the answer
+// socket and, once opened, the trap socket as datagrams arrive, judges each
+// (Intake), counts what it drops and keeps the rest in the bounded queue.
+// The queue and the rules, under one lock, are all it shares with callers.
+#pragma once
+
+#include "platform/winsnmp/Intake.h"
+#include "platform/winsnmp/MessageQueue.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace winsnmp {
+
+class SessionTransport {
+public:
+    // Answer socket on an ephemeral port of any local address. nullptr with
+    // an errno value in `error` when the socket or the thread cannot be had.
+    static std::unique_ptr<SessionTransport> open(int& error);
+    ~SessionTransport();
+    SessionTransport(const SessionTransport&) = delete;
+    SessionTransport& operator=(const SessionTransport&) = delete;
+
+    // Sends one datagram and from then on takes answers from `to` with
+    // `community`. False when nothing (or not all of it) was sent.
+    bool send(Endpoint to, const Octets& community, const Octets& datagram);
+
+    // Opens the trap socket on `port` of any local address, once. False
+    // with an errno value in `error`.
+    bool openTrapSocket(std::uint16_t port, int& error);
+    bool hasTrapSocket() const { return trapFd_.load() >= 0; }
+
+    // Replaces the registered trap sources. Queued traps that no longer
+    // pass are dropped, so an ended registration delivers nothing more.
+    void setTrapSources(std::vector<TrapSource> sources);
+
+    // Calls take(front message) under the lock; the message is removed when
+    // take returns true. False when the queue is empty or take refused.
+    template <typename Take> bool consumeFront(Take&& take) {
+        const std::lock_guard lock(lock_);
+        Incoming* front = queue_.front();
+        if (front == nullptr || !take(static_cast<const Incoming&>(*front))) {
+            return false;
+        }
+        queue_.pop();
+        return true;
+    }
+
+    std::size_t queued() const;
+
+private:
+    static constexpr std::size_t kMaxPeers = 16;
+
+    SessionTransport() = default;
+    void run();
+    void drain(int fd, Channel channel);
+    void judge(Channel channel, Bytes datagram, Endpoint from);
+    void answerInform(const Message& inform, Endpoint from);
+    void wake();
+
+    int answerFd_ = -1;
+    int wakeFd_ = -1;
+    std::atomic<int> trapFd_{-1};
+    std::uint16_t answerPort_ = 0;
+    std::uint16_t trapPort_ = 0;
+    std::atomic<bool> stop_{false};
+
+    mutable std::mutex lock_;
+    IntakeRules rules_;
+    std::uint64_t rulesVersion_ = 1;
+    MessageQueue queue_;
+
+    // Owned by the receive thread.
+    IntakeRules cache_;
+    std::uint64_t cacheVersion_ = 0;
+    std::vector<std::uint8_t> buffer_;
+
+    std::thread thread_;
+};
+
+} // namespace winsnmp

@@ -1,0 +1,89 @@
+#include "platform/winsnmp/SnmpSettings.h"
+
+#include "platform/winsnmp/DropCounters.h"
+
+#include <atomic>
+#include <mutex>
+
+namespace {
+
+std::mutex g_portsLock;
+SnmpPorts g_ports;
+
+struct Cells {
+    std::atomic<std::uint64_t> accepted{0};
+    std::atomic<std::uint64_t> malformed{0};
+    std::atomic<std::uint64_t> unsupported{0};
+    std::atomic<std::uint64_t> strangers{0};
+    std::atomic<std::uint64_t> badCommunity{0};
+    std::atomic<std::uint64_t> unexpected{0};
+    std::atomic<std::uint64_t> queueFull{0};
+};
+Cells g_cells;
+
+void bump(std::atomic<std::uint64_t>& cell) {
+    cell.fetch_add(1, std::memory_order_relaxed);
+}
+
+} // namespace
+
+void SnmpConfigurePorts(const SnmpPorts& ports) {
+    const std::lock_guard lock(g_portsLock);
+    g_ports = ports;
+}
+
+SnmpPorts SnmpGetPorts() {
+    const std::lock_guard lock(g_portsLock);
+    return g_ports;
+}
+
+SnmpDropCounters SnmpGetDropCounters() {
+    SnmpDropCounters c;
+    c.accepted = g_cells.accepted.load(std::memory_order_relaxed);
+    c.malformed = g_cells.malformed.load(std::memory_order_relaxed);
+    c.unsupported = g_cells.unsupported.load(std::memory_order_relaxed);
+    c.strangers = g_cells.strangers.load(std::memory_order_relaxed);
+    c.badCommunity = g_cells.badCommunity.load(std::memory_order_relaxed);
+    c.unexpected = g_cells.unexpected.load(std::memory_order_relaxed);
+    c.queueFull = g_cells.queueFull.load(std::memory_order_relaxed);
+    return c;
+}
+
+namespace winsnmp {
+
+void countVerdict(Verdict verdict) {
+    switch (verdict) {
+    case Verdict::Accepted:
+        bump(g_cells.accepted);
+        break;
+    case Verdict::Malformed:
+        bump(g_cells.malformed);
+        break;
+    case Verdict::Unsupported:
+        bump(g_cells.unsupported);
+        break;
+    case Verdict::Stranger:
+        bump(g_cells.strangers);
+        break;
+    case Verdict::BadCommunity:
+        bump(g_cells.badCommunity);
+        break;
+    case Verdict::Unexpected:
+        bump(g_cells.unexpected);
+        break;
+    }
+}
+
+void countQueueFull() {
+    bump(g_cells.queueFull);
+}
+
+void resetDropCounters() {
+    for (auto* cell :
+         {&g_cells.accepted, &g_cells.malformed, &g_cells.unsupported, &g_cells.strangers,
+          &g_cells.badCommunity, &g_cells.unexpected, &g_cells.queueFull}) {
+        cell->store(0, std::memory_order_relaxed);
+    }
+}
+
+} // namespace winsnmp

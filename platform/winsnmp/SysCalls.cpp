@@ -1,0 +1,32 @@
+#include "platform/winsnmp/SysCalls.h"
+
+#include <atomic>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+namespace winsnmp {
+
+namespace {
+
+const SysCalls kReal{
+    ::socket, ::bind,    ::setsockopt, ::getsockname, ::sendto, ::recvfrom,
+    ::poll,   ::eventfd, ::read,       ::write,       ::close,
+};
+
+std::atomic<const SysCalls*> g_current{&kReal};
+
+} // namespace
+
+const SysCalls& sys() {
+    return *g_current.load(std::memory_order_acquire);
+}
+
+const SysCalls& realSysCalls() {
+    return kReal;
+}
+
+void installSysCalls(const SysCalls* calls) {
+    g_current.store(calls != nullptr ? calls : &kReal, std::memory_order_release);
+}
+
+} // namespace winsnmp

@@ -1,0 +1,61 @@
+#include "platform/winsnmp/TrapTranslation.h"
+
+namespace winsnmp {
+
+const Oid kSysUpTime0{1, 3, 6, 1, 2, 1, 1, 3, 0};
+const Oid kSnmpTrapOid0{1, 3, 6, 1, 6, 3, 1, 1, 4, 1, 0};
+const Oid kSnmpTrapAddress0{1, 3, 6, 1, 6, 3, 18, 1, 3, 0};
+const Oid kSnmpTrapEnterprise0{1, 3, 6, 1, 6, 3, 1, 1, 4, 3, 0};
+
+namespace {
+
+const Oid kSnmpTraps{1, 3, 6, 1, 6, 3, 1, 1, 5}; // coldStart is snmpTraps.1
+constexpr std::int32_t kEnterpriseSpecific = 6;
+
+} // namespace
+
+bool translateV1Trap(const Pdu& trap, std::vector<VarBind>& out) {
+    const V1TrapFields& f = trap.trap;
+    Oid trapOid;
+    if (f.genericTrap >= 0 && f.genericTrap < kEnterpriseSpecific) {
+        trapOid = kSnmpTraps;
+        trapOid.push_back(static_cast<std::uint32_t>(f.genericTrap) + 1);
+    } else if (f.genericTrap == kEnterpriseSpecific && f.specificTrap >= 0 &&
+               f.enterprise.size() + 2 <= kMaxOidLength) {
+        trapOid = f.enterprise;
+        trapOid.push_back(0);
+        trapOid.push_back(static_cast<std::uint32_t>(f.specificTrap));
+    } else {
+        return false;
+    }
+
+    std::vector<VarBind> bindings;
+    bindings.reserve(trap.bindings.size() + 4);
+
+    VarBind upTime{kSysUpTime0, {}};
+    upTime.value.syntax = SNMP_SYNTAX_TIMETICKS;
+    upTime.value.unsig = f.timeStamp;
+    bindings.push_back(std::move(upTime));
+
+    VarBind trapOidBinding{kSnmpTrapOid0, {}};
+    trapOidBinding.value.syntax = SNMP_SYNTAX_OID;
+    trapOidBinding.value.oid = std::move(trapOid);
+    bindings.push_back(std::move(trapOidBinding));
+
+    bindings.insert(bindings.end(), trap.bindings.begin(), trap.bindings.end());
+
+    VarBind address{kSnmpTrapAddress0, {}};
+    address.value.syntax = SNMP_SYNTAX_IPADDR;
+    address.value.octets.assign(f.agentAddr.begin(), f.agentAddr.end());
+    bindings.push_back(std::move(address));
+
+    VarBind enterprise{kSnmpTrapEnterprise0, {}};
+    enterprise.value.syntax = SNMP_SYNTAX_OID;
+    enterprise.value.oid = f.enterprise;
+    bindings.push_back(std::move(enterprise));
+
+    out = std::move(bindings);
+    return true;
+}
+
+} // namespace winsnmp

@@ -1,0 +1,23 @@
+// SNMPv1 Trap-PDU to the SNMPv2 form of RFC 3584 section 3.1, so that every
+// trap reaches the callers as sysUpTime.0, snmpTrapOID.0 and its bindings.
+#pragma once
+
+#include "platform/winsnmp/SnmpModel.h"
+
+namespace winsnmp {
+
+// Bindings of the translation: sysUpTime.0, snmpTrapOID.0, the trap's own
+// bindings, snmpTrapAddress.0 and snmpTrapEnterprise.0. The community is left
+// out on purpose (RFC 3584 would add snmpTrapCommunity.0): it is a password
+// and our callers have no use for it. False when the fields make no
+// notification OID (generic-trap outside 0-6, a negative specific-trap for
+// enterpriseSpecific, or an enterprise too long to take two more arcs).
+bool translateV1Trap(const Pdu& trap, std::vector<VarBind>& out);
+
+// Well-known names used by the translation.
+extern const Oid kSysUpTime0;          // 1.3.6.1.2.1.1.3.0
+extern const Oid kSnmpTrapOid0;        // 1.3.6.1.6.3.1.1.4.1.0
+extern const Oid kSnmpTrapAddress0;    // 1.3.6.1.6.3.18.1.3.0
+extern const Oid kSnmpTrapEnterprise0; // 1.3.6.1.6.3.1.1.4.3.0
+
+} // namespace winsnmp

@@ -1,0 +1,335 @@
+// Entities, contexts, OIDs, binding lists and PDUs.
+#include "platform/winsnmp/WinSnmpState.h"
+
+#include "platform/winsnmp/BerWriter.h"
+#include "platform/winsnmp/OidText.h"
+
+#include <new>
+#include <string_view>
+#include <type_traits>
+
+using namespace winsnmp;
+
+namespace {
+
+// SnmpGetVb hands out pointers into a list's vectors; the handle table may
+// move its objects, which keeps those buffers only when moving cannot throw.
+static_assert(std::is_nothrow_move_constructible_v<VblObject>);
+
+constexpr smiUINT32 kMaxCommunity = 255;
+constexpr smiUINT32 kMaxOctets = 65535; // SMI limit of an OCTET STRING
+
+bool toOid(const smiOID& in, Oid& out) {
+    if (in.len > kMaxOidLength || (in.len > 0 && in.ptr == nullptr)) {
+        return false;
+    }
+    Oid oid(in.ptr, in.ptr + in.len);
+    if (!isEncodableOid(oid)) {
+        return false;
+    }
+    out = std::move(oid);
+    return true;
+}
+
+bool toOctets(const smiOCTETS& in, Octets& out) {
+    if (in.len > kMaxOctets || (in.len > 0 && in.ptr == nullptr)) {
+        return false;
+    }
+    out.assign(in.ptr, in.ptr + in.len);
+    return true;
+}
+
+bool toValue(const smiVALUE& in, Value& out) {
+    Value value;
+    value.syntax = in.syntax;
+    switch (in.syntax) {
+    case SNMP_SYNTAX_INT:
+        value.integer = in.value.sNumber;
+        break;
+    case SNMP_SYNTAX_CNTR32:
+    case SNMP_SYNTAX_GAUGE32:
+    case SNMP_SYNTAX_TIMETICKS:
+    case SNMP_SYNTAX_UINT32:
+        value.unsig = in.value.uNumber;
+        break;
+    case SNMP_SYNTAX_CNTR64:
+        value.unsig = (std::uint64_t{in.value.hNumber.hipart} << 32) | in.value.hNumber.lopart;
+        break;
+    case SNMP_SYNTAX_IPADDR:
+        if (in.value.string.len != 4 || !toOctets(in.value.string, value.octets)) {
+            return false;
+        }
+        break;
+    case SNMP_SYNTAX_BITS:
+    case SNMP_SYNTAX_OCTETS:
+    case SNMP_SYNTAX_OPAQUE:
+    case SNMP_SYNTAX_NSAPADDR:
+        if (!toOctets(in.value.string, value.octets)) {
+            return false;
+        }
+        break;
+    case SNMP_SYNTAX_OID:
+        if (!toOid(in.value.oid, value.oid)) {
+            return false;
+        }
+        break;
+    case SNMP_SYNTAX_NULL:
+    case SNMP_SYNTAX_NOSUCHOBJECT:
+    case SNMP_SYNTAX_NOSUCHINSTANCE:
+    case SNMP_SYNTAX_ENDOFMIBVIEW:
+        break;
+    default:
+        return false;
+    }
+    out = std::move(value);
+    return true;
+}
+
+// Points `out` into `value`'s storage, which the list keeps.
+void exposeValue(Value& value, smiVALUE& out) {
+    out = smiVALUE{};
+    out.syntax = value.syntax;
+    switch (value.syntax) {
+    case SNMP_SYNTAX_INT:
+        out.value.sNumber = value.integer;
+        break;
+    case SNMP_SYNTAX_CNTR32:
+    case SNMP_SYNTAX_GAUGE32:
+    case SNMP_SYNTAX_TIMETICKS:
+    case SNMP_SYNTAX_UINT32:
+        out.value.uNumber = static_cast<smiUINT32>(value.unsig);
+        break;
+    case SNMP_SYNTAX_CNTR64:
+        out.value.hNumber.hipart = static_cast<smiUINT32>(value.unsig >> 32);
+        out.value.hNumber.lopart = static_cast<smiUINT32>(value.unsig & 0xFFFFFFFFu);
+        break;
+    case SNMP_SYNTAX_BITS:
+    case SNMP_SYNTAX_OCTETS:
+    case SNMP_SYNTAX_IPADDR:
+    case SNMP_SYNTAX_OPAQUE:
+    case SNMP_SYNTAX_NSAPADDR:
+        out.value.string.len = static_cast<smiUINT32>(value.octets.size());
+        out.value.string.ptr = value.octets.empty() ? nullptr : value.octets.data();
+        break;
+    case SNMP_SYNTAX_OID:
+        out.value.oid.len = static_cast<smiUINT32>(value.oid.size());
+        out.value.oid.ptr = value.oid.empty() ? nullptr : value.oid.data();
+        break;
+    default:
+        out.value.empty = 0;
+        break;
+    }
+}
+
+bool sendablePduType(smiINT type) {
+    switch (type) {
+    case SNMP_PDU_GET:
+    case SNMP_PDU_GETNEXT:
+    case SNMP_PDU_RESPONSE:
+    case SNMP_PDU_SET:
+    case SNMP_PDU_GETBULK:
+    case SNMP_PDU_INFORM:
+    case SNMP_PDU_TRAP:
+    case SNMP_PDU_REPORT:
+        return true;
+    default:
+        return false; // an SNMPv1 Trap-PDU cannot travel in SNMPv2c
+    }
+}
+
+} // namespace
+
+HSNMP_ENTITY SnmpStrToEntity(HSNMP_SESSION session, const char* text) {
+    State& s = state();
+    const std::lock_guard lock(s.lock);
+    const SessionObject* object = s.sessions.find(session);
+    std::uint32_t address = 0;
+    if (object == nullptr || text == nullptr || !parseIpv4(text, address)) {
+        return 0;
+    }
+    return s.entities.add({session, {address, object->ports.agentPort}, 0, 0});
+}
+
+SNMPAPI_STATUS SnmpFreeEntity(HSNMP_ENTITY entity) {
+    State& s = state();
+    const std::lock_guard lock(s.lock);
+    if (!s.entities.remove(entity)) {
+        return SNMPAPI_FAILURE;
+    }
+    pruneRegistrations(s);
+    return SNMPAPI_SUCCESS;
+}
+
+HSNMP_CONTEXT SnmpStrToContext(HSNMP_SESSION session, smiOCTETS* community) {
+    State& s = state();
+    const std::lock_guard lock(s.lock);
+    ContextObject context{session, {}};
+    if (s.sessions.find(session) == nullptr || community == nullptr ||
+        community->len > kMaxCommunity || !toOctets(*community, context.community)) {
+        return 0;
+    }
+    return s.contexts.add(std::move(context));
+}
+
+SNMPAPI_STATUS SnmpFreeContext(HSNMP_CONTEXT context) {
+    State& s = state();
+    const std::lock_guard lock(s.lock);
+    if (!s.contexts.remove(context)) {
+        return SNMPAPI_FAILURE;
+    }
+    pruneRegistrations(s);
+    return SNMPAPI_SUCCESS;
+}
+
+SNMPAPI_STATUS SnmpStrToOid(const char* text, smiOID* oid) {
+    if (oid == nullptr) {
+        return SNMPAPI_FAILURE;
+    }
+    *oid = smiOID{0, nullptr};
+    Oid parsed;
+    if (text == nullptr || !parseOid(text, parsed)) {
+        return SNMPAPI_FAILURE;
+    }
+    auto* storage = new (std::nothrow) smiUINT32[parsed.size()];
+    if (storage == nullptr) {
+        return SNMPAPI_FAILURE;
+    }
+    std::copy(parsed.begin(), parsed.end(), storage);
+    State& s = state();
+    const std::lock_guard lock(s.lock);
+    s.oidStorage.insert(storage);
+    *oid = smiOID{static_cast<smiUINT32>(parsed.size()), storage};
+    return oid->len;
+}
+
+SNMPAPI_STATUS SnmpOidToStr(const smiOID* oid, smiUINT32 size, char* buffer) {
+    if (oid == nullptr) {
+        if (buffer != nullptr && size > 0) {
+            buffer[0] = '\0';
+        }
+        return SNMPAPI_FAILURE;
+    }
+    const std::size_t length = formatOid(oid->ptr, oid->len, buffer, size);
+    if (length == std::string_view::npos) {
+        return SNMPAPI_FAILURE;
+    }
+    return static_cast<SNMPAPI_STATUS>(length + 1);
+}
+
+SNMPAPI_STATUS SnmpFreeDescriptor(smiUINT32 syntax, void* descriptor) {
+    if (syntax != SNMP_SYNTAX_OID || descriptor == nullptr) {
+        return SNMPAPI_FAILURE;
+    }
+    auto* oid = static_cast<smiOID*>(descriptor);
+    State& s = state();
+    const std::lock_guard lock(s.lock);
+    const auto found = s.oidStorage.find(oid->ptr);
+    if (found == s.oidStorage.end()) {
+        return SNMPAPI_FAILURE; // not ours, or freed already
+    }
+    s.oidStorage.erase(found);
+    delete[] oid->ptr;
+    *oid = smiOID{0, nullptr};
+    return SNMPAPI_SUCCESS;
+}
+
+HSNMP_VBL SnmpCreateVbl(HSNMP_SESSION session, smiOID* name, smiVALUE* value) {
+    State& s = state();
+    const std::lock_guard lock(s.lock);
+    if (s.sessions.find(session) == nullptr) {
+        return 0;
+    }
+    VblObject list{session, {}};
+    if (name != nullptr) {
+        VarBind binding;
+        if (!toOid(*name, binding.name) || (value != nullptr && !toValue(*value, binding.value))) {
+            return 0;
+        }
+        list.bindings.push_back(std::move(binding));
+    }
+    return s.vbls.add(std::move(list));
+}
+
+SNMPAPI_STATUS SnmpFreeVbl(HSNMP_VBL vbl) {
+    State& s = state();
+    const std::lock_guard lock(s.lock);
+    return s.vbls.remove(vbl) ? SNMPAPI_SUCCESS : SNMPAPI_FAILURE;
+}
+
+smiUINT32 SnmpCountVbl(HSNMP_VBL vbl) {
+    State& s = state();
+    const std::lock_guard lock(s.lock);
+    const VblObject* list = s.vbls.find(vbl);
+    return list == nullptr ? 0 : static_cast<smiUINT32>(list->bindings.size());
+}
+
+SNMPAPI_STATUS SnmpGetVb(HSNMP_VBL vbl, smiUINT32 index, smiOID* name, smiVALUE* value) {
+    State& s = state();
+    const std::lock_guard lock(s.lock);
+    VblObject* list = s.vbls.find(vbl);
+    if (list == nullptr || name == nullptr || value == nullptr || index == 0 ||
+        index > list->bindings.size()) {
+        return SNMPAPI_FAILURE;
+    }
+    VarBind& binding = list->bindings[index - 1];
+    name->len = static_cast<smiUINT32>(binding.name.size());
+    name->ptr = binding.name.data();
+    exposeValue(binding.value, *value);
+    return SNMPAPI_SUCCESS;
+}
+
+HSNMP_PDU SnmpCreatePdu(HSNMP_SESSION session, smiINT type, smiINT32 requestId, smiINT errorStatus,
+                        smiINT errorIndex, HSNMP_VBL vbl) {
+    State& s = state();
+    const std::lock_guard lock(s.lock);
+    const VblObject* list = s.vbls.find(vbl);
+    if (s.sessions.find(session) == nullptr || !sendablePduType(type) ||
+        (vbl != 0 && list == nullptr)) {
+        return 0;
+    }
+    PduObject pdu{session, {}};
+    pdu.pdu.type = type;
+    pdu.pdu.requestId = requestId;
+    pdu.pdu.errorStatus = errorStatus;
+    pdu.pdu.errorIndex = errorIndex;
+    if (list != nullptr) {
+        pdu.pdu.bindings = list->bindings;
+    }
+    return s.pdus.add(std::move(pdu));
+}
+
+SNMPAPI_STATUS SnmpFreePdu(HSNMP_PDU pdu) {
+    State& s = state();
+    const std::lock_guard lock(s.lock);
+    return s.pdus.remove(pdu) ? SNMPAPI_SUCCESS : SNMPAPI_FAILURE;
+}
+
+SNMPAPI_STATUS SnmpGetPduData(HSNMP_PDU pdu, smiINT* type, smiINT32* requestId, smiINT* errorStatus,
+                              smiINT* errorIndex, HSNMP_VBL* vbl) {
+    State& s = state();
+    const std::lock_guard lock(s.lock);
+    const PduObject* object = s.pdus.find(pdu);
+    if (object == nullptr) {
+        return SNMPAPI_FAILURE;
+    }
+    if (vbl != nullptr) {
+        const HSNMP_VBL list = s.vbls.add({object->session, object->pdu.bindings});
+        if (list == 0) {
+            return SNMPAPI_FAILURE;
+        }
+        *vbl = list;
+    }
+    if (type != nullptr) {
+        *type = object->pdu.type;
+    }
+    if (requestId != nullptr) {
+        *requestId = object->pdu.requestId;
+    }
+    if (errorStatus != nullptr) {
+        *errorStatus = object->pdu.errorStatus;
+    }
+    if (errorIndex != nullptr) {
+        *errorIndex = object->pdu.errorIndex;
+    }
+    return SNMPAPI_SUCCESS;
+}

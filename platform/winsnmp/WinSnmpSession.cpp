@@ -1,0 +1,312 @@
+// Start-up, sessions, trap registration and the two message calls.
+#include "platform/winsnmp/WinSnmpState.h"
+
+#include "platform/winsnmp/DropCounters.h"
+#include "platform/winsnmp/MessageCodec.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
+
+namespace winsnmp {
+
+State& state() {
+    static State instance;
+    return instance;
+}
+
+void releaseSessionObjects(State& s, HSNMP_SESSION session) {
+    const auto owned = [session](std::uint32_t, const auto& object) {
+        return object.session == session;
+    };
+    s.pdus.removeIf(owned);
+    s.vbls.removeIf(owned);
+    s.contexts.removeIf(owned);
+    s.entities.removeIf(owned);
+    pruneRegistrations(s);
+}
+
+void publishTrapSources(State& s, HSNMP_SESSION session) {
+    SessionObject* object = s.sessions.find(session);
+    if (object == nullptr) {
+        return;
+    }
+    std::vector<TrapSource> sources;
+    for (const Registration& r : object->registrations) {
+        const EntityObject* target = s.entities.find(r.destination);
+        const ContextObject* context = s.contexts.find(r.context);
+        if (target != nullptr && context != nullptr) {
+            sources.push_back({target->endpoint.address, context->community});
+        }
+    }
+    object->transport->setTrapSources(std::move(sources));
+}
+
+void pruneRegistrations(State& s) {
+    std::vector<HSNMP_SESSION> changed;
+    s.sessions.forEach([&](HSNMP_SESSION handle, SessionObject& session) {
+        const auto gone = [&](const Registration& r) {
+            return s.entities.find(r.destination) == nullptr ||
+                   s.contexts.find(r.context) == nullptr ||
+                   (r.source != 0 && s.entities.find(r.source) == nullptr);
+        };
+        auto& list = session.registrations;
+        const auto end = std::remove_if(list.begin(), list.end(), gone);
+        if (end != list.end()) {
+            list.erase(end, list.end());
+            changed.push_back(handle);
+        }
+    });
+    for (const HSNMP_SESSION session : changed) {
+        publishTrapSources(s, session);
+    }
+}
+
+} // namespace winsnmp
+
+using namespace winsnmp;
+
+namespace {
+
+// The one line the layer ever writes: the operator has to act on it.
+void reportTrapPortFailure(std::uint16_t port, int error) {
+    char program[PATH_MAX] = "the program";
+    const ssize_t length = readlink("/proc/self/exe", program, sizeof program - 1);
+    if (length > 0) {
+        program[length] = '\0';
+    }
+    if ((error == EACCES || error == EPERM) && port < 1024) {
+        std::fprintf(stderr,
+                     "agentmon: cannot receive SNMP traps on UDP port %u: %s; choose another "
+                     "port with --trap-port N, or allow ports below 1024 with: setcap "
+                     "cap_net_bind_service=+ep %s\n",
+                     static_cast<unsigned>(port), std::strerror(error), program);
+    } else {
+        std::fprintf(stderr,
+                     "agentmon: cannot receive SNMP traps on UDP port %u: %s; choose another "
+                     "port with --trap-port N\n",
+                     static_cast<unsigned>(port), std::strerror(error));
+    }
+}
+
+} // namespace
+
+SNMPAPI_STATUS SnmpStartup(smiUINT32* majorVersion, smiUINT32* minorVersion, smiUINT32* level,
+                           smiUINT32* translateMode, smiUINT32* retransmitMode) {
+    State& s = state();
+    const std::lock_guard lock(s.lock);
+    if (!s.started) {
+        resetDropCounters();
+        s.started = true;
+    }
+    if (majorVersion != nullptr) {
+        *majorVersion = 2;
+    }
+    if (minorVersion != nullptr) {
+        *minorVersion = 0;
+    }
+    if (level != nullptr) {
+        *level = 2; // SNMPv2c
+    }
+    if (translateMode != nullptr) {
+        *translateMode = SNMPAPI_UNTRANSLATED_V2;
+    }
+    if (retransmitMode != nullptr) {
+        *retransmitMode = SNMPAPI_OFF;
+    }
+    return SNMPAPI_SUCCESS;
+}
+
+SNMPAPI_STATUS SnmpCleanup() {
+    State& s = state();
+    const std::lock_guard lock(s.lock);
+    s.pdus.clear();
+    s.vbls.clear();
+    s.contexts.clear();
+    s.entities.clear();
+    s.sessions.clear(); // stops every receive thread and closes its sockets
+    for (smiUINT32* storage : s.oidStorage) {
+        delete[] storage;
+    }
+    s.oidStorage.clear();
+    s.started = false;
+    return SNMPAPI_SUCCESS;
+}
+
+HSNMP_SESSION SnmpOpen(void* /*window*/, unsigned int /*message*/) {
+    State& s = state();
+    const std::lock_guard lock(s.lock);
+    if (!s.started) {
+        return 0;
+    }
+    int error = 0;
+    SessionObject session;
+    session.ports = SnmpGetPorts();
+    session.transport = SessionTransport::open(error);
+    if (!session.transport) {
+        return 0;
+    }
+    return s.sessions.add(std::move(session));
+}
+
+SNMPAPI_STATUS SnmpClose(HSNMP_SESSION session) {
+    State& s = state();
+    const std::lock_guard lock(s.lock);
+    if (s.sessions.find(session) == nullptr) {
+        return SNMPAPI_FAILURE;
+    }
+    releaseSessionObjects(s, session);
+    s.sessions.remove(session);
+    return SNMPAPI_SUCCESS;
+}
+
+SNMPAPI_STATUS SnmpSetTranslateMode(smiUINT32 mode) {
+    State& s = state();
+    const std::lock_guard lock(s.lock);
+    return s.started && mode == SNMPAPI_UNTRANSLATED_V2 ? SNMPAPI_SUCCESS : SNMPAPI_FAILURE;
+}
+
+// We never retransmit: each poll tick sends its own request.
+SNMPAPI_STATUS SnmpSetRetransmitMode(smiUINT32 mode) {
+    State& s = state();
+    const std::lock_guard lock(s.lock);
+    return s.started && mode == SNMPAPI_OFF ? SNMPAPI_SUCCESS : SNMPAPI_FAILURE;
+}
+
+SNMPAPI_STATUS SnmpSetTimeout(HSNMP_ENTITY entity, smiTIMETICKS hundredths) {
+    State& s = state();
+    const std::lock_guard lock(s.lock);
+    EntityObject* object = s.entities.find(entity);
+    if (object == nullptr) {
+        return SNMPAPI_FAILURE;
+    }
+    object->timeout = hundredths;
+    return SNMPAPI_SUCCESS;
+}
+
+SNMPAPI_STATUS SnmpSetRetry(HSNMP_ENTITY entity, smiUINT32 retries) {
+    State& s = state();
+    const std::lock_guard lock(s.lock);
+    EntityObject* object = s.entities.find(entity);
+    if (object == nullptr) {
+        return SNMPAPI_FAILURE;
+    }
+    object->retries = retries;
+    return SNMPAPI_SUCCESS;
+}
+
+SNMPAPI_STATUS SnmpRegister(HSNMP_SESSION session, HSNMP_ENTITY source, HSNMP_ENTITY destination,
+                            HSNMP_CONTEXT context, smiOID* notification, smiUINT32 stateOn) {
+    State& s = state();
+    const std::lock_guard lock(s.lock);
+    SessionObject* object = s.sessions.find(session);
+    // Every trap goes to the caller; a notification filter is not offered.
+    if (object == nullptr || notification != nullptr) {
+        return SNMPAPI_FAILURE;
+    }
+    auto& list = object->registrations;
+    const auto same = [&](const Registration& r) {
+        return r.destination == destination && r.context == context;
+    };
+    if (stateOn == SNMPAPI_OFF) {
+        const auto end = std::remove_if(list.begin(), list.end(), same);
+        if (end != list.end()) {
+            list.erase(end, list.end());
+            publishTrapSources(s, session);
+        }
+        return SNMPAPI_SUCCESS;
+    }
+    if (stateOn != SNMPAPI_ON || s.entities.find(destination) == nullptr ||
+        s.contexts.find(context) == nullptr ||
+        (source != 0 && s.entities.find(source) == nullptr)) {
+        return SNMPAPI_FAILURE;
+    }
+    int error = 0;
+    if (!object->transport->openTrapSocket(object->ports.trapPort, error)) {
+        reportTrapPortFailure(object->ports.trapPort, error);
+        return SNMPAPI_FAILURE;
+    }
+    if (std::none_of(list.begin(), list.end(), same)) {
+        list.push_back({source, destination, context});
+        publishTrapSources(s, session);
+    }
+    return SNMPAPI_SUCCESS;
+}
+
+SNMPAPI_STATUS SnmpSendMsg(HSNMP_SESSION session, HSNMP_ENTITY source, HSNMP_ENTITY destination,
+                           HSNMP_CONTEXT context, HSNMP_PDU pdu) {
+    State& s = state();
+    const std::lock_guard lock(s.lock);
+    SessionObject* object = s.sessions.find(session);
+    const EntityObject* target = s.entities.find(destination);
+    const ContextObject* community = s.contexts.find(context);
+    const PduObject* request = s.pdus.find(pdu);
+    if (object == nullptr || target == nullptr || community == nullptr || request == nullptr ||
+        (source != 0 && s.entities.find(source) == nullptr)) {
+        return SNMPAPI_FAILURE;
+    }
+    Message message;
+    message.version = kVersion2c;
+    message.community = community->community;
+    message.pdu = request->pdu;
+    Octets bytes;
+    if (!encodeMessage(message, bytes)) {
+        return SNMPAPI_FAILURE;
+    }
+    return object->transport->send(target->endpoint, community->community, bytes) ? SNMPAPI_SUCCESS
+                                                                                  : SNMPAPI_FAILURE;
+}
+
+SNMPAPI_STATUS SnmpRecvMsg(HSNMP_SESSION session, HSNMP_ENTITY* source, HSNMP_ENTITY* destination,
+                           HSNMP_CONTEXT* context, HSNMP_PDU* pdu) {
+    State& s = state();
+    const std::lock_guard lock(s.lock);
+    SessionObject* object = s.sessions.find(session);
+    if (object == nullptr) {
+        return SNMPAPI_FAILURE;
+    }
+    const bool taken = object->transport->consumeFront([&](const Incoming& in) {
+        HSNMP_ENTITY from = 0;
+        HSNMP_ENTITY to = 0;
+        HSNMP_CONTEXT community = 0;
+        HSNMP_PDU message = 0;
+        bool ok = true;
+        if (source != nullptr) {
+            ok = ok && (from = s.entities.add({session, in.from, 0, 0})) != 0;
+        }
+        if (destination != nullptr) {
+            ok = ok && (to = s.entities.add({session, in.to, 0, 0})) != 0;
+        }
+        if (context != nullptr) {
+            ok = ok && (community = s.contexts.add({session, in.message.community})) != 0;
+        }
+        if (pdu != nullptr) {
+            ok = ok && (message = s.pdus.add({session, in.message.pdu})) != 0;
+        }
+        if (!ok) {
+            // Out of handles: leave the message queued and hand out nothing.
+            s.entities.remove(from);
+            s.entities.remove(to);
+            s.contexts.remove(community);
+            s.pdus.remove(message);
+            return false;
+        }
+        if (source != nullptr) {
+            *source = from;
+        }
+        if (destination != nullptr) {
+            *destination = to;
+        }
+        if (context != nullptr) {
+            *context = community;
+        }
+        if (pdu != nullptr) {
+            *pdu = message;
+        }
+        return true;
+    });
+    return taken ? SNMPAPI_SUCCESS : SNMPAPI_FAILURE;
+}

@@ -1,0 +1,73 @@
+// The layer's objects behind their handles, and the one lock that the
+// calls take. Everything here lives on the callers' side; the receive
+// threads never touch it.
+#pragma once
+
+#include "platform/winsnmp/HandleTable.h"
+#include "platform/winsnmp/SessionTransport.h"
+#include "platform/winsnmp/SnmpModel.h"
+#include "platform/winsnmp/SnmpSettings.h"
+#include "platform/winsnmp/WinSnmp.h"
+
+#include <memory>
+#include <mutex>
+#include <unordered_set>
+
+namespace winsnmp {
+
+struct Registration {
+    HSNMP_ENTITY source = 0;
+    HSNMP_ENTITY destination = 0;
+    HSNMP_CONTEXT context = 0;
+};
+
+struct SessionObject {
+    SnmpPorts ports;
+    std::unique_ptr<SessionTransport> transport;
+    std::vector<Registration> registrations;
+};
+
+struct EntityObject {
+    HSNMP_SESSION session = 0;
+    Endpoint endpoint;
+    smiTIMETICKS timeout = 0;
+    smiUINT32 retries = 0;
+};
+
+struct ContextObject {
+    HSNMP_SESSION session = 0;
+    Octets community;
+};
+
+struct VblObject {
+    HSNMP_SESSION session = 0;
+    std::vector<VarBind> bindings;
+};
+
+struct PduObject {
+    HSNMP_SESSION session = 0;
+    Pdu pdu;
+};
+
+struct State {
+    std::mutex lock;
+    bool started = false;
+    HandleTable<SessionObject> sessions{HandleKind::Session};
+    HandleTable<EntityObject> entities{HandleKind::Entity};
+    HandleTable<ContextObject> contexts{HandleKind::Context};
+    HandleTable<VblObject> vbls{HandleKind::Vbl};
+    HandleTable<PduObject> pdus{HandleKind::Pdu};
+    std::unordered_set<smiUINT32*> oidStorage; // handed out by SnmpStrToOid
+};
+
+State& state();
+
+// Releases every object that belongs to `session`; the session itself stays.
+void releaseSessionObjects(State& s, HSNMP_SESSION session);
+// Re-reads the session's registrations into its transport (after a change).
+void publishTrapSources(State& s, HSNMP_SESSION session);
+// Drops every registration whose entity or context handle was freed, and
+// tells the transports of the sessions that lost one.
+void pruneRegistrations(State& s);
+
+} // namespace winsnmp

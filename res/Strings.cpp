@@ -1,0 +1,5 @@
+#include "res/ResourceModule.h"
+
+const char* AgentmonAppTitle() {
+    return "Tarvik VELMAR SNMP Protocol test ";
+}

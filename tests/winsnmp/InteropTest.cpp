@@ -1,0 +1,308 @@
+// Against real net-snmp peers started here on high loopback ports: snmpd
+// answers (values served by a pass script), snmptrap and snmpinform send.
+#include "platform/winsnmp/SnmpSettings.h"
+#include "platform/winsnmp/WinSnmp.h"
+#include "winsnmp/Peer.h"
+#include "winsnmp/Process.h"
+
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+namespace winsnmp::test {
+namespace {
+
+const char* const kPassScript = R"(#!/bin/sh
+[ "$1" = "-g" ] || exit 0
+case "$2" in
+.1.3.6.1.4.1.99999.1.1.0) printf '%s\ninteger\n-42\n' "$2";;
+.1.3.6.1.4.1.99999.1.2.0) printf '%s\nstring\nhello world\n' "$2";;
+.1.3.6.1.4.1.99999.1.3.0) printf '%s\nobjectid\n.1.3.6.1.4.1.476.1.42\n' "$2";;
+.1.3.6.1.4.1.99999.1.4.0) printf '%s\ntimeticks\n123456\n' "$2";;
+.1.3.6.1.4.1.99999.1.5.0) printf '%s\ncounter\n4294967295\n' "$2";;
+.1.3.6.1.4.1.99999.1.6.0) printf '%s\ngauge\n3000000000\n' "$2";;
+.1.3.6.1.4.1.99999.1.7.0) printf '%s\nipaddress\n10.1.2.3\n' "$2";;
+.1.3.6.1.4.1.99999.1.8.0) printf '%s\ncounter64\n18446744073709551615\n' "$2";;
+esac
+)";
+
+std::string oidText(const smiOID& oid) {
+    char text[1024];
+    return SnmpOidToStr(&oid, 1023, text) != 0 ? text : "?";
+}
+
+// One binding as "name = kind:value", so that failures read like snmptrapd's log.
+std::string describe(const smiOID& name, const smiVALUE& v) {
+    std::string out = oidText(name) + " = ";
+    switch (v.syntax) {
+    case SNMP_SYNTAX_INT:
+        return out + "INTEGER:" + std::to_string(v.value.sNumber);
+    case SNMP_SYNTAX_OCTETS:
+        return out + "STRING:" +
+               std::string(reinterpret_cast<const char*>(v.value.string.ptr), v.value.string.len);
+    case SNMP_SYNTAX_OID:
+        return out + "OID:" + oidText(v.value.oid);
+    case SNMP_SYNTAX_IPADDR: {
+        std::string ip;
+        for (smiUINT32 i = 0; i < v.value.string.len; ++i) {
+            ip += (i ? "." : "") + std::to_string(v.value.string.ptr[i]);
+        }
+        return out + "IpAddress:" + ip;
+    }
+    case SNMP_SYNTAX_TIMETICKS:
+        return out + "Timeticks:" + std::to_string(v.value.uNumber);
+    case SNMP_SYNTAX_CNTR32:
+        return out + "Counter32:" + std::to_string(v.value.uNumber);
+    case SNMP_SYNTAX_GAUGE32:
+        return out + "Gauge32:" + std::to_string(v.value.uNumber);
+    case SNMP_SYNTAX_CNTR64:
+        return out + "Counter64:" +
+               std::to_string((std::uint64_t{v.value.hNumber.hipart} << 32) |
+                              v.value.hNumber.lopart);
+    case SNMP_SYNTAX_NOSUCHOBJECT:
+        return out + "noSuchObject";
+    case SNMP_SYNTAX_NOSUCHINSTANCE:
+        return out + "noSuchInstance";
+    default:
+        return out + "syntax " + std::to_string(v.syntax);
+    }
+}
+
+class Interop : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        dir = makeTempDir();
+        ASSERT_FALSE(dir.empty());
+        mkdir((dir + "/persist").c_str(), 0700);
+        const std::string script = dir + "/pass.sh";
+        std::ofstream(script) << kPassScript;
+        chmod(script.c_str(), 0700);
+        std::ofstream(dir + "/snmpd.conf")
+            << "rocommunity harbor 127.0.0.1\npass .1.3.6.1.4.1.99999.1 " << script << "\n";
+        env = {"SNMP_PERSISTENT_DIR=" + dir + "/persist", "SNMPCONFPATH=" + dir,
+               "MIBS=", "MIBDIRS=" + dir};
+        agentPort = freeUdpPort();
+        agent = new Process({"snmpd", "-f", "-Lo", "-C", "-c", dir + "/snmpd.conf", "-p",
+                             dir + "/snmpd.pid", "udp:127.0.0.1:" + std::to_string(agentPort)},
+                            env, dir + "/snmpd.log");
+        ASSERT_NE(agent->pid(), 0) << "cannot start snmpd";
+        const bool up = waitUntil(
+            [] {
+                return run({"snmpget", "-v2c", "-c", "harbor", "-t", "1", "-r", "0",
+                            "127.0.0.1:" + std::to_string(agentPort), "1.3.6.1.2.1.1.3.0"},
+                           env) == 0;
+            },
+            std::chrono::seconds(20));
+        ASSERT_TRUE(up) << "snmpd did not answer; see " << dir << "/snmpd.log";
+    }
+
+    static void TearDownTestSuite() {
+        delete agent;
+        agent = nullptr;
+        removeTree(dir);
+    }
+
+    void SetUp() override {
+        trapPort = freeUdpPort();
+        SnmpConfigurePorts({agentPort, trapPort});
+        ASSERT_EQ(SnmpStartup(nullptr, nullptr, nullptr, nullptr, nullptr), SNMPAPI_SUCCESS);
+        session = SnmpOpen(nullptr, 0);
+        ASSERT_NE(session, 0u);
+        local = SnmpStrToEntity(session, "127.0.0.1");
+        target = SnmpStrToEntity(session, "127.0.0.1");
+        ASSERT_NE(target, 0u);
+    }
+    void TearDown() override {
+        SnmpCleanup();
+        SnmpConfigurePorts({});
+    }
+
+    HSNMP_CONTEXT context(const std::string& text) {
+        smiOCTETS octets{static_cast<smiUINT32>(text.size()),
+                         reinterpret_cast<smiBYTE*>(const_cast<char*>(text.data()))};
+        return SnmpStrToContext(session, &octets);
+    }
+
+    bool get(HSNMP_CONTEXT ctx, const char* oidText) {
+        smiOID oid{};
+        if (SnmpStrToOid(oidText, &oid) == 0) {
+            return false;
+        }
+        smiVALUE null{};
+        null.syntax = SNMP_SYNTAX_NULL;
+        const HSNMP_VBL vbl = SnmpCreateVbl(session, &oid, &null);
+        SnmpFreeDescriptor(SNMP_SYNTAX_OID, &oid);
+        const HSNMP_PDU pdu = SnmpCreatePdu(session, SNMP_PDU_GET, 1000, 0, 0, vbl);
+        const bool sent = SnmpSendMsg(session, local, target, ctx, pdu) == SNMPAPI_SUCCESS;
+        SnmpFreePdu(pdu);
+        SnmpFreeVbl(vbl);
+        return sent;
+    }
+
+    struct Received {
+        smiINT type = 0;
+        std::vector<std::string> bindings;
+    };
+
+    // Takes one message within `limit` and describes its bindings.
+    std::optional<Received> receive(std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+        HSNMP_ENTITY from = 0, to = 0;
+        HSNMP_CONTEXT ctx = 0;
+        HSNMP_PDU pdu = 0;
+        if (!waitUntil([&] { return SnmpRecvMsg(session, &from, &to, &ctx, &pdu) == 1; }, limit)) {
+            return std::nullopt;
+        }
+        Received r;
+        HSNMP_VBL vbl = 0;
+        EXPECT_EQ(SnmpGetPduData(pdu, &r.type, nullptr, nullptr, nullptr, &vbl), 1u);
+        for (smiUINT32 i = 1; i <= SnmpCountVbl(vbl); ++i) {
+            smiOID name{};
+            smiVALUE value{};
+            EXPECT_EQ(SnmpGetVb(vbl, i, &name, &value), 1u);
+            r.bindings.push_back(describe(name, value));
+        }
+        SnmpFreeVbl(vbl);
+        SnmpFreePdu(pdu);
+        SnmpFreeContext(ctx);
+        SnmpFreeEntity(to);
+        SnmpFreeEntity(from);
+        return r;
+    }
+
+    std::string trapTarget() const { return "127.0.0.1:" + std::to_string(trapPort); }
+
+    static inline std::string dir;
+    static inline std::vector<std::string> env;
+    static inline std::uint16_t agentPort = 0;
+    static inline Process* agent = nullptr;
+
+    std::uint16_t trapPort = 0;
+    HSNMP_SESSION session = 0;
+    HSNMP_ENTITY local = 0;
+    HSNMP_ENTITY target = 0;
+};
+
+TEST_F(Interop, AnswersOfSnmpdArriveAsTheRightValues) {
+    const HSNMP_CONTEXT ctx = context("harbor");
+    const struct {
+        const char* oid;
+        const char* expected;
+    } rows[] = {
+        {"1.3.6.1.4.1.99999.1.1.0", "INTEGER:-42"},
+        {"1.3.6.1.4.1.99999.1.2.0", "STRING:hello world"},
+        {"1.3.6.1.4.1.99999.1.3.0", "OID:1.3.6.1.4.1.476.1.42"},
+        {"1.3.6.1.4.1.99999.1.4.0", "Timeticks:123456"},
+        {"1.3.6.1.4.1.99999.1.5.0", "Counter32:4294967295"},
+        {"1.3.6.1.4.1.99999.1.6.0", "Gauge32:3000000000"},
+        {"1.3.6.1.4.1.99999.1.7.0", "IpAddress:10.1.2.3"},
+        {"1.3.6.1.4.1.99999.1.8.0", "Counter64:18446744073709551615"},
+        {"1.3.6.1.4.1.99998.1.0", "noSuchObject"},
+        {"1.3.6.1.2.1.1.3.1", "noSuchInstance"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.oid);
+        ASSERT_TRUE(get(ctx, row.oid));
+        const auto answer = receive();
+        ASSERT_TRUE(answer.has_value()) << "no answer";
+        EXPECT_EQ(answer->type, SNMP_PDU_RESPONSE);
+        ASSERT_EQ(answer->bindings.size(), 1u);
+        EXPECT_EQ(answer->bindings[0], std::string(row.oid) + " = " + row.expected);
+    }
+}
+
+TEST_F(Interop, AWrongCommunityGetsNoAnswer) {
+    const HSNMP_CONTEXT wrong = context("wrong");
+    const SnmpDropCounters before = SnmpGetDropCounters();
+    ASSERT_TRUE(get(wrong, "1.3.6.1.4.1.99999.1.1.0"));
+    EXPECT_FALSE(receive(std::chrono::milliseconds(1500)).has_value());
+    EXPECT_EQ(SnmpGetDropCounters().accepted, before.accepted);
+    // The same session still gets answers with the right one.
+    ASSERT_TRUE(get(context("harbor"), "1.3.6.1.4.1.99999.1.1.0"));
+    EXPECT_TRUE(receive().has_value());
+}
+
+TEST_F(Interop, TrapsAndInformsOfNetSnmpArriveWithTheirBindings) {
+    ASSERT_EQ(SnmpRegister(session, local, target, context("harbor"), nullptr, SNMPAPI_ON), 1u);
+    const std::string set = "1.3.6.1.4.1.476.1.42.3.3.0.1";
+    const std::string event = "1.3.6.1.4.1.476.1.42.3.4.7";
+
+    ASSERT_EQ(run({"snmptrap", "-v1", "-c", "harbor", trapTarget(), "1.3.6.1.4.1.476.1.42.3.3",
+                   "127.0.0.1", "6", "1", "4242", "1.3.6.1.4.1.476.1.42.3.3.9", "o", event},
+                  env),
+              0);
+    auto trap = receive();
+    ASSERT_TRUE(trap.has_value());
+    EXPECT_EQ(trap->type, SNMP_PDU_V1TRAP);
+    EXPECT_EQ(trap->bindings, (std::vector<std::string>{
+                                  "1.3.6.1.2.1.1.3.0 = Timeticks:4242",
+                                  "1.3.6.1.6.3.1.1.4.1.0 = OID:" + set,
+                                  "1.3.6.1.4.1.476.1.42.3.3.9 = OID:" + event,
+                                  "1.3.6.1.6.3.18.1.3.0 = IpAddress:127.0.0.1",
+                                  "1.3.6.1.6.3.1.1.4.3.0 = OID:1.3.6.1.4.1.476.1.42.3.3",
+                              }));
+
+    ASSERT_EQ(run({"snmptrap", "-v1", "-c", "harbor", trapTarget(), "1.3.6.1.4.1.8072", "127.0.0.1",
+                   "3", "0", "100"},
+                  env),
+              0);
+    trap = receive();
+    ASSERT_TRUE(trap.has_value());
+    ASSERT_GE(trap->bindings.size(), 2u);
+    EXPECT_EQ(trap->bindings[1], "1.3.6.1.6.3.1.1.4.1.0 = OID:1.3.6.1.6.3.1.1.5.4"); // linkUp
+
+    ASSERT_EQ(run({"snmptrap", "-v2c", "-c", "harbor", trapTarget(), "4242",
+                   "1.3.6.1.4.1.476.1.42.3.3.0.2", "1.3.6.1.4.1.476.1.42.3.3.9", "o", event},
+                  env),
+              0);
+    trap = receive();
+    ASSERT_TRUE(trap.has_value());
+    EXPECT_EQ(trap->type, SNMP_PDU_TRAP);
+    EXPECT_EQ(trap->bindings,
+              (std::vector<std::string>{"1.3.6.1.2.1.1.3.0 = Timeticks:4242",
+                                        "1.3.6.1.6.3.1.1.4.1.0 = OID:1.3.6.1.4.1.476.1.42.3.3.0.2",
+                                        "1.3.6.1.4.1.476.1.42.3.3.9 = OID:" + event}));
+
+    // snmpinform succeeds only when our Response reaches it.
+    ASSERT_EQ(run({"snmpinform", "-v2c", "-c", "harbor", "-t", "3", "-r", "0", trapTarget(), "4242",
+                   set, "1.3.6.1.4.1.476.1.42.3.3.9", "o", event},
+                  env),
+              0);
+    trap = receive();
+    ASSERT_TRUE(trap.has_value());
+    EXPECT_EQ(trap->type, SNMP_PDU_INFORM);
+    EXPECT_EQ(trap->bindings,
+              (std::vector<std::string>{"1.3.6.1.2.1.1.3.0 = Timeticks:4242",
+                                        "1.3.6.1.6.3.1.1.4.1.0 = OID:" + set,
+                                        "1.3.6.1.4.1.476.1.42.3.3.9 = OID:" + event}));
+}
+
+TEST_F(Interop, ForeignTrapsAreCountedAndNeverDelivered) {
+    ASSERT_EQ(SnmpRegister(session, local, target, context("harbor"), nullptr, SNMPAPI_ON), 1u);
+    const std::vector<std::string> trap = {"4242", "1.3.6.1.4.1.476.1.42.3.3.0.1",
+                                           "1.3.6.1.4.1.476.1.42.3.3.9", "o",
+                                           "1.3.6.1.4.1.476.1.42.3.4.7"};
+    auto command = [&](std::vector<std::string> head) {
+        head.push_back(trapTarget());
+        head.insert(head.end(), trap.begin(), trap.end());
+        return head;
+    };
+    const SnmpDropCounters before = SnmpGetDropCounters();
+    ASSERT_EQ(run(command({"snmptrap", "-v2c", "-c", "public"}), env), 0);
+    ASSERT_EQ(run(command({"snmptrap", "-v2c", "-c", "harbor", "--clientaddr=127.0.0.2"}), env), 0);
+    ASSERT_EQ(run({"snmptrap", "-v1", "-c", "harbor", "--clientaddr=127.0.0.2", trapTarget(),
+                   "1.3.6.1.4.1.476.1.42.3.3", "127.0.0.1", "6", "1", "4242",
+                   "1.3.6.1.4.1.476.1.42.3.3.9", "o", "1.3.6.1.4.1.476.1.42.3.4.7"},
+                  env),
+              0);
+    // An inform with the wrong community gets no Response: snmpinform gives up.
+    EXPECT_NE(run(command({"snmpinform", "-v2c", "-c", "public", "-t", "1", "-r", "0"}), env), 0);
+    ASSERT_TRUE(waitUntil([&] {
+        const SnmpDropCounters c = SnmpGetDropCounters();
+        return c.badCommunity == before.badCommunity + 2 && c.strangers == before.strangers + 2;
+    }));
+    EXPECT_FALSE(receive(std::chrono::milliseconds(300)).has_value());
+    EXPECT_EQ(SnmpGetDropCounters().accepted, before.accepted);
+}
+
+} // namespace
+} // namespace winsnmp::test

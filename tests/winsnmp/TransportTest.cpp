@@ -1,0 +1,534 @@
+// Sessions over loopback against plain sockets in the test: the bytes on the
+// wire, who may answer, the bounded queue, trap registration, informs, the
+// trap port message, system call faults and the test-build guard.
+#include "platform/winsnmp/MessageCodec.h"
+#include "platform/winsnmp/SnmpSettings.h"
+#include "platform/winsnmp/SysCalls.h"
+#include "platform/winsnmp/WinSnmp.h"
+#include "winsnmp/Fixtures.h"
+#include "winsnmp/Peer.h"
+#include "winsnmp/Process.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <gtest/gtest.h>
+
+namespace winsnmp::test {
+namespace {
+
+SnmpDropCounters counters() {
+    return SnmpGetDropCounters();
+}
+
+class Transport : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(agent.ok());
+        trapPort = freeUdpPort();
+        SnmpConfigurePorts({agent.port(), trapPort});
+        ASSERT_EQ(SnmpStartup(nullptr, nullptr, nullptr, nullptr, nullptr), SNMPAPI_SUCCESS);
+        session = SnmpOpen(nullptr, 0);
+        ASSERT_NE(session, 0u);
+        local = SnmpStrToEntity(session, "127.0.0.1");
+        target = SnmpStrToEntity(session, "127.0.0.1");
+        ASSERT_NE(target, 0u);
+    }
+    void TearDown() override {
+        installSysCalls(nullptr);
+        SnmpCleanup();
+        SnmpConfigurePorts({});
+    }
+
+    HSNMP_CONTEXT context(const std::string& text) {
+        smiOCTETS octets{static_cast<smiUINT32>(text.size()),
+                         reinterpret_cast<smiBYTE*>(const_cast<char*>(text.data()))};
+        return SnmpStrToContext(session, &octets);
+    }
+
+    // A GetRequest 1000 for `oid` with a NULL value, as the poll cycle makes it.
+    HSNMP_PDU request(const char* oidText) {
+        smiOID oid{};
+        EXPECT_NE(SnmpStrToOid(oidText, &oid), 0u);
+        smiVALUE null{};
+        null.syntax = SNMP_SYNTAX_NULL;
+        const HSNMP_VBL vbl = SnmpCreateVbl(session, &oid, &null);
+        SnmpFreeDescriptor(SNMP_SYNTAX_OID, &oid);
+        const HSNMP_PDU pdu = SnmpCreatePdu(session, SNMP_PDU_GET, 1000, 0, 0, vbl);
+        SnmpFreeVbl(vbl);
+        return pdu;
+    }
+
+    // Sends one request to the agent socket and returns the port it came from.
+    std::uint16_t sendRequest(HSNMP_CONTEXT ctx) {
+        const HSNMP_PDU pdu = request("1.3.6.1.2.1.1.3.0");
+        EXPECT_EQ(SnmpSendMsg(session, local, target, ctx, pdu), SNMPAPI_SUCCESS);
+        SnmpFreePdu(pdu);
+        const auto got = agent.receive();
+        EXPECT_TRUE(got.has_value());
+        return got ? got->fromPort : 0;
+    }
+
+    struct Taken {
+        HSNMP_ENTITY from = 0, to = 0;
+        HSNMP_CONTEXT context = 0;
+        HSNMP_PDU pdu = 0;
+        smiINT type = 0;
+        smiINT32 requestId = 0;
+        HSNMP_VBL vbl = 0;
+    };
+
+    // Takes one message (waiting a bounded time for the receive thread).
+    std::optional<Taken> take(std::chrono::milliseconds limit = std::chrono::seconds(5)) {
+        Taken t;
+        const bool got = waitUntil(
+            [&] { return SnmpRecvMsg(session, &t.from, &t.to, &t.context, &t.pdu) == 1; }, limit);
+        if (!got) {
+            return std::nullopt;
+        }
+        EXPECT_EQ(SnmpGetPduData(t.pdu, &t.type, &t.requestId, nullptr, nullptr, &t.vbl),
+                  SNMPAPI_SUCCESS);
+        return t;
+    }
+
+    void release(const Taken& t) {
+        EXPECT_EQ(SnmpFreeVbl(t.vbl), SNMPAPI_SUCCESS);
+        EXPECT_EQ(SnmpFreePdu(t.pdu), SNMPAPI_SUCCESS);
+        EXPECT_EQ(SnmpFreeContext(t.context), SNMPAPI_SUCCESS);
+        EXPECT_EQ(SnmpFreeEntity(t.to), SNMPAPI_SUCCESS);
+        EXPECT_EQ(SnmpFreeEntity(t.from), SNMPAPI_SUCCESS);
+    }
+
+    bool nothingWaiting() {
+        HSNMP_ENTITY a = 0, b = 0;
+        HSNMP_CONTEXT c = 0;
+        HSNMP_PDU p = 0;
+        return SnmpRecvMsg(session, &a, &b, &c, &p) == SNMPAPI_FAILURE;
+    }
+
+    Peer agent;
+    std::uint16_t trapPort = 0;
+    HSNMP_SESSION session = 0;
+    HSNMP_ENTITY local = 0;
+    HSNMP_ENTITY target = 0;
+};
+
+TEST_F(Transport, RequestIsPysnmpsBytesAndTheAnswerArrives) {
+    const HSNMP_CONTEXT ctx = context("public");
+    const HSNMP_PDU pdu = request("1.3.6.1.2.1.1.3.0");
+    ASSERT_EQ(SnmpSendMsg(session, local, target, ctx, pdu), SNMPAPI_SUCCESS);
+    const auto sent = agent.receive();
+    ASSERT_TRUE(sent.has_value());
+    EXPECT_EQ(toHex(sent->bytes), toHex(fixture("pysnmp.hex", "get_sysuptime")));
+    EXPECT_NE(sent->fromPort, agent.port());
+
+    EXPECT_TRUE(nothingWaiting());
+    ASSERT_TRUE(agent.sendTo(sent->fromPort, fixture("pysnmp.hex", "resp_integers")));
+    const auto t = take();
+    ASSERT_TRUE(t.has_value());
+    EXPECT_EQ(t->type, SNMP_PDU_RESPONSE);
+    EXPECT_EQ(t->requestId, 1000);
+    ASSERT_EQ(SnmpCountVbl(t->vbl), 8u);
+    smiOID first{};
+    smiVALUE firstValue{};
+    ASSERT_EQ(SnmpGetVb(t->vbl, 1, &first, &firstValue), SNMPAPI_SUCCESS);
+    smiOID second{};
+    smiVALUE secondValue{};
+    ASSERT_EQ(SnmpGetVb(t->vbl, 2, &second, &secondValue), SNMPAPI_SUCCESS);
+    // The first binding's storage is still there after reading the second.
+    char text[1024];
+    ASSERT_NE(SnmpOidToStr(&first, 1023, text), 0u);
+    EXPECT_STREQ(text, "1.3.6.1.4.1.99999.1.0");
+    EXPECT_EQ(firstValue.syntax, SNMP_SYNTAX_INT);
+    EXPECT_EQ(firstValue.value.sNumber, -2147483647 - 1);
+    EXPECT_EQ(secondValue.value.sNumber, 2147483647);
+    // The source is the agent: an entity that can be used to answer it.
+    EXPECT_EQ(SnmpSetTimeout(t->from, 100), SNMPAPI_SUCCESS);
+    release(*t);
+    EXPECT_TRUE(nothingWaiting());
+    SnmpFreePdu(pdu);
+}
+
+// The poll cycle's pattern, many times over: every handle is given back, so
+// the tables never fill (they hold 4096 of a kind) and nothing piles up.
+TEST_F(Transport, ALongPollRunLeavesNothingBehind) {
+    const HSNMP_CONTEXT ctx = context("public");
+    const Octets answer = fixture("pysnmp.hex", "resp_integers");
+    HSNMP_VBL lastVbl = 0;
+    HSNMP_PDU lastPdu = 0;
+    for (int tick = 0; tick < 3000; ++tick) {
+        smiOID oid{};
+        ASSERT_NE(SnmpStrToOid("1.3.6.1.2.1.1.3.0", &oid), 0u);
+        smiVALUE null{};
+        null.syntax = SNMP_SYNTAX_NULL;
+        SnmpFreeVbl(lastVbl);
+        lastVbl = SnmpCreateVbl(session, &oid, &null);
+        SnmpFreeDescriptor(SNMP_SYNTAX_OID, &oid);
+        SnmpFreePdu(lastPdu);
+        lastPdu = SnmpCreatePdu(session, SNMP_PDU_GET, 1000, 0, 0, lastVbl);
+        ASSERT_EQ(SnmpSendMsg(session, local, target, ctx, lastPdu), SNMPAPI_SUCCESS) << tick;
+        const auto request = agent.receive();
+        ASSERT_TRUE(request.has_value()) << tick;
+        ASSERT_TRUE(agent.sendTo(request->fromPort, answer));
+        const auto t = take();
+        ASSERT_TRUE(t.has_value()) << tick;
+        for (smiUINT32 i = 1; i <= SnmpCountVbl(t->vbl); ++i) {
+            smiOID name{};
+            smiVALUE value{};
+            ASSERT_EQ(SnmpGetVb(t->vbl, i, &name, &value), SNMPAPI_SUCCESS);
+        }
+        release(*t);
+    }
+}
+
+TEST_F(Transport, AnswersOnlyFromWhereTheRequestWentWithItsCommunity) {
+    const HSNMP_CONTEXT ctx = context("public");
+    const std::uint16_t ours = sendRequest(ctx);
+    ASSERT_NE(ours, 0);
+    const SnmpDropCounters before = counters();
+    Peer stranger; // same address, other port
+    ASSERT_TRUE(stranger.sendTo(ours, fixture("pysnmp.hex", "resp_integers")));
+    ASSERT_TRUE(agent.sendTo(ours, fixture("netsnmp.hex", "answer_integer"))); // "harbor"
+    ASSERT_TRUE(agent.sendTo(ours, fixture("pysnmp.hex", "v2_trap")));
+    ASSERT_TRUE(agent.sendTo(ours, hex("30 03 02 01")));
+    ASSERT_TRUE(agent.sendTo(ours, fixture("netsnmp.hex", "get_v3")));
+    ASSERT_TRUE(waitUntil([&] {
+        const SnmpDropCounters c = counters();
+        return c.strangers == before.strangers + 1 && c.badCommunity == before.badCommunity + 1 &&
+               c.unexpected == before.unexpected + 1 && c.malformed == before.malformed + 1 &&
+               c.unsupported == before.unsupported + 1;
+    }));
+    EXPECT_EQ(counters().accepted, before.accepted);
+    EXPECT_TRUE(nothingWaiting());
+
+    ASSERT_TRUE(agent.sendTo(ours, fixture("pysnmp.hex", "resp_integers")));
+    const auto t = take();
+    ASSERT_TRUE(t.has_value());
+    release(*t);
+}
+
+TEST_F(Transport, TheQueueKeepsTheFirst1024InOrderAndCountsTheRest) {
+    const HSNMP_CONTEXT ctx = context("public");
+    const std::uint16_t ours = sendRequest(ctx);
+    const SnmpDropCounters before = counters();
+    Message answer;
+    ASSERT_EQ(decodeMessage(fixture("pysnmp.hex", "resp_integers"), answer), DecodeError::None);
+    constexpr int kSent = 1100;
+    // In bursts, so that the kernel's socket buffer never overflows.
+    for (int i = 0; i < kSent; ++i) {
+        answer.pdu.requestId = i;
+        Octets bytes;
+        ASSERT_TRUE(encodeMessage(answer, bytes));
+        ASSERT_TRUE(agent.sendTo(ours, bytes));
+        if (i % 50 == 49) {
+            ASSERT_TRUE(waitUntil([&] {
+                const SnmpDropCounters c = counters();
+                return c.accepted + c.queueFull ==
+                       before.accepted + before.queueFull + static_cast<std::uint64_t>(i + 1);
+            }));
+        }
+    }
+    ASSERT_TRUE(waitUntil([&] {
+        return counters().accepted + counters().queueFull ==
+               before.accepted + before.queueFull + kSent;
+    }));
+    EXPECT_EQ(counters().accepted - before.accepted, 1024u);
+    EXPECT_EQ(counters().queueFull - before.queueFull, static_cast<std::uint64_t>(kSent - 1024));
+    for (int i = 0; i < 1024; ++i) {
+        const auto t = take(std::chrono::milliseconds(0));
+        ASSERT_TRUE(t.has_value()) << i;
+        EXPECT_EQ(t->requestId, i);
+        release(*t);
+    }
+    EXPECT_TRUE(nothingWaiting());
+}
+
+TEST_F(Transport, TrapsOnlyFromTheRegisteredTargetWithItsCommunity) {
+    const HSNMP_CONTEXT ctx = context("harbor");
+    ASSERT_EQ(SnmpRegister(session, local, target, ctx, nullptr, SNMPAPI_ON), SNMPAPI_SUCCESS);
+    Peer sender;
+    Peer otherSource(0x7F000002);
+    ASSERT_TRUE(otherSource.ok());
+    const SnmpDropCounters before = counters();
+    ASSERT_TRUE(otherSource.sendTo(trapPort, fixture("netsnmp.hex", "trap_v2c")));
+    ASSERT_TRUE(sender.sendTo(trapPort, fixture("pysnmp.hex", "v2_trap"))); // "public"
+    ASSERT_TRUE(waitUntil([&] {
+        return counters().strangers == before.strangers + 1 &&
+               counters().badCommunity == before.badCommunity + 1;
+    }));
+    EXPECT_TRUE(nothingWaiting());
+
+    ASSERT_TRUE(sender.sendTo(trapPort, fixture("netsnmp.hex", "trap_v2c")));
+    ASSERT_TRUE(sender.sendTo(trapPort, fixture("netsnmp.hex", "trap_v1")));
+    const auto v2 = take();
+    ASSERT_TRUE(v2.has_value());
+    EXPECT_EQ(v2->type, SNMP_PDU_TRAP);
+    EXPECT_EQ(SnmpCountVbl(v2->vbl), 4u);
+    release(*v2);
+    const auto v1 = take();
+    ASSERT_TRUE(v1.has_value());
+    EXPECT_EQ(v1->type, SNMP_PDU_V1TRAP);
+    ASSERT_EQ(SnmpCountVbl(v1->vbl), 5u);
+    smiOID name{};
+    smiVALUE value{};
+    ASSERT_EQ(SnmpGetVb(v1->vbl, 2, &name, &value), SNMPAPI_SUCCESS);
+    char nameText[1024];
+    char valueText[1024];
+    SnmpOidToStr(&name, 1023, nameText);
+    ASSERT_EQ(value.syntax, SNMP_SYNTAX_OID);
+    SnmpOidToStr(&value.value.oid, 1023, valueText);
+    EXPECT_STREQ(nameText, "1.3.6.1.6.3.1.1.4.1.0");
+    EXPECT_STREQ(valueText, "1.3.6.1.4.1.476.1.42.3.3.0.1");
+    release(*v1);
+}
+
+TEST_F(Transport, ARegistrationEndsWithItsContextOrEntity) {
+    Peer sender;
+    for (const bool freeContext : {true, false}) {
+        SCOPED_TRACE(freeContext ? "context freed" : "target freed");
+        const HSNMP_CONTEXT ctx = context("harbor");
+        const HSNMP_ENTITY agentEntity = SnmpStrToEntity(session, "127.0.0.1");
+        ASSERT_EQ(SnmpRegister(session, local, agentEntity, ctx, nullptr, SNMPAPI_ON), 1u);
+        const SnmpDropCounters before = counters();
+        ASSERT_TRUE(sender.sendTo(trapPort, fixture("netsnmp.hex", "trap_v2c")));
+        ASSERT_TRUE(waitUntil([&] { return counters().accepted == before.accepted + 1; }));
+        // A trap already queued goes with the registration.
+        ASSERT_EQ(freeContext ? SnmpFreeContext(ctx) : SnmpFreeEntity(agentEntity), 1u);
+        EXPECT_TRUE(nothingWaiting());
+        ASSERT_TRUE(sender.sendTo(trapPort, fixture("netsnmp.hex", "trap_v2c")));
+        ASSERT_TRUE(waitUntil([&] { return counters().strangers == before.strangers + 1; }));
+        EXPECT_TRUE(nothingWaiting());
+    }
+    // And with an explicit SNMPAPI_OFF.
+    const HSNMP_CONTEXT ctx = context("harbor");
+    ASSERT_EQ(SnmpRegister(session, local, target, ctx, nullptr, SNMPAPI_ON), 1u);
+    ASSERT_EQ(SnmpRegister(session, local, target, ctx, nullptr, SNMPAPI_OFF), 1u);
+    const SnmpDropCounters before = counters();
+    ASSERT_TRUE(sender.sendTo(trapPort, fixture("netsnmp.hex", "trap_v2c")));
+    ASSERT_TRUE(waitUntil([&] { return counters().strangers == before.strangers + 1; }));
+    EXPECT_TRUE(nothingWaiting());
+}
+
+TEST_F(Transport, AnInformIsDeliveredAndAnswered) {
+    const HSNMP_CONTEXT ctx = context("public");
+    ASSERT_EQ(SnmpRegister(session, local, target, ctx, nullptr, SNMPAPI_ON), 1u);
+    Peer sender;
+    const Octets inform = fixture("pysnmp.hex", "inform");
+    ASSERT_TRUE(sender.sendTo(trapPort, inform));
+    const auto response = sender.receive();
+    ASSERT_TRUE(response.has_value());
+    EXPECT_EQ(response->fromPort, trapPort);
+    Message sent;
+    Message got;
+    ASSERT_EQ(decodeMessage(inform, sent), DecodeError::None);
+    ASSERT_EQ(decodeMessage(response->bytes, got), DecodeError::None);
+    EXPECT_EQ(got.version, kVersion2c);
+    EXPECT_EQ(got.community, sent.community);
+    EXPECT_EQ(got.pdu.type, SNMP_PDU_RESPONSE);
+    EXPECT_EQ(got.pdu.requestId, 78);
+    EXPECT_EQ(got.pdu.errorStatus, 0);
+    EXPECT_TRUE(got.pdu.bindings == sent.pdu.bindings);
+
+    const auto t = take();
+    ASSERT_TRUE(t.has_value());
+    EXPECT_EQ(t->type, SNMP_PDU_INFORM);
+    EXPECT_EQ(SnmpCountVbl(t->vbl), 3u);
+    release(*t);
+}
+
+TEST_F(Transport, ABusyTrapPortFailsWithOneLineOnStderr) {
+    Peer holder(0, trapPort); // any address, the trap port
+    ASSERT_TRUE(holder.ok());
+    const HSNMP_CONTEXT ctx = context("s3cret-community");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(SnmpRegister(session, local, target, ctx, nullptr, SNMPAPI_ON), SNMPAPI_FAILURE);
+    const std::string printed = testing::internal::GetCapturedStderr();
+    EXPECT_NE(printed.find("UDP port " + std::to_string(trapPort)), std::string::npos) << printed;
+    EXPECT_NE(printed.find(std::strerror(EADDRINUSE)), std::string::npos) << printed;
+    EXPECT_NE(printed.find("--trap-port N"), std::string::npos) << printed;
+    EXPECT_EQ(printed.find("s3cret"), std::string::npos) << "the community is never printed";
+    ASSERT_FALSE(printed.empty());
+    EXPECT_EQ(printed.find('\n'), printed.size() - 1) << "exactly one line";
+}
+
+TEST_F(Transport, CloseAndCleanupGiveTheTrapPortBack) {
+    for (const bool cleanup : {false, true}) {
+        SCOPED_TRACE(cleanup ? "SnmpCleanup" : "SnmpClose");
+        if (cleanup) {
+            ASSERT_EQ(SnmpStartup(nullptr, nullptr, nullptr, nullptr, nullptr), SNMPAPI_SUCCESS);
+            session = SnmpOpen(nullptr, 0);
+            target = SnmpStrToEntity(session, "127.0.0.1");
+        }
+        ASSERT_EQ(SnmpRegister(session, 0, target, context("harbor"), nullptr, SNMPAPI_ON), 1u);
+        EXPECT_FALSE(Peer(0, trapPort).ok()) << "the session holds the trap port";
+        ASSERT_EQ(cleanup ? SnmpCleanup() : SnmpClose(session), SNMPAPI_SUCCESS);
+        EXPECT_TRUE(Peer(0, trapPort).ok()) << "the trap socket was not closed";
+    }
+}
+
+// --- System call faults --------------------------------------------------------
+
+std::atomic<int> g_sendtoEintr{0}, g_sendtoEagain{0}, g_sendtoShort{0}, g_recvEintr{0},
+    g_recvShort{0}, g_pollEintr{0}, g_socketFail{0}, g_eventfdFail{0};
+
+bool takeOne(std::atomic<int>& budget) {
+    int left = budget.load();
+    while (left > 0) {
+        if (budget.compare_exchange_weak(left, left - 1)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+ssize_t faultySendto(int fd, const void* data, size_t size, int flags, const sockaddr* to,
+                     socklen_t length) {
+    if (takeOne(g_sendtoEintr)) {
+        errno = EINTR;
+        return -1;
+    }
+    if (takeOne(g_sendtoEagain)) {
+        errno = EAGAIN;
+        return -1;
+    }
+    if (takeOne(g_sendtoShort)) {
+        return static_cast<ssize_t>(size) - 1; // nothing sent, a short count reported
+    }
+    return realSysCalls().sendto(fd, data, size, flags, to, length);
+}
+
+ssize_t faultyRecvfrom(int fd, void* data, size_t size, int flags, sockaddr* from,
+                       socklen_t* length) {
+    if (takeOne(g_recvEintr)) {
+        errno = EINTR;
+        return -1;
+    }
+    const ssize_t got = realSysCalls().recvfrom(fd, data, size, flags, from, length);
+    if (got > 3 && takeOne(g_recvShort)) {
+        return got - 3;
+    }
+    return got;
+}
+
+int faultyPoll(pollfd* fds, nfds_t count, int timeout) {
+    if (takeOne(g_pollEintr)) {
+        errno = EINTR;
+        return -1;
+    }
+    return realSysCalls().poll(fds, count, timeout);
+}
+
+int faultySocket(int domain, int type, int protocol) {
+    if (takeOne(g_socketFail)) {
+        errno = EMFILE;
+        return -1;
+    }
+    return realSysCalls().socket(domain, type, protocol);
+}
+
+int faultyEventfd(unsigned int initial, int flags) {
+    if (takeOne(g_eventfdFail)) {
+        errno = EMFILE;
+        return -1;
+    }
+    return realSysCalls().eventfd(initial, flags);
+}
+
+SysCalls faulty() {
+    SysCalls calls = realSysCalls();
+    calls.sendto = faultySendto;
+    calls.recvfrom = faultyRecvfrom;
+    calls.poll = faultyPoll;
+    calls.socket = faultySocket;
+    calls.eventfd = faultyEventfd;
+    return calls;
+}
+
+const SysCalls g_faulty = faulty();
+
+TEST_F(Transport, SendingSurvivesInterruptsAndReportsRealFailures) {
+    installSysCalls(&g_faulty);
+    const HSNMP_CONTEXT ctx = context("public");
+    const HSNMP_PDU pdu = request("1.3.6.1.2.1.1.3.0");
+
+    g_sendtoEintr = 3;
+    EXPECT_EQ(SnmpSendMsg(session, local, target, ctx, pdu), SNMPAPI_SUCCESS);
+    EXPECT_EQ(g_sendtoEintr.load(), 0);
+    ASSERT_TRUE(agent.receive().has_value());
+    EXPECT_FALSE(agent.receive(std::chrono::milliseconds(100)).has_value()) << "sent once";
+
+    g_sendtoEagain = 1;
+    EXPECT_EQ(SnmpSendMsg(session, local, target, ctx, pdu), SNMPAPI_FAILURE);
+    g_sendtoShort = 1;
+    EXPECT_EQ(SnmpSendMsg(session, local, target, ctx, pdu), SNMPAPI_FAILURE);
+    g_sendtoEintr = 1000;
+    EXPECT_EQ(SnmpSendMsg(session, local, target, ctx, pdu), SNMPAPI_FAILURE) << "no endless retry";
+    g_sendtoEintr = 0;
+    EXPECT_EQ(SnmpSendMsg(session, local, target, ctx, pdu), SNMPAPI_SUCCESS);
+    EXPECT_TRUE(agent.receive().has_value());
+
+    EXPECT_EQ(SnmpSendMsg(session, local, target, ctx, 0), SNMPAPI_FAILURE);
+    EXPECT_EQ(SnmpSendMsg(session, local, 0, ctx, pdu), SNMPAPI_FAILURE);
+    EXPECT_EQ(SnmpSendMsg(session, local, target, 0, pdu), SNMPAPI_FAILURE);
+    EXPECT_EQ(SnmpSendMsg(0, local, target, ctx, pdu), SNMPAPI_FAILURE);
+}
+
+TEST_F(Transport, ReceivingSurvivesInterruptsAndRefusesCutDatagrams) {
+    installSysCalls(&g_faulty);
+    const HSNMP_CONTEXT ctx = context("public");
+    const std::uint16_t ours = sendRequest(ctx);
+    const Octets answer = fixture("pysnmp.hex", "resp_integers");
+
+    g_pollEintr = 3;
+    g_recvEintr = 2;
+    ASSERT_TRUE(agent.sendTo(ours, answer));
+    const auto first = take();
+    ASSERT_TRUE(first.has_value());
+    release(*first);
+    EXPECT_EQ(g_recvEintr.load(), 0);
+
+    const SnmpDropCounters before = counters();
+    g_recvShort = 1;
+    ASSERT_TRUE(agent.sendTo(ours, answer));
+    ASSERT_TRUE(waitUntil([&] { return counters().malformed == before.malformed + 1; }));
+    EXPECT_TRUE(nothingWaiting());
+
+    ASSERT_TRUE(agent.sendTo(ours, answer));
+    const auto second = take();
+    ASSERT_TRUE(second.has_value());
+    release(*second);
+}
+
+TEST_F(Transport, OpeningFailsCleanlyWithoutSocketsOrWakeUps) {
+    installSysCalls(&g_faulty);
+    g_socketFail = 1;
+    EXPECT_EQ(SnmpOpen(nullptr, 0), 0u);
+    g_eventfdFail = 1;
+    EXPECT_EQ(SnmpOpen(nullptr, 0), 0u);
+    const HSNMP_SESSION ok = SnmpOpen(nullptr, 0);
+    EXPECT_NE(ok, 0u);
+    EXPECT_EQ(SnmpClose(ok), SNMPAPI_SUCCESS);
+}
+
+// --- Test builds stay on this machine -------------------------------------------
+
+ssize_t neverSends(int, const void*, size_t size, int, const sockaddr*, socklen_t) {
+    return static_cast<ssize_t>(size); // a safety net: nothing leaves even if the guard broke
+}
+
+TEST_F(Transport, ATestBuildRefusesDestinationsOffLoopback) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    SysCalls calls = realSysCalls();
+    calls.sendto = neverSends;
+    installSysCalls(&calls);
+    const HSNMP_CONTEXT ctx = context("public");
+    const HSNMP_PDU pdu = request("1.3.6.1.2.1.1.3.0");
+    const HSNMP_ENTITY offMachine = SnmpStrToEntity(session, "192.0.2.1"); // TEST-NET-1
+    EXPECT_DEATH(SnmpSendMsg(session, local, offMachine, ctx, pdu),
+                 "REFUSED to send a packet to 192\\.0\\.2\\.1");
+    const HSNMP_ENTITY otherLoopback = SnmpStrToEntity(session, "127.0.0.2");
+    EXPECT_EQ(SnmpSendMsg(session, local, otherLoopback, ctx, pdu), SNMPAPI_SUCCESS);
+}
+
+} // namespace
+} // namespace winsnmp::test

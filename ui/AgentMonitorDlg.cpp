@@ -1,0 +1,96 @@
+#include "ui/AgentMonitorDlg.h"
+
+#include "res/Resource.h"
+#include "ui/DefaultCommunity.h"
+#include "ui/IconPlacement.h"
+
+BEGIN_MESSAGE_MAP(CAgentMonitorDlg, CDialog)
+ON_WM_PAINT()
+ON_WM_QUERYDRAGICON()
+ON_WM_DESTROY()
+ON_BN_CLICKED(IDC_CONNECT, OnConnect)
+ON_WM_TIMER()
+ON_BN_CLICKED(IDC_LOAD, OnLoad)
+END_MESSAGE_MAP()
+
+CAgentMonitorDlg::CAgentMonitorDlg(CWnd* pParent)
+    : CDialog(IDD_AGENTMONITOR_DIALOG, pParent), m_strCommunity(DefaultCommunity()),
+      m_hIcon(AfxGetApp()->LoadIcon(IDI_MAIN_ICON)), m_nErrorColumn(0),
+      m_nTimer(0), m_localAddr{0, 0, 0, 0}, m_hSession(0), m_hLocalEntity(0), m_hTargetEntity(0),
+      m_hContext(0), m_hVbl(0), m_hPdu(0), m_nPollIndex(0), m_szTrapOid{},
+      m_bMessageSinceRequest(FALSE) {}
+
+CAgentMonitorDlg::~CAgentMonitorDlg() = default;
+
+void CAgentMonitorDlg::DoDataExchange(CDataExchange* pDX) {
+    CDialog::DoDataExchange(pDX);
+    DDX_Control(pDX, IDC_EVENT_LIST, m_listEvents);
+    DDX_Control(pDX, IDC_DATA_LIST, m_listData);
+    DDX_Control(pDX, IDC_TARGET_IP, m_ipTarget);
+    DDX_Text(pDX, IDC_COMMUNITY, m_strCommunity);
+    DDV_MaxChars(pDX, m_strCommunity, 32);
+}
+
+BOOL CAgentMonitorDlg::OnInitDialog() {
+    CDialog::OnInitDialog();
+
+    SetIcon(m_hIcon, TRUE);
+    SetIcon(m_hIcon, FALSE);
+
+    m_listEvents.InsertColumn(0, "OID", LVCFMT_LEFT, 250);
+    m_listEvents.InsertColumn(1, "Name", LVCFMT_LEFT, 200);
+    m_listEvents.SetExtendedStyle(LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
+
+    m_listData.InsertColumn(0, "OID", LVCFMT_LEFT, 100);
+    m_listData.InsertColumn(1, "Name", LVCFMT_LEFT, 150);
+    m_listData.InsertColumn(2, "Value", LVCFMT_LEFT, 200);
+    m_listData.InsertColumn(3, "Unit", LVCFMT_LEFT, 50);
+    m_listData.SetExtendedStyle(LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
+
+    // 192.168.254.100 unless the command line named another target.
+    m_ipTarget.SetAddress(m_options.target[0], m_options.target[1], m_options.target[2],
+                          m_options.target[3]);
+
+    ResolveLocalAddress();
+    OpenSnmpSession();
+
+    if (!m_options.mibPath.empty()) {
+        LoadMibFile(m_options.mibPath.c_str());
+    }
+    return TRUE;
+}
+
+void CAgentMonitorDlg::OnPaint() {
+    if (IsIconic()) {
+        CPaintDC dc(this);
+        SendMessage(WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(dc.GetSafeHdc()), 0);
+        const int cxIcon = GetSystemMetrics(SM_CXICON);
+        const int cyIcon = GetSystemMetrics(SM_CYICON);
+        CRect rect;
+        GetClientRect(&rect);
+        const CPoint origin = CenteredIconOrigin(rect.Width(), rect.Height(), cxIcon, cyIcon);
+        dc.DrawIcon(origin.x, origin.y, m_hIcon);
+    } else {
+        CDialog::OnPaint();
+    }
+}
+
+HCURSOR CAgentMonitorDlg::OnQueryDragIcon() {
+    return static_cast<HCURSOR>(m_hIcon);
+}
+
+void CAgentMonitorDlg::OnDestroy() {
+    CDialog::OnDestroy();
+    if (m_nTimer != 0) {
+        KillTimer(m_nTimer);
+    }
+    CloseSnmpSession();
+}
+
+void CAgentMonitorDlg::OnTimer(UINT_PTR nIDEvent) {
+    // Whatever the timer: take up to two messages in, then send one request.
+    ReceiveMessage();
+    ReceiveMessage();
+    SendNextRequest();
+    CDialog::OnTimer(nIDEvent);
+}
