@@ -2,7 +2,8 @@
 // loaded into a store that holds an earlier load and an active event, with a
 // presenter that only records the boxes, and must come out exactly as the
 // oracle reads the bytes. Read sizes and interruptions follow from the input,
-// so every run can be replayed from its file alone.
+// so every run can be replayed from its file alone. Both files live in memory
+// (memfd), opened by their /proc/self/fd path, so a crash leaves nothing behind.
 #include "platform/base/AfxMessageBox.h"
 #include "platform/base/File.h"
 #include "support/MibOracle.h"
@@ -14,12 +15,13 @@
 #include <fcntl.h>
 #include <memory>
 #include <string>
+#include <sys/mman.h>
 #include <unistd.h>
 #include <vector>
 
 namespace {
 
-std::string g_dir;
+int g_inputFd = -1;
 std::string g_inputPath;
 std::string g_primePath;
 std::vector<std::string> g_boxes;
@@ -27,29 +29,24 @@ std::size_t g_readMost = 4096;
 bool g_interrupt = false;
 unsigned g_readCalls = 0;
 
-void WriteFile(const std::string& path, const void* data, std::size_t size) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        std::perror(path.c_str());
+// Replaces the memory file's contents; returns the path that opens it.
+std::string Fill(int fd, const void* data, std::size_t size) {
+    if (fd < 0 || ::ftruncate(fd, 0) != 0) {
+        std::perror("memfd");
         std::abort();
     }
     const char* bytes = static_cast<const char*>(data);
-    while (size > 0) {
-        const ssize_t done = ::write(fd, bytes, size);
+    for (off_t at = 0; size > 0;) {
+        const ssize_t done = ::pwrite(fd, bytes, size, at);
         if (done <= 0) {
-            std::perror(path.c_str());
+            std::perror("memfd");
             std::abort();
         }
         bytes += done;
+        at += done;
         size -= static_cast<std::size_t>(done);
     }
-    ::close(fd);
-}
-
-void RemoveFiles() {
-    ::unlink(g_inputPath.c_str());
-    ::unlink(g_primePath.c_str());
-    ::rmdir(g_dir.c_str());
+    return "/proc/self/fd/" + std::to_string(fd);
 }
 
 [[noreturn]] void Fail(const std::string& what) {
@@ -87,19 +84,10 @@ void CheckInvariants(CMibConfig& config) {
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern =
-        std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/agentmon-fuzz-XXXXXX";
-    if (::mkdtemp(pattern.data()) == nullptr) {
-        std::perror("mkdtemp");
-        std::abort();
-    }
-    g_dir = pattern;
-    g_inputPath = g_dir + "/input.csv";
-    g_primePath = g_dir + "/prime.csv";
     const char prime[] = "GET,1.3.6.1.2.1.1.3.0,Up time,100,s\nTRAP,1.3.6.1.6.3.1.1.5.1,Cold\n";
-    WriteFile(g_primePath, prime, sizeof prime - 1);
-    std::atexit(RemoveFiles);
+    g_primePath = Fill(::memfd_create("mib-prime", MFD_CLOEXEC), prime, sizeof prime - 1);
+    g_inputFd = ::memfd_create("mib-input", MFD_CLOEXEC);
+    g_inputPath = Fill(g_inputFd, "", 0);
     SetMessageBoxPresenter([](const char* text, UINT) {
         g_boxes.emplace_back(text);
         return IDOK;
@@ -115,7 +103,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    WriteFile(g_inputPath, data, size);
+    Fill(g_inputFd, data, size);
     const std::string bytes(reinterpret_cast<const char*>(data), size);
 
     auto config = std::make_unique<CMibConfig>();
