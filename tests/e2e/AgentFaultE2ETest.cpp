@@ -65,142 +65,105 @@ private slots:
     void cutAndSwollenAnswers();
 };
 
+// Connected through a relay in front of the agent: `fault` runs once the
+// values show; afterwards the relay passes everything again and the values
+// must come back.
+void ThroughProxy(const std::function<void(AgentMonitorDlgTestAccess&, e2e::AgentProxy&)>& fault) {
+    e2e::DialogPeers p;
+    e2e::AgentProxy proxy(p.agent.Port());
+    QVERIFY(proxy.Ok());
+    p.PointAt(proxy.Port());
+    e2e::RunConnected(p, [&](AgentMonitorDlgTestAccess& d) {
+        fault(d, proxy);
+        if (QTest::currentTestFailed()) {
+            return;
+        }
+        proxy.Set({});
+        MarkStale(d);
+        QTRY_VERIFY_WITH_TIMEOUT(Resumed(d), kWaitMs);
+    });
+}
+
 void AgentFaultE2ETest::killedAgentIsWaitedForAndComesBack() {
     e2e::DialogPeers p;
-    QVERIFY2(p.agentUp, p.agent.Log().c_str());
-    CAgentMonitorDlg dialog;
-    RunDialog(
-        dialog,
-        [&](AgentMonitorDlgTestAccess& d) {
-            e2e::Connect(d, p);
-            QTRY_VERIFY_WITH_TIMEOUT(Resumed(d), kWaitMs);
+    e2e::RunConnected(p, [&](AgentMonitorDlgTestAccess& d) {
+        e2e::TickRecorder ticks;
+        p.agent.Kill();
+        QTRY_COMPARE_WITH_TIMEOUT(d.Status(), std::string("Disconnect"), kWaitMs);
+        MarkStale(d);
+        const std::size_t from = ticks.Ticks();
+        QTRY_VERIFY_WITH_TIMEOUT(ticks.Ticks() >= from + 15, kWaitMs);
+        QVERIFY2(AllStale(d), "an answer came from a dead agent");
+        CheckPace(ticks, "agent killed");
 
-            e2e::TickRecorder ticks;
-            p.agent.Kill();
-            QTRY_COMPARE_WITH_TIMEOUT(d.Status(), std::string("Disconnect"), kWaitMs);
-            MarkStale(d);
-            const std::size_t from = ticks.Ticks();
-            QTRY_VERIFY_WITH_TIMEOUT(ticks.Ticks() >= from + 15, kWaitMs);
-            QVERIFY2(AllStale(d), "an answer came from a dead agent");
-
-            QVERIFY2(p.agent.Start(), p.agent.Log().c_str()); // on the same port
-            QTRY_VERIFY_WITH_TIMEOUT(Resumed(d), kWaitMs);
-            CheckPace(ticks, "agent killed and started again");
-        },
-        false);
-    QVERIFY(p.boxes.Texts().empty());
+        // Starting it waits here until it answers: the ticks wait with it.
+        QVERIFY2(p.agent.Start(), p.agent.Log().c_str()); // on the same port
+        ticks.Restart();
+        QTRY_VERIFY_WITH_TIMEOUT(Resumed(d), kWaitMs);
+        CheckPace(ticks, "agent started again on its port");
+    });
 }
 
 void AgentFaultE2ETest::errorStatusAnswersAreShown() {
-    e2e::DialogPeers p;
-    QVERIFY2(p.agentUp, p.agent.Log().c_str());
-    e2e::AgentProxy proxy(p.agent.Port());
-    QVERIFY(proxy.Ok());
-    p.PointAt(proxy.Port());
-    CAgentMonitorDlg dialog;
-    RunDialog(
-        dialog,
-        [&](AgentMonitorDlgTestAccess& d) {
-            e2e::Connect(d, p);
-            QTRY_VERIFY_WITH_TIMEOUT(Resumed(d), kWaitMs);
-
-            // genErr (5) and noSuchName (2): the bindings are shown all the same.
-            e2e::TickRecorder ticks;
-            for (const int status : {5, 2}) {
-                e2e::ProxyFaults faults;
-                faults.errorStatus = status;
-                proxy.Set(faults);
-                const std::uint64_t passed = proxy.Passed();
-                QTRY_VERIFY_WITH_TIMEOUT(proxy.Passed() >= passed + 2, kWaitMs);
-                MarkStale(d);
-                QTRY_VERIFY_WITH_TIMEOUT(Resumed(d), kWaitMs);
-            }
-            CheckPace(ticks, "answers with an error status");
-            proxy.Set({});
+    ThroughProxy([](AgentMonitorDlgTestAccess& d, e2e::AgentProxy& proxy) {
+        // genErr (5) and noSuchName (2): the bindings are shown all the same.
+        e2e::TickRecorder ticks;
+        for (const int status : {5, 2}) {
+            e2e::ProxyFaults faults;
+            faults.errorStatus = status;
+            proxy.Set(faults);
+            const std::uint64_t passed = proxy.Passed();
+            QTRY_VERIFY_WITH_TIMEOUT(proxy.Passed() >= passed + 2, kWaitMs);
             MarkStale(d);
             QTRY_VERIFY_WITH_TIMEOUT(Resumed(d), kWaitMs);
-        },
-        false);
-    QVERIFY(p.boxes.Texts().empty());
+        }
+        CheckPace(ticks, "answers with an error status");
+    });
 }
 
 void AgentFaultE2ETest::lateAndLostAnswers() {
-    e2e::DialogPeers p;
-    QVERIFY2(p.agentUp, p.agent.Log().c_str());
-    e2e::AgentProxy proxy(p.agent.Port());
-    QVERIFY(proxy.Ok());
-    p.PointAt(proxy.Port());
-    CAgentMonitorDlg dialog;
-    RunDialog(
-        dialog,
-        [&](AgentMonitorDlgTestAccess& d) {
-            e2e::Connect(d, p);
-            QTRY_VERIFY_WITH_TIMEOUT(Resumed(d), kWaitMs);
-
-            // Every answer 1.5 s late and every second one lost: the late ones
-            // are still shown, and the ticks do not wait for any of them.
-            e2e::TickRecorder ticks([&] { return d.Status(); });
-            e2e::ProxyFaults faults;
-            faults.delayMs = 1500;
-            faults.dropEvery = 2;
-            proxy.Set(faults);
-            MarkStale(d);
-            QTRY_COMPARE_WITH_TIMEOUT(d.Value(0), std::string(kSystemName), kWaitMs);
-            const std::size_t from = ticks.Ticks();
-            QTRY_VERIFY_WITH_TIMEOUT(ticks.Ticks() >= from + 25, kWaitMs);
-            CheckPace(ticks, "answers 1.5 s late, every second one lost");
-            QVERIFY2(ticks.Statuses().count("Disconnect") > 0,
-                     "with answers late the status field never read Disconnect");
-
-            proxy.Set({});
-            MarkStale(d);
-            QTRY_VERIFY_WITH_TIMEOUT(Resumed(d), kWaitMs);
-        },
-        false);
-    QVERIFY(p.boxes.Texts().empty());
+    ThroughProxy([](AgentMonitorDlgTestAccess& d, e2e::AgentProxy& proxy) {
+        // Every answer 1.5 s late and every second one lost: the late ones
+        // are still shown, and the ticks do not wait for any of them.
+        e2e::TickRecorder ticks([&] { return d.Status(); });
+        e2e::ProxyFaults faults;
+        faults.delayMs = 1500;
+        faults.dropEvery = 2;
+        proxy.Set(faults);
+        MarkStale(d);
+        QTRY_COMPARE_WITH_TIMEOUT(d.Value(0), std::string(kSystemName), kWaitMs);
+        const std::size_t from = ticks.Ticks();
+        QTRY_VERIFY_WITH_TIMEOUT(ticks.Ticks() >= from + 25, kWaitMs);
+        CheckPace(ticks, "answers 1.5 s late, every second one lost");
+        QVERIFY2(ticks.Statuses().count("Disconnect") > 0,
+                 "with answers late the status field never read Disconnect");
+    });
 }
 
 void AgentFaultE2ETest::cutAndSwollenAnswers() {
-    e2e::DialogPeers p;
-    QVERIFY2(p.agentUp, p.agent.Log().c_str());
-    e2e::AgentProxy proxy(p.agent.Port());
-    QVERIFY(proxy.Ok());
-    p.PointAt(proxy.Port());
-    CAgentMonitorDlg dialog;
-    RunDialog(
-        dialog,
-        [&](AgentMonitorDlgTestAccess& d) {
-            e2e::Connect(d, p);
-            QTRY_VERIFY_WITH_TIMEOUT(Resumed(d), kWaitMs);
-            e2e::TickRecorder ticks;
+    ThroughProxy([](AgentMonitorDlgTestAccess& d, e2e::AgentProxy& proxy) {
+        e2e::TickRecorder ticks;
+        // Cut answers are dropped whole: nothing shows, each is counted.
+        e2e::ProxyFaults faults;
+        faults.truncate = true;
+        proxy.Set(faults);
+        std::uint64_t passed = proxy.Passed();
+        QTRY_VERIFY_WITH_TIMEOUT(proxy.Passed() >= passed + 2, kWaitMs); // answers in flight
+        MarkStale(d);
+        const std::uint64_t malformed = winsnmp::test::readCounts()[1];
+        passed = proxy.Passed();
+        QTRY_VERIFY_WITH_TIMEOUT(proxy.Passed() >= passed + 10, kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(winsnmp::test::readCounts()[1] >= malformed + 10, kWaitMs);
+        QVERIFY2(AllStale(d), "a cut answer changed a value");
 
-            // Cut answers are dropped whole: nothing shows, each is counted.
-            e2e::ProxyFaults faults;
-            faults.truncate = true;
-            proxy.Set(faults);
-            std::uint64_t passed = proxy.Passed();
-            QTRY_VERIFY_WITH_TIMEOUT(proxy.Passed() >= passed + 2, kWaitMs); // answers in flight
-            MarkStale(d);
-            const std::uint64_t malformed = winsnmp::test::readCounts()[1];
-            passed = proxy.Passed();
-            QTRY_VERIFY_WITH_TIMEOUT(proxy.Passed() >= passed + 10, kWaitMs);
-            QTRY_VERIFY_WITH_TIMEOUT(winsnmp::test::readCounts()[1] >= malformed + 10, kWaitMs);
-            QVERIFY2(AllStale(d), "a cut answer changed a value");
-
-            // An answer as large as a datagram can be: its text is cut at 511 characters.
-            faults = {};
-            faults.oversize = true;
-            proxy.Set(faults);
-            QTRY_COMPARE_WITH_TIMEOUT(d.Value(0), std::string(511, 'x'), kWaitMs);
-            QTRY_COMPARE_WITH_TIMEOUT(d.Value(1), std::string(511, 'x'), kWaitMs);
-            CheckPace(ticks, "cut answers, then answers of 65507 bytes");
-
-            proxy.Set({});
-            MarkStale(d);
-            QTRY_VERIFY_WITH_TIMEOUT(Resumed(d), kWaitMs);
-        },
-        false);
-    QVERIFY(p.boxes.Texts().empty());
+        // An answer as large as a datagram can be: its text is cut at 511 characters.
+        faults = {};
+        faults.oversize = true;
+        proxy.Set(faults);
+        QTRY_COMPARE_WITH_TIMEOUT(d.Value(0), std::string(511, 'x'), kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(d.Value(1), std::string(511, 'x'), kWaitMs);
+        CheckPace(ticks, "cut answers, then answers of 65507 bytes");
+    });
 }
 
 QTEST_MAIN(AgentFaultE2ETest)

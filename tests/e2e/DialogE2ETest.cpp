@@ -67,119 +67,79 @@ void DialogE2ETest::dataRowsFillWithTheAgentsValues() {
 
 void DialogE2ETest::trapsOfBothVersionsSwitchEvents() {
     Peers p;
-    QVERIFY2(p.agentUp, p.agent.Log().c_str());
-    CAgentMonitorDlg dialog;
-    RunDialog(
-        dialog,
-        [&](AgentMonitorDlgTestAccess& d) {
-            using e2e::TrapVersion;
-            Connect(d, p);
-            const auto send = [&](TrapVersion version, int specific, const char* event,
-                                  const char* community = e2e::kCommunity) {
-                return e2e::SendTrap(version, p.trapPort, community, specific, {event});
-            };
-            QVERIFY(send(TrapVersion::V2c, 1, kX));
-            QTRY_COMPARE_WITH_TIMEOUT(d.Events(), std::vector<std::string>{RowX()}, kWaitMs);
-            QVERIFY(send(TrapVersion::V1, 1, kY));
-            QTRY_COMPARE_WITH_TIMEOUT(d.Events(), (std::vector<std::string>{RowY(), RowX()}),
-                                      kWaitMs);
+    e2e::RunConnected(p, [&](AgentMonitorDlgTestAccess& d) {
+        using e2e::TrapVersion;
+        const auto send = [&](TrapVersion version, int specific, const char* event,
+                              const char* community = e2e::kCommunity) {
+            return e2e::SendTrap(version, p.trapPort, community, specific, {event});
+        };
+        QVERIFY(send(TrapVersion::V2c, 1, kX));
+        QTRY_COMPARE_WITH_TIMEOUT(d.Events(), std::vector<std::string>{RowX()}, kWaitMs);
+        QVERIFY(send(TrapVersion::V1, 1, kY));
+        QTRY_COMPARE_WITH_TIMEOUT(d.Events(), (std::vector<std::string>{RowY(), RowX()}), kWaitMs);
 
-            // Another community is not the agent's: nothing changes. The trap
-            // after it shows that the layer has gone past it.
-            const std::uint64_t refused = SnmpGetDropCounters().badCommunity;
-            QVERIFY(send(TrapVersion::V2c, 2, kX, "stranger"));
-            QVERIFY(send(TrapVersion::V1, 2, kY, "stranger"));
-            QVERIFY(send(TrapVersion::V2c, 1, kZ));
-            QTRY_COMPARE_WITH_TIMEOUT(d.Events(),
-                                      (std::vector<std::string>{RowZ(), RowY(), RowX()}), kWaitMs);
-            QCOMPARE(SnmpGetDropCounters().badCommunity, refused + 2);
+        // Another community is not the agent's: nothing changes. The trap
+        // after it shows that the layer has gone past it.
+        const std::uint64_t refused = SnmpGetDropCounters().badCommunity;
+        QVERIFY(send(TrapVersion::V2c, 2, kX, "stranger"));
+        QVERIFY(send(TrapVersion::V1, 2, kY, "stranger"));
+        QVERIFY(send(TrapVersion::V2c, 1, kZ));
+        QTRY_COMPARE_WITH_TIMEOUT(d.Events(), (std::vector<std::string>{RowZ(), RowY(), RowX()}),
+                                  kWaitMs);
+        QCOMPARE(SnmpGetDropCounters().badCommunity, refused + 2);
 
-            QVERIFY(send(TrapVersion::V2c, 2, kX));
-            QTRY_COMPARE_WITH_TIMEOUT(d.Events(), (std::vector<std::string>{RowZ(), RowY()}),
-                                      kWaitMs);
-            QVERIFY(send(TrapVersion::V1, 2, kZ));
-            QTRY_COMPARE_WITH_TIMEOUT(d.Events(), std::vector<std::string>{RowY()}, kWaitMs);
-            // Several events in one trap, the last one named on top.
-            QVERIFY(e2e::SendTrap(TrapVersion::V1, p.trapPort, e2e::kCommunity, 1, {kZ, kX}));
-            QTRY_COMPARE_WITH_TIMEOUT(d.Events(),
-                                      (std::vector<std::string>{RowX(), RowZ(), RowY()}), kWaitMs);
-        },
-        false);
-    QVERIFY(p.boxes.Texts().empty());
+        QVERIFY(send(TrapVersion::V2c, 2, kX));
+        QTRY_COMPARE_WITH_TIMEOUT(d.Events(), (std::vector<std::string>{RowZ(), RowY()}), kWaitMs);
+        QVERIFY(send(TrapVersion::V1, 2, kZ));
+        QTRY_COMPARE_WITH_TIMEOUT(d.Events(), std::vector<std::string>{RowY()}, kWaitMs);
+        // Several events in one trap, the last one named on top.
+        QVERIFY(e2e::SendTrap(TrapVersion::V1, p.trapPort, e2e::kCommunity, 1, {kZ, kX}));
+        QTRY_COMPARE_WITH_TIMEOUT(d.Events(), (std::vector<std::string>{RowX(), RowZ(), RowY()}),
+                                  kWaitMs);
+    });
 }
 
 void DialogE2ETest::aStoppedAgentShowsAndComesBack() {
     Peers p;
-    QVERIFY2(p.agentUp, p.agent.Log().c_str());
-    CAgentMonitorDlg dialog;
-    RunDialog(
-        dialog,
-        [&](AgentMonitorDlgTestAccess& d) {
-            Connect(d, p);
-            QTRY_COMPARE_WITH_TIMEOUT(d.Value(0), std::string("agentmon-demo"), kWaitMs);
-            QTRY_COMPARE_WITH_TIMEOUT(d.Status(), std::string("Connect"), kWaitMs);
+    e2e::RunConnected(p, [&](AgentMonitorDlgTestAccess& d) {
+        p.agent.Stop();
+        QTRY_COMPARE_WITH_TIMEOUT(d.Status(), std::string("Disconnect"), kWaitMs);
+        d.SetValueText(0, "stale");
 
-            p.agent.Stop();
-            QTRY_COMPARE_WITH_TIMEOUT(d.Status(), std::string("Disconnect"), kWaitMs);
-            d.SetValueText(0, "stale");
-
-            QVERIFY2(p.agent.Start(), p.agent.Log().c_str());
-            QTRY_COMPARE_WITH_TIMEOUT(d.Value(0), std::string("agentmon-demo"), kWaitMs);
-            QTRY_COMPARE_WITH_TIMEOUT(d.Status(), std::string("Connect"), kWaitMs);
-        },
-        false);
-    QVERIFY(p.boxes.Texts().empty());
+        QVERIFY2(p.agent.Start(), p.agent.Log().c_str());
+        QTRY_COMPARE_WITH_TIMEOUT(d.Value(0), std::string("agentmon-demo"), kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(d.Status(), std::string("Connect"), kWaitMs);
+    });
 }
 
 void DialogE2ETest::connectTwiceKeepsPollingAndTraps() {
     Peers p;
-    QVERIFY2(p.agentUp, p.agent.Log().c_str());
-    CAgentMonitorDlg dialog;
-    RunDialog(
-        dialog,
-        [&](AgentMonitorDlgTestAccess& d) {
-            Connect(d, p);
-            QTRY_COMPARE_WITH_TIMEOUT(d.Value(0), std::string("agentmon-demo"), kWaitMs);
-            QVERIFY(e2e::SendTrap(e2e::TrapVersion::V2c, p.trapPort, e2e::kCommunity, 1, {kX}));
-            QTRY_COMPARE_WITH_TIMEOUT(d.Events(), std::vector<std::string>{RowX()}, kWaitMs);
+    e2e::RunConnected(p, [&](AgentMonitorDlgTestAccess& d) {
+        QVERIFY(e2e::SendTrap(e2e::TrapVersion::V2c, p.trapPort, e2e::kCommunity, 1, {kX}));
+        QTRY_COMPARE_WITH_TIMEOUT(d.Events(), std::vector<std::string>{RowX()}, kWaitMs);
 
-            d.Connect();
-            d.SetValueText(0, "stale");
-            QTRY_COMPARE_WITH_TIMEOUT(d.Value(0), std::string("agentmon-demo"), kWaitMs);
-            QVERIFY(e2e::SendTrap(e2e::TrapVersion::V1, p.trapPort, e2e::kCommunity, 1, {kY}));
-            QTRY_COMPARE_WITH_TIMEOUT(d.Events(), (std::vector<std::string>{RowY(), RowX()}),
-                                      kWaitMs);
-        },
-        false);
-    QVERIFY(p.boxes.Texts().empty());
+        d.Connect();
+        d.SetValueText(0, "stale");
+        QTRY_COMPARE_WITH_TIMEOUT(d.Value(0), std::string("agentmon-demo"), kWaitMs);
+        QVERIFY(e2e::SendTrap(e2e::TrapVersion::V1, p.trapPort, e2e::kCommunity, 1, {kY}));
+        QTRY_COMPARE_WITH_TIMEOUT(d.Events(), (std::vector<std::string>{RowY(), RowX()}), kWaitMs);
+    });
 }
 
 void DialogE2ETest::loadingWhileConnectedStartsOver() {
     Peers p;
-    QVERIFY2(p.agentUp, p.agent.Log().c_str());
-    CAgentMonitorDlg dialog;
-    RunDialog(
-        dialog,
-        [&](AgentMonitorDlgTestAccess& d) {
-            Connect(d, p);
-            QTRY_COMPARE_WITH_TIMEOUT(d.Value(0), std::string("agentmon-demo"), kWaitMs);
-            QVERIFY(e2e::SendTrap(e2e::TrapVersion::V2c, p.trapPort, e2e::kCommunity, 1, {kX}));
-            QTRY_COMPARE_WITH_TIMEOUT(d.Events(), std::vector<std::string>{RowX()}, kWaitMs);
+    e2e::RunConnected(p, [&](AgentMonitorDlgTestAccess& d) {
+        QVERIFY(e2e::SendTrap(e2e::TrapVersion::V2c, p.trapPort, e2e::kCommunity, 1, {kX}));
+        QTRY_COMPARE_WITH_TIMEOUT(d.Events(), std::vector<std::string>{RowX()}, kWaitMs);
 
-            d.Load(p.dir.Write("second.csv", "GET,1.3.6.1.2.1.1.4.0,Contact,,\n"
-                                             "GET,1.3.6.1.2.1.1.6.0,Location,,\n"
-                                             "TRAP,1.3.6.1.4.1.476.1.42.3.4.1.1,Again\n"));
-            QCOMPARE(d.Values(), (std::vector<std::string>{"0", "0"}));
-            QVERIFY(d.Events().empty());
-            QTRY_COMPARE_WITH_TIMEOUT(
-                d.Values(),
-                (std::vector<std::string>{"operator@localhost", "Demo rack on loopback"}), kWaitMs);
-            QVERIFY(e2e::SendTrap(e2e::TrapVersion::V2c, p.trapPort, e2e::kCommunity, 1, {kX}));
-            QTRY_COMPARE_WITH_TIMEOUT(
-                d.Events(), std::vector<std::string>{std::string(kX) + " / Again"}, kWaitMs);
-        },
-        false);
-    QVERIFY(p.boxes.Texts().empty());
+        d.Load(p.dir.Write("second.csv", e2e::kSecondMib));
+        QCOMPARE(d.Values(), (std::vector<std::string>{"0", "0"}));
+        QVERIFY(d.Events().empty());
+        QTRY_COMPARE_WITH_TIMEOUT(d.Values(), e2e::SecondMibValues(), kWaitMs);
+        QVERIFY(e2e::SendTrap(e2e::TrapVersion::V2c, p.trapPort, e2e::kCommunity, 1, {kX}));
+        QTRY_COMPARE_WITH_TIMEOUT(d.Events(), std::vector<std::string>{e2e::kSecondMibEvent},
+                                  kWaitMs);
+    });
 }
 
 QTEST_MAIN(DialogE2ETest)

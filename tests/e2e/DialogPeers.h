@@ -20,7 +20,9 @@
 #include <QtTest>
 
 #include <array>
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace e2e {
 
@@ -37,6 +39,14 @@ constexpr const char* kEventX = "1.3.6.1.4.1.476.1.42.3.4.1.1";
 constexpr const char* kEventY = "1.3.6.1.4.1.476.1.42.3.4.1.2";
 constexpr const char* kEventZ = "1.3.6.1.4.1.476.1.42.3.4.1.3";
 constexpr const char* kSystemName = "agentmon-demo"; // examples/snmpd.conf.in
+// Another file: two other objects and a TRAP item of kEventX under another name.
+constexpr const char* kSecondMib = "GET,1.3.6.1.2.1.1.4.0,Contact,,\n"
+                                   "GET,1.3.6.1.2.1.1.6.0,Location,,\n"
+                                   "TRAP,1.3.6.1.4.1.476.1.42.3.4.1.1,Again\n";
+constexpr const char* kSecondMibEvent = "1.3.6.1.4.1.476.1.42.3.4.1.1 / Again";
+inline std::vector<std::string> SecondMibValues() {
+    return {"operator@localhost", "Demo rack on loopback"};
+}
 constexpr int kWaitMs = 10000;
 
 // The Events row of each event of kDemoMib.
@@ -106,6 +116,25 @@ inline void ConnectByButton(AgentMonitorDlgTestAccess& d) {
 inline void Connect(AgentMonitorDlgTestAccess& d, DialogPeers& p) {
     LoadByButton(d, p, kDemoMib);
     ConnectByButton(d);
+}
+
+// Runs the dialog with its clock going, connects it as Connect does, waits
+// until the agent's system name shows and the status reads "Connect", then
+// runs `steps`; no box may have been shown by the end.
+inline void RunConnected(DialogPeers& p,
+                         const std::function<void(AgentMonitorDlgTestAccess&)>& steps) {
+    QVERIFY2(p.agentUp, p.agent.Log().c_str());
+    CAgentMonitorDlg dialog;
+    RunDialog(
+        dialog,
+        [&](AgentMonitorDlgTestAccess& d) {
+            Connect(d, p);
+            QTRY_COMPARE_WITH_TIMEOUT(d.Value(0), std::string(kSystemName), kWaitMs);
+            QTRY_COMPARE_WITH_TIMEOUT(d.Status(), std::string("Connect"), kWaitMs);
+            steps(d);
+        },
+        false);
+    QVERIFY(p.boxes.Texts().empty());
 }
 
 } // namespace e2e

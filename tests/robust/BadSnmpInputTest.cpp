@@ -72,70 +72,75 @@ std::string OidText(const std::uint32_t* arcs, std::size_t count) {
     return winsnmp::formatOid(arcs, count, text, sizeof text) == std::string::npos ? "?" : text;
 }
 
-// A delivered binding in the form craft::Expected writes.
-std::string Describe(const smiOID& name, const smiVALUE& v) {
+// A binding in the form craft::Expected writes.
+std::string Describe(const winsnmp::VarBind& b) {
     std::string value;
-    switch (v.syntax) {
+    switch (b.value.syntax) {
     case SNMP_SYNTAX_INT:
-        value = std::to_string(v.value.sNumber);
+        value = std::to_string(b.value.integer);
         break;
     case SNMP_SYNTAX_CNTR32:
     case SNMP_SYNTAX_GAUGE32:
     case SNMP_SYNTAX_TIMETICKS:
     case SNMP_SYNTAX_UINT32:
-        value = std::to_string(v.value.uNumber);
-        break;
     case SNMP_SYNTAX_CNTR64:
-        value =
-            std::to_string(std::uint64_t{v.value.hNumber.hipart} << 32 | v.value.hNumber.lopart);
+        value = std::to_string(b.value.unsig);
         break;
     case SNMP_SYNTAX_OCTETS:
     case SNMP_SYNTAX_IPADDR:
     case SNMP_SYNTAX_OPAQUE:
     case SNMP_SYNTAX_NSAPADDR:
-        value = HexOf(v.value.string.ptr, v.value.string.len);
+        value = HexOf(b.value.octets.data(), b.value.octets.size());
         break;
     case SNMP_SYNTAX_OID:
-        value = OidText(v.value.oid.ptr, v.value.oid.len);
+        value = OidText(b.value.oid.data(), b.value.oid.size());
         break;
     default:
         break;
     }
-    return "; " + OidText(name.ptr, name.len) + "=" + Hex2(v.syntax) + ":" + value;
+    return "; " + OidText(b.name.data(), b.name.size()) + "=" + Hex2(b.value.syntax) + ":" + value;
 }
 
-// The same form for a message the intake decoded in-process.
+// A message the intake decoded in-process.
 std::string Describe(const winsnmp::Pdu& pdu) {
     std::string text = Hex2(static_cast<unsigned>(pdu.type));
     for (const winsnmp::VarBind& b : pdu.bindings) {
-        std::string value;
-        switch (b.value.syntax) {
-        case SNMP_SYNTAX_INT:
-            value = std::to_string(b.value.integer);
-            break;
-        case SNMP_SYNTAX_CNTR32:
-        case SNMP_SYNTAX_GAUGE32:
-        case SNMP_SYNTAX_TIMETICKS:
-        case SNMP_SYNTAX_UINT32:
-        case SNMP_SYNTAX_CNTR64:
-            value = std::to_string(b.value.unsig);
-            break;
-        case SNMP_SYNTAX_OCTETS:
-        case SNMP_SYNTAX_IPADDR:
-        case SNMP_SYNTAX_OPAQUE:
-        case SNMP_SYNTAX_NSAPADDR:
-            value = HexOf(b.value.octets.data(), b.value.octets.size());
-            break;
-        case SNMP_SYNTAX_OID:
-            value = OidText(b.value.oid.data(), b.value.oid.size());
-            break;
-        default:
-            break;
-        }
-        text +=
-            "; " + OidText(b.name.data(), b.name.size()) + "=" + Hex2(b.value.syntax) + ":" + value;
+        text += Describe(b);
     }
     return text;
+}
+
+// A binding as the layer hands it out, read back into the decoded form.
+std::string Describe(const smiOID& name, const smiVALUE& v) {
+    winsnmp::VarBind b;
+    b.name.assign(name.ptr, name.ptr + name.len);
+    b.value.syntax = v.syntax;
+    switch (v.syntax) {
+    case SNMP_SYNTAX_INT:
+        b.value.integer = v.value.sNumber;
+        break;
+    case SNMP_SYNTAX_CNTR64:
+        b.value.unsig = std::uint64_t{v.value.hNumber.hipart} << 32 | v.value.hNumber.lopart;
+        break;
+    case SNMP_SYNTAX_OCTETS:
+    case SNMP_SYNTAX_IPADDR:
+    case SNMP_SYNTAX_OPAQUE:
+    case SNMP_SYNTAX_NSAPADDR:
+        b.value.octets.assign(v.value.string.ptr, v.value.string.ptr + v.value.string.len);
+        break;
+    case SNMP_SYNTAX_OID:
+        b.value.oid.assign(v.value.oid.ptr, v.value.oid.ptr + v.value.oid.len);
+        break;
+    case SNMP_SYNTAX_CNTR32:
+    case SNMP_SYNTAX_GAUGE32:
+    case SNMP_SYNTAX_TIMETICKS:
+    case SNMP_SYNTAX_UINT32:
+        b.value.unsig = v.value.uNumber;
+        break;
+    default:
+        break;
+    }
+    return Describe(b);
 }
 
 // What one datagram did: the counters that moved and what was delivered.
@@ -404,8 +409,9 @@ Row OverlongLengths(Receiver& r) {
             const auto longForm = [n](std::size_t octets) {
                 Octets bytes{static_cast<std::uint8_t>(0x80 | octets)};
                 for (std::size_t k = octets; k-- > 0;) {
-                    bytes.push_back(
-                        k >= sizeof(std::size_t) ? 0 : static_cast<std::uint8_t>(n >> (8 * k)));
+                    bytes.push_back(k >= sizeof(std::size_t)
+                                        ? std::uint8_t{0}
+                                        : static_cast<std::uint8_t>(n >> (8 * k)));
                 }
                 return bytes;
             };

@@ -33,6 +33,21 @@ constexpr std::uint32_t kAgent = 0x7F000001;
 constexpr std::uint32_t kStranger2 = 0x7F000002;
 constexpr std::uint32_t kStranger3 = 0x7F000003;
 constexpr int kWarmUpSeconds = 10;
+// Bounded memory is part of what the flood must show. Measured after the
+// warm-up it has stayed within 60 to 70 kB from run to run here; ASan keeps
+// freed memory in quarantine, so a sanitizer build only prints it.
+constexpr long long kMaxGrowthKb = 1024;
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kMemoryAsItIs = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kMemoryAsItIs = false;
+#else
+constexpr bool kMemoryAsItIs = true;
+#endif
+#else
+constexpr bool kMemoryAsItIs = true;
+#endif
 
 int SoakSeconds() {
     const char* text = std::getenv("AGENTMON_SOAK_SECONDS");
@@ -122,181 +137,167 @@ void TrapFloodSoakTest::floodWhilePolling() {
     const int seconds = SoakSeconds();
 
     e2e::DialogPeers p;
-    QVERIFY2(p.agentUp, p.agent.Log().c_str());
-    CAgentMonitorDlg dialog;
-    RunDialog(
-        dialog,
-        [&](AgentMonitorDlgTestAccess& d) {
-            e2e::Connect(d, p);
-            QTRY_COMPARE_WITH_TIMEOUT(d.Value(0), std::string(e2e::kSystemName), e2e::kWaitMs);
-            QTRY_COMPARE_WITH_TIMEOUT(d.Status(), std::string("Connect"), e2e::kWaitMs);
-            const std::uint16_t answerPort = AnswerPort(p.trapPort);
-            QVERIFY2(answerPort != 0, "the session's answer socket was not found");
+    e2e::RunConnected(p, [&](AgentMonitorDlgTestAccess& d) {
+        const std::uint16_t answerPort = AnswerPort(p.trapPort);
+        QVERIFY2(answerPort != 0, "the session's answer socket was not found");
 
-            // What the intake makes of each PROTOS packet from the agent's
-            // address: they carry another community, when they decode at all.
-            winsnmp::IntakeRules rules;
-            rules.trapSources.push_back({kAgent, craft::Text(e2e::kCommunity)});
-            std::vector<std::size_t> protosCounter;
-            for (const Octets& packet : protos) {
-                protosCounter.push_back(winsnmp::test::counterOf(
-                    winsnmp::takeIn(winsnmp::Channel::Trap, packet, {kAgent, 1}, rules).verdict));
+        // What the intake makes of each PROTOS packet from the agent's
+        // address: they carry another community, when they decode at all.
+        winsnmp::IntakeRules rules;
+        rules.trapSources.push_back({kAgent, craft::Text(e2e::kCommunity)});
+        std::vector<std::size_t> protosCounter;
+        for (const Octets& packet : protos) {
+            protosCounter.push_back(winsnmp::test::counterOf(
+                winsnmp::takeIn(winsnmp::Channel::Trap, packet, {kAgent, 1}, rules).verdict));
+        }
+
+        // 25 datagrams a millisecond.
+        std::vector<soak::Stream> streams = {
+            {"PROTOS packets", kAgent, p.trapPort, protos, 8},
+            {"garbage", kAgent, p.trapPort, Garbage(64), 5},
+            {"strangers' traps (127.0.0.2)", kStranger2, p.trapPort, ValidTraps(e2e::kCommunity),
+             4},
+            {"strangers' traps (127.0.0.3)", kStranger3, p.trapPort, ValidTraps(e2e::kCommunity),
+             2},
+            {"traps with another community", kAgent, p.trapPort, ValidTraps("intruder"), 3},
+            {"strangers at the answer socket", kStranger3, answerPort, Garbage(16), 3},
+        };
+        // Where each stream's datagrams must be counted (PROTOS: by packet).
+        const std::vector<std::size_t> streamCounter = {0, 1, 3, 3, 4, 3};
+        soak::Flood flood(std::move(streams));
+        QVERIFY(flood.Ok());
+
+        const std::vector<Step> steps = AgentSteps();
+        winsnmp::test::Peer agent(kAgent); // the agent's traps: its address, any port
+        QVERIFY(agent.ok());
+
+        e2e::TickRecorder ticks([&] { return d.Status(); });
+        const std::uint64_t rssBefore = soak::ResidentKb();
+        const Counts countsBefore = winsnmp::test::readCounts();
+        const std::uint64_t dropsBefore = KernelDrops(p.trapPort, answerPort);
+        flood.Start();
+        const auto start = Clock::now();
+        const int warmUp = std::min(kWarmUpSeconds, seconds / 2);
+        const auto warm = start + std::chrono::seconds(warmUp);
+        const auto end = start + std::chrono::seconds(seconds);
+        std::uint64_t rssWarm = 0;
+        std::size_t sent = 0;
+        std::size_t actedOn = 0;
+        std::string firstMissed;
+        while (Clock::now() < end) {
+            if (rssWarm == 0 && Clock::now() >= warm) {
+                rssWarm = soak::ResidentKb();
+                ticks.Restart(); // pace and status from here on
             }
-
-            // 25 datagrams a millisecond.
-            std::vector<soak::Stream> streams = {
-                {"PROTOS packets", kAgent, p.trapPort, protos, 8},
-                {"garbage", kAgent, p.trapPort, Garbage(64), 5},
-                {"strangers' traps (127.0.0.2)", kStranger2, p.trapPort,
-                 ValidTraps(e2e::kCommunity), 4},
-                {"strangers' traps (127.0.0.3)", kStranger3, p.trapPort,
-                 ValidTraps(e2e::kCommunity), 2},
-                {"traps with another community", kAgent, p.trapPort, ValidTraps("intruder"), 3},
-                {"strangers at the answer socket", kStranger3, answerPort, Garbage(16), 3},
-            };
-            // Where each stream's datagrams must be counted (PROTOS: by packet).
-            const std::vector<std::size_t> streamCounter = {0, 1, 3, 3, 4, 3};
-            soak::Flood flood(std::move(streams));
-            QVERIFY(flood.Ok());
-
-            const std::vector<Step> steps = AgentSteps();
-            winsnmp::test::Peer agent(kAgent); // the agent's traps: its address, any port
-            QVERIFY(agent.ok());
-
-            e2e::TickRecorder ticks([&] { return d.Status(); });
-            const std::uint64_t rssBefore = soak::ResidentKb();
-            const Counts countsBefore = winsnmp::test::readCounts();
-            const std::uint64_t dropsBefore = KernelDrops(p.trapPort, answerPort);
-            flood.Start();
-            const auto start = Clock::now();
-            const auto warm = start + std::chrono::seconds(std::min(kWarmUpSeconds, seconds / 2));
-            const auto end = start + std::chrono::seconds(seconds);
-            std::uint64_t rssWarm = 0;
-            std::size_t sent = 0;
-            std::size_t actedOn = 0;
-            std::string firstMissed;
-            while (Clock::now() < end) {
-                if (rssWarm == 0 && Clock::now() >= warm) {
-                    rssWarm = soak::ResidentKb();
-                    ticks.Restart(); // pace and status from here on
-                }
-                const Step& step = steps[sent % steps.size()];
-                QVERIFY(agent.sendTo(p.trapPort, step.bytes));
-                ++sent;
-                if (QTest::qWaitFor([&] { return d.Events() == step.events; }, e2e::kWaitMs)) {
-                    ++actedOn;
-                } else if (firstMissed.empty()) {
-                    firstMissed = "trap " + std::to_string(sent) + " left the Events list as";
-                    for (const std::string& row : d.Events()) {
-                        firstMissed += " [" + row + "]";
-                    }
+            const Step& step = steps[sent % steps.size()];
+            QVERIFY(agent.sendTo(p.trapPort, step.bytes));
+            ++sent;
+            if (QTest::qWaitFor([&] { return d.Events() == step.events; }, e2e::kWaitMs)) {
+                ++actedOn;
+            } else if (firstMissed.empty()) {
+                firstMissed = "trap " + std::to_string(sent) + " left the Events list as";
+                for (const std::string& row : d.Events()) {
+                    firstMissed += " [" + row + "]";
                 }
             }
-            const std::uint64_t rssEnd = soak::ResidentKb();
-            const double ran = flood.Stop();
+        }
+        const std::uint64_t rssEnd = soak::ResidentKb();
+        const double ran = flood.Stop();
 
-            // Every datagram sent is counted once, soon.
-            std::uint64_t floodSent = 0;
-            for (std::size_t s = 0; s < flood.Streams(); ++s) {
-                floodSent += flood.Sent(s);
-            }
-            // The flood is all dropped (the agent's traps and answers are the accepted ones).
-            const auto dropped = [&] {
-                const Counts now =
-                    winsnmp::test::difference(winsnmp::test::readCounts(), countsBefore);
-                return winsnmp::test::total(now) - now[winsnmp::test::kAcceptedCounter];
-            };
-            const bool settled = QTest::qWaitFor(
-                [&] {
-                    return dropped() + (KernelDrops(p.trapPort, answerPort) - dropsBefore) >=
-                           floodSent;
-                },
-                e2e::kWaitMs);
-            Counts moved{};
-            moved = winsnmp::test::difference(winsnmp::test::readCounts(), countsBefore);
-            const std::uint64_t kernelDrops = KernelDrops(p.trapPort, answerPort) - dropsBefore;
+        // Every datagram sent is counted once, soon.
+        std::uint64_t floodSent = 0;
+        for (std::size_t s = 0; s < flood.Streams(); ++s) {
+            floodSent += flood.Sent(s);
+        }
+        // The flood is all dropped (the agent's traps and answers are the accepted ones).
+        const auto dropped = [&] {
+            const Counts now = winsnmp::test::difference(winsnmp::test::readCounts(), countsBefore);
+            return winsnmp::test::total(now) - now[winsnmp::test::kAcceptedCounter];
+        };
+        const bool settled = QTest::qWaitFor(
+            [&] {
+                return dropped() + (KernelDrops(p.trapPort, answerPort) - dropsBefore) >= floodSent;
+            },
+            e2e::kWaitMs);
+        Counts moved{};
+        moved = winsnmp::test::difference(winsnmp::test::readCounts(), countsBefore);
+        const std::uint64_t kernelDrops = KernelDrops(p.trapPort, answerPort) - dropsBefore;
 
-            Counts expected{};
-            expected[0] = sent; // and the agent's answers
-            for (std::size_t s = 0; s < flood.Streams(); ++s) {
-                if (s == 0) {
-                    for (std::uint64_t k = 0; k < flood.Sent(s); ++k) {
-                        ++expected[protosCounter[k % protos.size()]];
-                    }
-                } else {
-                    expected[streamCounter[s]] += flood.Sent(s);
+        Counts expected{};
+        expected[0] = sent; // and the agent's answers
+        for (std::size_t s = 0; s < flood.Streams(); ++s) {
+            if (s == 0) {
+                for (std::uint64_t k = 0; k < flood.Sent(s); ++k) {
+                    ++expected[protosCounter[k % protos.size()]];
                 }
+            } else {
+                expected[streamCounter[s]] += flood.Sent(s);
             }
+        }
 
-            std::printf("\ntrap flood: %d s while polling 127.0.0.1 (snmpd)\n", seconds);
-            std::printf("  %-34s %12s %10s\n", "datagrams sent", "count", "per second");
-            for (std::size_t s = 0; s < flood.Streams(); ++s) {
-                std::printf("  %-34s %12llu %10.0f\n", flood.StreamAt(s).kind.c_str(),
-                            static_cast<unsigned long long>(flood.Sent(s)),
-                            static_cast<double>(flood.Sent(s)) / ran);
-            }
-            std::printf("  %-34s %12zu\n", "the agent's set and clear traps", sent);
-            std::printf("  %-34s %12llu %10.0f\n", "all",
-                        static_cast<unsigned long long>(floodSent + sent),
-                        static_cast<double>(floodSent + sent) / ran);
-            std::printf("  send failures %llu, kernel drops at our sockets %llu\n",
-                        static_cast<unsigned long long>(flood.Failed()),
-                        static_cast<unsigned long long>(kernelDrops));
-            std::printf(
-                "  resident memory: before %llu kB, after %d s warm-up %llu kB, end %llu kB; "
-                "growth after warm-up %lld kB\n",
-                static_cast<unsigned long long>(rssBefore), kWarmUpSeconds,
-                static_cast<unsigned long long>(rssWarm), static_cast<unsigned long long>(rssEnd),
-                static_cast<long long>(rssEnd) - static_cast<long long>(rssWarm));
-            std::printf("  ticks after warm-up: %zu, interval median %.1f ms, 95th percentile %.1f "
-                        "ms, largest %.1f ms\n",
-                        ticks.Ticks(), ticks.Quantile(0.5), ticks.Quantile(0.95),
-                        ticks.Quantile(1.0));
-            std::printf("  status field at the ticks:");
-            for (const auto& [text, count] : ticks.Statuses()) {
-                std::printf(" \"%s\" %d", text.c_str(), count);
-            }
-            std::printf("\n  the agent's traps: %zu sent, %zu acted on\n", sent, actedOn);
-            std::printf("  %-14s %12s %12s\n", "drop counter", "moved", "expected");
-            for (std::size_t c = 0; c < winsnmp::test::kCounters; ++c) {
-                std::printf("  %-14s %12llu %12llu%s\n", winsnmp::test::kCounterNames[c],
-                            static_cast<unsigned long long>(moved[c]),
-                            static_cast<unsigned long long>(expected[c]),
-                            c == 0 ? " + the agent's answers" : "");
-            }
-            std::fflush(stdout);
+        std::printf("\ntrap flood: %d s while polling 127.0.0.1 (snmpd)\n", seconds);
+        std::printf("  %-34s %12s %10s\n", "datagrams sent", "count", "per second");
+        for (std::size_t s = 0; s < flood.Streams(); ++s) {
+            std::printf("  %-34s %12llu %10.0f\n", flood.StreamAt(s).kind.c_str(),
+                        static_cast<unsigned long long>(flood.Sent(s)),
+                        static_cast<double>(flood.Sent(s)) / ran);
+        }
+        std::printf("  %-34s %12zu\n", "the agent's set and clear traps", sent);
+        std::printf("  %-34s %12llu %10.0f\n", "all",
+                    static_cast<unsigned long long>(floodSent + sent),
+                    static_cast<double>(floodSent + sent) / ran);
+        std::printf("  send failures %llu, kernel drops at our sockets %llu\n",
+                    static_cast<unsigned long long>(flood.Failed()),
+                    static_cast<unsigned long long>(kernelDrops));
+        std::printf("  resident memory: before %llu kB, after %d s warm-up %llu kB, end %llu kB; "
+                    "growth after warm-up %lld kB\n",
+                    static_cast<unsigned long long>(rssBefore), warmUp,
+                    static_cast<unsigned long long>(rssWarm),
+                    static_cast<unsigned long long>(rssEnd),
+                    static_cast<long long>(rssEnd) - static_cast<long long>(rssWarm));
+        std::printf("  ticks after warm-up: %zu, interval median %.1f ms, 95th percentile %.1f "
+                    "ms, largest %.1f ms\n",
+                    ticks.Ticks(), ticks.Quantile(0.5), ticks.Quantile(0.95), ticks.Quantile(1.0));
+        std::printf("  status field at the ticks:");
+        for (const auto& [text, count] : ticks.Statuses()) {
+            std::printf(" \"%s\" %d", text.c_str(), count);
+        }
+        std::printf("\n  the agent's traps: %zu sent, %zu acted on\n", sent, actedOn);
+        std::printf("  %-14s %12s %12s\n", "drop counter", "moved", "expected");
+        for (std::size_t c = 0; c < winsnmp::test::kCounters; ++c) {
+            std::printf("  %-14s %12llu %12llu%s\n", winsnmp::test::kCounterNames[c],
+                        static_cast<unsigned long long>(moved[c]),
+                        static_cast<unsigned long long>(expected[c]),
+                        c == 0 ? " + the agent's answers" : "");
+        }
+        std::fflush(stdout);
 
-            QVERIFY2(settled, "the layer did not count every datagram sent");
-            QVERIFY2(actedOn == sent, firstMissed.c_str());
-            QVERIFY2(ticks.Statuses().size() == 1 && ticks.Statuses().count("Connect") == 1,
-                     "the status field left \"Connect\" during the flood");
-            QCOMPARE(kernelDrops, std::uint64_t{0});
-            for (std::size_t c = 1; c < winsnmp::test::kCounters; ++c) {
-                QCOMPARE(moved[c], expected[c]);
-            }
-            QVERIFY(moved[0] >= expected[0]);
+        QVERIFY2(settled, "the layer did not count every datagram sent");
+        QVERIFY2(actedOn == sent, firstMissed.c_str());
+        QVERIFY2(ticks.Statuses().size() == 1 && ticks.Statuses().count("Connect") == 1,
+                 "the status field left \"Connect\" during the flood");
+        QCOMPARE(kernelDrops, std::uint64_t{0});
+        for (std::size_t c = 1; c < winsnmp::test::kCounters; ++c) {
+            QCOMPARE(moved[c], expected[c]);
+        }
+        QVERIFY(moved[0] >= expected[0]);
+        if (kMemoryAsItIs) {
+            QVERIFY2(static_cast<long long>(rssEnd) - static_cast<long long>(rssWarm) <=
+                         kMaxGrowthKb,
+                     "resident memory grew by more than 1 MB after the warm-up");
+        }
 
-            // Afterwards the dialog still loads a file and connects.
-            e2e::LoadByButton(d, p,
-                              "GET,1.3.6.1.2.1.1.4.0,Contact,,\n"
-                              "GET,1.3.6.1.2.1.1.6.0,Location,,\n"
-                              "TRAP,1.3.6.1.4.1.476.1.42.3.4.1.1,Again\n",
-                              "second.csv");
-            QCOMPARE(d.Values(), (std::vector<std::string>{"0", "0"}));
-            e2e::ConnectByButton(d);
-            QTRY_COMPARE_WITH_TIMEOUT(
-                d.Values(),
-                (std::vector<std::string>{"operator@localhost", "Demo rack on loopback"}),
-                e2e::kWaitMs);
-            QVERIFY(e2e::SendTrap(e2e::TrapVersion::V2c, p.trapPort, e2e::kCommunity, 1,
-                                  {e2e::kEventX}));
-            QTRY_COMPARE_WITH_TIMEOUT(
-                d.Events(), std::vector<std::string>{std::string(e2e::kEventX) + " / Again"},
-                e2e::kWaitMs);
-            QCOMPARE(d.Status(), std::string("Connect"));
-        },
-        false);
-    QVERIFY(p.boxes.Texts().empty());
+        // Afterwards the dialog still loads a file and connects.
+        e2e::LoadByButton(d, p, e2e::kSecondMib, "second.csv");
+        QCOMPARE(d.Values(), (std::vector<std::string>{"0", "0"}));
+        e2e::ConnectByButton(d);
+        QTRY_COMPARE_WITH_TIMEOUT(d.Values(), e2e::SecondMibValues(), e2e::kWaitMs);
+        QVERIFY(
+            e2e::SendTrap(e2e::TrapVersion::V2c, p.trapPort, e2e::kCommunity, 1, {e2e::kEventX}));
+        QTRY_COMPARE_WITH_TIMEOUT(d.Events(), std::vector<std::string>{e2e::kSecondMibEvent},
+                                  e2e::kWaitMs);
+        QCOMPARE(d.Status(), std::string("Connect"));
+    });
 }
 
 QTEST_MAIN(TrapFloodSoakTest)
