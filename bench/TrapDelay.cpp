@@ -3,9 +3,11 @@
 // the real SNMP layer, connected to a real snmpd on 127.0.0.1 and polling it).
 // snmptrap sends each trap to a relay here, which notes the moment the
 // datagram arrives and forwards it at once to the dialog's trap port; the
-// Events list's model tells when the trap's row is there. N traps (20 unless
-// told), SNMPv2c and SNMPv1 by turns, each for its own event of
-// bench/poll99.csv, at random moments against the 200 ms poll clock.
+// Events list's model tells when the trap's row is there, and the poll
+// clock's own timer events tell when the tick that showed it began, which
+// splits each delay into the wait for a tick and the tick's handling. N traps
+// (20 unless told), SNMPv2c and SNMPv1 by turns, each for its own event of
+// bench/poll99.csv, sent at moments spread evenly over the 200 ms tick.
 #include "e2e/Peers.h"
 #include "fakes/ScriptedResolver.h"
 #include "platform/winsnmp/SnmpSettings.h"
@@ -14,6 +16,7 @@
 #include "support/BoxRecorder.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QTableWidget>
 #include <QTimer>
 
@@ -29,7 +32,6 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
-#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -105,6 +107,20 @@ private:
     std::thread m_thread;
 };
 
+// Notes when the poll clock (the one 200 ms timer) last ticked.
+class TickWatch : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Timer) {
+            if (auto* timer = qobject_cast<QTimer*>(watched); timer && timer->interval() == 200) {
+                last = Clock::now();
+            }
+        }
+        return false;
+    }
+    Clock::time_point last;
+};
+
 std::string EventOid(int n) {
     return "1.3.6.1.4.1.476.1.42.3.4.1." + std::to_string(n);
 }
@@ -158,8 +174,13 @@ int main(int argc, char** argv) {
     std::string expected;
     bool shown = false;
     Clock::time_point shownAt;
+    Clock::time_point tickAt;
+    TickWatch ticks;
+    application.installEventFilter(&ticks);
 
     std::vector<double> delaysMs;
+    std::vector<double> waitsMs;
+    std::vector<double> handlingMs;
     std::atomic<bool> done{false};
     bool failed = false;
     std::thread sender;
@@ -187,6 +208,7 @@ int main(int argc, char** argv) {
                 if (cell != nullptr && cell->text().toStdString() == expected) {
                     shown = true;
                     shownAt = now;
+                    tickAt = ticks.last;
                     changed.notify_all();
                 }
             }
@@ -194,10 +216,9 @@ int main(int argc, char** argv) {
         QObject::connect(list->model(), &QAbstractItemModel::rowsInserted, list, look);
         QObject::connect(list->model(), &QAbstractItemModel::dataChanged, list, look);
         sender = std::thread([&] {
-            std::mt19937 random(7);
-            std::uniform_int_distribution<int> pause(30, 430);
             for (int n = 1; n <= count; ++n) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(pause(random)));
+                // Each trap starts a little later after a tick than the one before.
+                std::this_thread::sleep_for(std::chrono::milliseconds(250 + (n - 1) * 200 / count));
                 {
                     const std::lock_guard guard(lock);
                     expected = EventOid(n);
@@ -218,8 +239,12 @@ int main(int argc, char** argv) {
                     failed = true;
                     break;
                 }
-                const auto delay = shownAt - relay.LastArrival();
-                delaysMs.push_back(std::chrono::duration<double, std::milli>(delay).count());
+                const auto ms = [](Clock::duration d) {
+                    return std::chrono::duration<double, std::milli>(d).count();
+                };
+                delaysMs.push_back(ms(shownAt - relay.LastArrival()));
+                waitsMs.push_back(ms(tickAt - relay.LastArrival()));
+                handlingMs.push_back(ms(shownAt - tickAt));
             }
             done = true;
         });
@@ -237,16 +262,23 @@ int main(int argc, char** argv) {
     if (failed || delaysMs.size() != static_cast<std::size_t>(count)) {
         return 1;
     }
-    const double median = Median(delaysMs);
-    const double max = *std::max_element(delaysMs.begin(), delaysMs.end());
-    const double min = *std::min_element(delaysMs.begin(), delaysMs.end());
-    std::printf("trap_delay: %d traps, median %.1f ms, max %.1f ms, min %.1f ms\n", count, median,
-                max, min);
+    const auto max = [](const std::vector<double>& v) {
+        return *std::max_element(v.begin(), v.end());
+    };
+    const auto min = [](const std::vector<double>& v) {
+        return *std::min_element(v.begin(), v.end());
+    };
+    std::printf(
+        "trap_delay: %d traps, median %.1f ms, max %.1f ms, min %.1f ms; of which waiting for "
+        "the tick at most %.1f ms, the tick's handling at most %.1f ms\n",
+        count, Median(delaysMs), max(delaysMs), min(delaysMs), max(waitsMs), max(handlingMs));
     if (json != nullptr) {
         if (std::FILE* out = std::fopen(json, "w")) {
-            std::fprintf(
-                out, "{\"traps\": %d, \"median_ms\": %.3f, \"max_ms\": %.3f, \"min_ms\": %.3f}\n",
-                count, median, max, min);
+            std::fprintf(out,
+                         "{\"traps\": %d, \"median_ms\": %.3f, \"max_ms\": %.3f, \"min_ms\": %.3f, "
+                         "\"max_wait_ms\": %.3f, \"max_handling_ms\": %.3f}\n",
+                         count, Median(delaysMs), max(delaysMs), min(delaysMs), max(waitsMs),
+                         max(handlingMs));
             std::fclose(out);
         }
     }
