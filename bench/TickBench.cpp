@@ -8,39 +8,27 @@ namespace {
 
 TickRig* g_rig = nullptr;
 
-void Check(benchmark::State& state, TickRig& rig) {
+// A round of warm-up ticks (which must show every answer), then the timed ones.
+void Tick(benchmark::State& state, void (TickRig::*warm)(), void (TickRig::*tick)()) {
+    TickRig& rig = *g_rig;
+    for (int i = 0; i < rig.ItemCount(); ++i) {
+        (rig.*warm)();
+    }
     const std::string wrong = rig.CheckRound();
     if (!wrong.empty()) {
         state.SkipWithError(wrong.c_str());
+        return;
     }
-}
-
-void TickOurs(benchmark::State& state) {
-    TickRig& rig = *g_rig;
-    for (int i = 0; i < rig.ItemCount(); ++i) {
-        rig.OurTickWork();
-    }
-    Check(state, rig);
     for (auto _ : state) {
-        rig.OurTick();
-    }
-}
-
-void TickNetSnmp(benchmark::State& state) {
-    TickRig& rig = *g_rig;
-    for (int i = 0; i < rig.ItemCount(); ++i) {
-        rig.NetSnmpTickWork();
-    }
-    Check(state, rig);
-    for (auto _ : state) {
-        rig.NetSnmpTick();
+        (rig.*tick)();
     }
 }
 
 } // namespace
 
-BENCHMARK(TickOurs)->Name("tick/ours");
-BENCHMARK(TickNetSnmp)->Name("tick/netsnmp");
+BENCHMARK_CAPTURE(Tick, ours, &TickRig::OurTickWork, &TickRig::OurTick)->Name("tick/ours");
+BENCHMARK_CAPTURE(Tick, netsnmp, &TickRig::NetSnmpTickWork, &TickRig::NetSnmpTick)
+    ->Name("tick/netsnmp");
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
