@@ -2,7 +2,7 @@
 // ours (winsnmp::decodeMessage into a Message) against net-snmp's snmp_parse
 // into a netsnmp_pdu, each freeing what it made, on the same bytes. The
 // Responses are encoded by net-snmp; the trap was sent by net-snmp's snmptrap.
-#include "bench/BenchMessages.h"
+#include "bench/CodecSamples.h"
 #include "bench/NetSnmp.h"
 #include "platform/winsnmp/MessageCodec.h"
 #include "platform/winsnmp/OidText.h"
@@ -74,12 +74,9 @@ void Register(const std::string& group, const std::vector<std::uint8_t>& bytes,
 
 int main(int argc, char** argv) {
     NetSnmpInit();
-    for (const int count : {1, 10, 50}) {
-        const auto bytes = NetSnmpResponse(MixedBindings(count), 1000);
-        Register("decode_response_" + std::to_string(count), bytes,
-                 static_cast<std::size_t>(count));
+    for (const CodecSample& sample : CodecSamples()) {
+        Register(sample.group, sample.bytes, sample.bindings);
     }
-    Register("decode_v1_trap", CapturedV1Trap(), 1);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;

@@ -22,6 +22,7 @@ def target(what, figure, met):
     rows.append((what, figure, 'no figure' if met is None else ('met' if met else 'NOT MET')))
 
 
+calls = load('callgrind.json') or {}
 codec = load('bench_codec.json') or {}
 groups = sorted({name.split('/')[0] for name in codec})
 if not groups:
@@ -31,11 +32,12 @@ for group in groups:
     if ours is None or theirs is None:
         target('%s: ours faster than net-snmp' % group, 'missing', None)
         continue
-    target('%s: ours faster than net-snmp' % group,
-           '%.0f ns : %.0f ns = %.2f' % (ours, theirs, ours / theirs), ours < theirs)
+    figure = '%.0f ns : %.0f ns = %.2f' % (ours, theirs, ours / theirs)
+    if calls.get(group + '_ours') and calls.get(group + '_netsnmp'):
+        figure += '; %d : %d instructions' % (calls[group + '_ours'], calls[group + '_netsnmp'])
+    target('%s: ours faster than net-snmp' % group, figure, ours < theirs)
 
 tick = load('bench_tick.json') or {}
-calls = load('callgrind.json') or {}
 ours = tick.get('tick/ours')
 if ours is None:
     target('one tick\'s own work under 20 us', 'missing', None)
