@@ -2,10 +2,17 @@
 #include "mib/MibConfig.h"
 #include "platform/base/AfxMessageBox.h"
 
+#include <algorithm>
+#include <bit>
+#include <climits>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <string>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -38,10 +45,13 @@ bool IsMode(const char* field, int length, const char* mode) {
 
 // Names and units longer than the record's field are cut; after a "Data too
 // long" error the length is 0 and the field is stored empty, since the buffer
-// then holds no complete text.
-void CopyText(char (&text)[128], const char* field, int length) {
+// then holds no complete text. All 128 bytes are copied and the text ended
+// after: a copy of fixed size is much quicker than one of the text's length,
+// and the bytes after the terminator are no part of the text.
+void CopyText(char (&text)[128], const char (&field)[kFieldSize], int length) {
+    static_assert(kFieldSize >= sizeof text);
     const int n = length < kTextMax ? length : kTextMax;
-    std::memcpy(text, field, static_cast<std::size_t>(n));
+    std::memcpy(text, field, sizeof text);
     text[n] = '\0';
 }
 
@@ -65,6 +75,92 @@ WORD ParseScale(const char* text) {
         value = (0x10000u - value) & 0xFFFFu;
     }
     return static_cast<WORD>(value);
+}
+
+// The counters stop at INT_MAX instead of overflowing.
+int CountOn(int counter, std::size_t count) {
+    const auto left = static_cast<std::size_t>(INT_MAX - counter);
+    return count >= left ? INT_MAX : counter + static_cast<int>(count);
+}
+
+bool IsTextByte(BYTE byte) {
+    return byte != ',' && byte != '\n' && byte != '\r' && byte != '#';
+}
+
+#if defined(__SSE2__)
+// A mask with one bit for each of the 16 bytes at `at` that is ',', LF, CR or '#'.
+unsigned SpecialMask(const BYTE* at) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    const __m128i commaOrLf = _mm_or_si128(_mm_cmpeq_epi8(chunk, _mm_set1_epi8(',')),
+                                           _mm_cmpeq_epi8(chunk, _mm_set1_epi8('\n')));
+    const __m128i crOrHash = _mm_or_si128(_mm_cmpeq_epi8(chunk, _mm_set1_epi8('\r')),
+                                          _mm_cmpeq_epi8(chunk, _mm_set1_epi8('#')));
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(commaOrLf, crOrHash)));
+}
+
+// FALSE when none of the 64 bytes at `at` is below 0x2D, the highest special
+// byte, so that none is special: a test quicker than SpecialMask, and the
+// usual answer within OIDs (digits and dots) and words.
+bool MayHoldSpecial(const BYTE* at) {
+    const auto load = [at](int k) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + k));
+    };
+    const __m128i least =
+        _mm_min_epu8(_mm_min_epu8(load(0), load(16)), _mm_min_epu8(load(32), load(48)));
+    // Where the least byte is at least 0x2D, raising it to 0x2D leaves it as it is.
+    const __m128i raised = _mm_max_epu8(least, _mm_set1_epi8(0x2D));
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(raised, least)) != 0xFFFF;
+}
+#endif
+
+// How many bytes at the start of `bytes` are field text: the length of the
+// run before the first ',', LF, CR or '#'.
+std::size_t TextRun(std::span<const BYTE> bytes) {
+    const BYTE* const p = bytes.data();
+    const std::size_t size = bytes.size();
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    // Most fields are short, so the first 16 bytes get the exact test; after
+    // them, 64 bytes a step get the quicker one first.
+    if (size >= 16) {
+        if (const unsigned mask = SpecialMask(p)) {
+            return static_cast<std::size_t>(std::countr_zero(mask));
+        }
+        i = 16;
+    }
+    for (; size - i >= 64; i += 64) {
+        if (!MayHoldSpecial(p + i)) {
+            continue;
+        }
+        for (std::size_t k = i; k < i + 64; k += 16) {
+            if (const unsigned mask = SpecialMask(p + k)) {
+                return k + static_cast<std::size_t>(std::countr_zero(mask));
+            }
+        }
+    }
+    for (; size - i >= 16; i += 16) {
+        if (const unsigned mask = SpecialMask(p + i)) {
+            return i + static_cast<std::size_t>(std::countr_zero(mask));
+        }
+    }
+#endif
+    while (i < size && IsTextByte(p[i])) {
+        ++i;
+    }
+    return i;
+}
+
+// Copies `count` bytes in 16-byte pieces, the last one running on past
+// `count` when `limit` (what both sides hold) allows.
+void CopyRun(char* to, const BYTE* from, std::size_t count, std::size_t limit) {
+    const std::size_t whole = (count + 15) / 16 * 16;
+    if (whole > limit) {
+        std::memcpy(to, from, count);
+        return;
+    }
+    for (std::size_t i = 0; i < whole; i += 16) {
+        std::memcpy(to + i, from + i, 16);
+    }
 }
 
 } // namespace
@@ -104,62 +200,93 @@ BOOL CMibConfig::AtEnd() {
     return TRUE;
 }
 
-BOOL CMibConfig::ReadByte(BYTE& byte) {
-    return m_file.Read(&byte, 1) == 1;
+std::span<const BYTE> CMibConfig::Available() {
+    // While the block holds bytes AtEnd can only say FALSE: skip asking it.
+    if (const std::span<const BYTE> bytes = m_file.Buffered(); !bytes.empty()) {
+        return bytes;
+    }
+    return AtEnd() ? std::span<const BYTE>() : m_file.Buffered();
 }
 
+void CMibConfig::Consume(std::size_t count) {
+    m_file.Advance(count);
+    m_nColumn = CountOn(m_nColumn, count);
+}
+
+void CMibConfig::StartLine() {
+    m_nLine = CountOn(m_nLine, 1);
+    m_nColumn = 1;
+}
+
+// The bytes are taken as they are available, a run of text bytes at once and
+// then the byte that ends it, with the same effects as reading them one by one
+// and asking AtEnd before each.
 int CMibConfig::ReadField(char* buffer, int size) {
-    int n = 0;
+    const std::size_t room = size > 0 ? static_cast<std::size_t>(size) : 0;
+    std::size_t n = 0;
     for (;;) {
-        BYTE byte = 0;
-        if (AtEnd() || !ReadByte(byte)) {
-            if (n >= size) {
+        const std::span<const BYTE> bytes = Available();
+        if (bytes.empty()) {
+            // The end of the file ends the field like ',' but reads no byte.
+            if (n >= room) {
                 break;
             }
             buffer[n] = '\0';
-            return n;
+            return static_cast<int>(n);
         }
-        ++m_nColumn;
+        const std::size_t run = TextRun(bytes);
+        if (run > 0) {
+            const std::size_t fits = std::min(run, room - n);
+            CopyRun(buffer + n, bytes.data(), fits, std::min(room - n, bytes.size()));
+            n += fits;
+            if (fits < run) {
+                // The first text byte that does not fit is read, and lost;
+                // the error names the column after it.
+                Consume(fits + 1);
+                break;
+            }
+            if (run == bytes.size()) {
+                Consume(run);
+                continue; // the block ended inside the run
+            }
+        }
+        // The run and the byte that ends it.
+        const BYTE byte = bytes[run];
+        Consume(run + 1);
         if (byte == '\n') {
-            ++m_nLine;
-            m_nColumn = 1;
+            StartLine();
         }
         if (byte == '\n' || byte == ',') {
-            if (n >= size) {
+            if (n >= room) {
                 break;
             }
             buffer[n] = '\0';
-            return n;
-        }
-        if (byte == '\r') {
-            continue;
+            return static_cast<int>(n);
         }
         if (byte == '#') {
             SkipLine();
             n = 0;
-            continue;
         }
-        if (n >= size) {
-            break;
-        }
-        buffer[n++] = static_cast<char>(byte);
+        // A CR is dropped.
     }
     ShowReaderBox("Data too long at line %d, col %d", m_nLine, m_nColumn);
     return 0;
 }
 
 void CMibConfig::SkipLine() {
-    while (!AtEnd()) {
-        BYTE byte = 0;
-        if (!ReadByte(byte)) {
+    for (;;) {
+        const std::span<const BYTE> bytes = Available();
+        if (bytes.empty()) {
             return;
         }
-        ++m_nColumn;
-        if (byte == '\n') {
-            ++m_nLine;
-            m_nColumn = 1;
-            return;
+        const auto* lf = static_cast<const BYTE*>(std::memchr(bytes.data(), '\n', bytes.size()));
+        if (lf == nullptr) {
+            Consume(bytes.size());
+            continue;
         }
+        Consume(static_cast<std::size_t>(lf - bytes.data()) + 1);
+        StartLine();
+        return;
     }
 }
 
@@ -175,7 +302,8 @@ void CMibConfig::Load(const char* path) {
     m_nTrapCount = 0;
     ResetEvents();
 
-    char field[kFieldSize];
+    // Zeroed once, so that what CopyText takes past a text is never undefined.
+    char field[kFieldSize] = {};
     // FALSE ends the load: the OID is empty or would not fit its record.
     auto readOid = [&](char(&oid)[128]) {
         const int n = ReadField(field, kFieldSize);
