@@ -88,79 +88,72 @@ bool IsTextByte(BYTE byte) {
 }
 
 #if defined(__SSE2__)
-// A mask with one bit for each of the 16 bytes at `at` that is ',', LF, CR or '#'.
-unsigned SpecialMask(const BYTE* at) {
-    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-    const __m128i commaOrLf = _mm_or_si128(_mm_cmpeq_epi8(chunk, _mm_set1_epi8(',')),
-                                           _mm_cmpeq_epi8(chunk, _mm_set1_epi8('\n')));
-    const __m128i crOrHash = _mm_or_si128(_mm_cmpeq_epi8(chunk, _mm_set1_epi8('\r')),
-                                          _mm_cmpeq_epi8(chunk, _mm_set1_epi8('#')));
+// One bit for each of the 16 bytes that is ',', LF, CR or '#'.
+unsigned SpecialMask(__m128i piece) {
+    const __m128i commaOrLf = _mm_or_si128(_mm_cmpeq_epi8(piece, _mm_set1_epi8(',')),
+                                           _mm_cmpeq_epi8(piece, _mm_set1_epi8('\n')));
+    const __m128i crOrHash = _mm_or_si128(_mm_cmpeq_epi8(piece, _mm_set1_epi8('\r')),
+                                          _mm_cmpeq_epi8(piece, _mm_set1_epi8('#')));
     return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(commaOrLf, crOrHash)));
 }
 
-// FALSE when none of the 64 bytes at `at` is below 0x2D, the highest special
-// byte, so that none is special: a test quicker than SpecialMask, and the
-// usual answer within OIDs (digits and dots) and words.
-bool MayHoldSpecial(const BYTE* at) {
-    const auto load = [at](int k) {
-        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + k));
-    };
-    const __m128i least =
-        _mm_min_epu8(_mm_min_epu8(load(0), load(16)), _mm_min_epu8(load(32), load(48)));
-    // Where the least byte is at least 0x2D, raising it to 0x2D leaves it as it is.
+// FALSE when none of the 64 bytes is below 0x2D, the highest special byte, so
+// that none is special: quicker than SpecialMask, and the usual answer within
+// OIDs (digits and dots) and words.
+bool MayHoldSpecial(__m128i a, __m128i b, __m128i c, __m128i d) {
+    const __m128i least = _mm_min_epu8(_mm_min_epu8(a, b), _mm_min_epu8(c, d));
+    // Raising a byte of at least 0x2D to 0x2D leaves it as it is.
     const __m128i raised = _mm_max_epu8(least, _mm_set1_epi8(0x2D));
     return _mm_movemask_epi8(_mm_cmpeq_epi8(raised, least)) != 0xFFFF;
 }
 #endif
 
-// How many bytes at the start of `bytes` are field text: the length of the
-// run before the first ',', LF, CR or '#'.
-std::size_t TextRun(std::span<const BYTE> bytes) {
-    const BYTE* const p = bytes.data();
+// Copies the run of field text at the start of `bytes`, up to the first ',',
+// LF, CR or '#', to `to` and returns its length. `to` has room for all of
+// `bytes`: the copy goes in whole 16-byte pieces, so bytes after the run may
+// land there too.
+std::size_t CopyTextRun(std::span<const BYTE> bytes, char* to) {
+    const BYTE* const from = bytes.data();
     const std::size_t size = bytes.size();
-    std::size_t i = 0;
+    std::size_t i = 0; // the bytes before it are text, and copied
 #if defined(__SSE2__)
-    // Most fields are short, so the first 16 bytes get the exact test; after
-    // them, 64 bytes a step get the quicker one first.
+    const auto take = [&](std::size_t at) {
+        const __m128i piece = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + at));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + at), piece);
+        return piece;
+    };
+    const auto end = [](std::size_t start, unsigned mask) {
+        return start + static_cast<std::size_t>(std::countr_zero(mask));
+    };
+    // Most fields are short: their first 16 bytes get the exact test, the
+    // bytes after them 64 a step with the quicker test first.
     if (size >= 16) {
-        if (const unsigned mask = SpecialMask(p)) {
-            return static_cast<std::size_t>(std::countr_zero(mask));
+        if (const unsigned mask = SpecialMask(take(0))) {
+            return end(0, mask);
         }
         i = 16;
     }
     for (; size - i >= 64; i += 64) {
-        if (!MayHoldSpecial(p + i)) {
+        const __m128i pieces[4] = {take(i), take(i + 16), take(i + 32), take(i + 48)};
+        if (!MayHoldSpecial(pieces[0], pieces[1], pieces[2], pieces[3])) {
             continue;
         }
-        for (std::size_t k = i; k < i + 64; k += 16) {
-            if (const unsigned mask = SpecialMask(p + k)) {
-                return k + static_cast<std::size_t>(std::countr_zero(mask));
+        for (std::size_t k = 0; k < 4; ++k) {
+            if (const unsigned mask = SpecialMask(pieces[k])) {
+                return end(i + 16 * k, mask);
             }
         }
     }
     for (; size - i >= 16; i += 16) {
-        if (const unsigned mask = SpecialMask(p + i)) {
-            return i + static_cast<std::size_t>(std::countr_zero(mask));
+        if (const unsigned mask = SpecialMask(take(i))) {
+            return end(i, mask);
         }
     }
 #endif
-    while (i < size && IsTextByte(p[i])) {
-        ++i;
+    for (; i < size && IsTextByte(from[i]); ++i) {
+        to[i] = static_cast<char>(from[i]);
     }
     return i;
-}
-
-// Copies `count` bytes in 16-byte pieces, the last one running on past
-// `count` when `limit` (what both sides hold) allows.
-void CopyRun(char* to, const BYTE* from, std::size_t count, std::size_t limit) {
-    const std::size_t whole = (count + 15) / 16 * 16;
-    if (whole > limit) {
-        std::memcpy(to, from, count);
-        return;
-    }
-    for (std::size_t i = 0; i < whole; i += 16) {
-        std::memcpy(to + i, from + i, 16);
-    }
 }
 
 } // namespace
@@ -234,25 +227,22 @@ int CMibConfig::ReadField(char* buffer, int size) {
             buffer[n] = '\0';
             return static_cast<int>(n);
         }
-        const std::size_t run = TextRun(bytes);
-        if (run > 0) {
-            const std::size_t fits = std::min(run, room - n);
-            CopyRun(buffer + n, bytes.data(), fits, std::min(room - n, bytes.size()));
-            n += fits;
-            if (fits < run) {
-                // The first text byte that does not fit is read, and lost;
-                // the error names the column after it.
-                Consume(fits + 1);
-                break;
-            }
-            if (run == bytes.size()) {
-                Consume(run);
-                continue; // the block ended inside the run
-            }
+        // The run goes into the buffer as far as it has room.
+        const std::size_t run =
+            CopyTextRun(bytes.first(std::min(bytes.size(), room - n)), buffer + n);
+        n += run;
+        if (run == bytes.size()) {
+            Consume(run);
+            continue; // the block ended inside the run
         }
         // The run and the byte that ends it.
         const BYTE byte = bytes[run];
         Consume(run + 1);
+        if (IsTextByte(byte)) {
+            // Field text that does not fit: the byte is lost, and the error
+            // names the column after it.
+            break;
+        }
         if (byte == '\n') {
             StartLine();
         }
