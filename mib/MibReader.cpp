@@ -46,8 +46,8 @@ bool IsMode(const char* field, int length, const char* mode) {
 // Names and units longer than the record's field are cut; after a "Data too
 // long" error the length is 0 and the field is stored empty, since the buffer
 // then holds no complete text. All 128 bytes are copied and the text ended
-// after: a copy of fixed size is much quicker than one of the text's length,
-// and the bytes after the terminator are no part of the text.
+// after: a copy of fixed size is quicker than one of the text's length, and
+// the bytes after the terminator are no part of the text.
 void CopyText(char (&text)[128], const char (&field)[kFieldSize], int length) {
     static_assert(kFieldSize >= sizeof text);
     const int n = length < kTextMax ? length : kTextMax;
@@ -77,7 +77,8 @@ WORD ParseScale(const char* text) {
     return static_cast<WORD>(value);
 }
 
-// The counters stop at INT_MAX instead of overflowing.
+// The line and column counters stop at INT_MAX instead of overflowing, which
+// a file with more than 2^31 bytes on a line (or lines) would make them do.
 int CountOn(int counter, std::size_t count) {
     const auto left = static_cast<std::size_t>(INT_MAX - counter);
     return count >= left ? INT_MAX : counter + static_cast<int>(count);
@@ -97,7 +98,7 @@ unsigned SpecialMask(__m128i piece) {
     return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(commaOrLf, crOrHash)));
 }
 
-// FALSE when none of the 64 bytes is below 0x2D, the highest special byte, so
+// FALSE when all 64 bytes are above ',' (0x2C), the highest special byte, so
 // that none is special: quicker than SpecialMask, and the usual answer within
 // OIDs (digits and dots) and words.
 bool MayHoldSpecial(__m128i a, __m128i b, __m128i c, __m128i d) {
@@ -194,7 +195,8 @@ BOOL CMibConfig::AtEnd() {
 }
 
 std::span<const BYTE> CMibConfig::Available() {
-    // While the block holds bytes AtEnd can only say FALSE: skip asking it.
+    // While the block holds bytes, AtEnd would say FALSE without reading: the
+    // file is open, has not failed and is short of its length.
     if (const std::span<const BYTE> bytes = m_file.Buffered(); !bytes.empty()) {
         return bytes;
     }
@@ -227,7 +229,8 @@ int CMibConfig::ReadField(char* buffer, int size) {
             buffer[n] = '\0';
             return static_cast<int>(n);
         }
-        // The run goes into the buffer as far as it has room.
+        // The run goes into the buffer as far as it has room; it is looked
+        // at no further.
         const std::size_t run =
             CopyTextRun(bytes.first(std::min(bytes.size(), room - n)), buffer + n);
         n += run;
@@ -239,8 +242,8 @@ int CMibConfig::ReadField(char* buffer, int size) {
         const BYTE byte = bytes[run];
         Consume(run + 1);
         if (IsTextByte(byte)) {
-            // Field text that does not fit: the byte is lost, and the error
-            // names the column after it.
+            // The run was cut at the buffer's room: this text byte does not
+            // fit. It is read and lost, and the error names the column after it.
             break;
         }
         if (byte == '\n') {
