@@ -6,8 +6,9 @@
 // Events list's model tells when the trap's row is there, and the poll
 // clock's own timer events tell when the tick that showed it began, which
 // splits each delay into the wait for a tick and the tick's handling. N traps
-// (20 unless told), SNMPv2c and SNMPv1 by turns, each for its own event of
-// bench/poll99.csv, sent at moments spread evenly over the 200 ms tick.
+// (20 unless told, at most the 20 events of bench/poll99.csv), SNMPv2c and
+// SNMPv1 by turns, each for its own event, sent at moments spread evenly over
+// the 200 ms tick.
 #include "e2e/Peers.h"
 #include "fakes/ScriptedResolver.h"
 #include "platform/winsnmp/SnmpSettings.h"
