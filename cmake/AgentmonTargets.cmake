@@ -11,21 +11,26 @@ endfunction()
 
 # agentmon_add_test(NAME n SOURCES ... LIBS ... LABELS ... [QT] [TIMEOUT s] [ENV k=v ...])
 # GoogleTest executables are registered case by case; QT ones (QtTest) as one test.
+# Every test program is a test build by itself (tests/support/TestBuild.cpp):
+# gtest_discover_tests cannot pass an environment of more than one variable.
 function(agentmon_add_test)
     cmake_parse_arguments(T "QT" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
-    add_executable(${T_NAME} ${T_SOURCES})
+    add_executable(${T_NAME} ${T_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/TestBuild.cpp)
     agentmon_warnings(${T_NAME})
     target_include_directories(${T_NAME} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
     if(NOT T_TIMEOUT)
         set(T_TIMEOUT 120)
     endif()
-    set(env "QT_QPA_PLATFORM=offscreen" "AGENTMON_TEST_BUILD=1" ${T_ENV})
+    set(env "QT_QPA_PLATFORM=offscreen" ${T_ENV})
     if(T_QT)
         target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} Qt6::Test)
         add_test(NAME ${T_NAME} COMMAND ${T_NAME})
         set_tests_properties(${T_NAME} PROPERTIES LABELS "${T_LABELS}" TIMEOUT ${T_TIMEOUT}
             ENVIRONMENT "${env}")
     else()
+        if(T_ENV)
+            message(FATAL_ERROR "${T_NAME}: a GoogleTest program takes no ENV (see above)")
+        endif()
         target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
         include(GoogleTest)
         gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 60

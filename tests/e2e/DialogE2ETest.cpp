@@ -1,44 +1,28 @@
 // The real dialog (offscreen) over the real SNMP layer, against a real
 // net-snmp agent and snmptrap on loopback. The poll clock runs as it does for
 // an operator; every wait is bounded.
-#include "e2e/Peers.h"
-#include "fakes/ScriptedResolver.h"
-#include "platform/winsnmp/SnmpSettings.h"
-#include "platform/wnd/IPAddressCtrl.h"
-#include "res/ResourceModule.h"
-#include "snmp/DialogDriver.h"
-#include "support/BoxRecorder.h"
-#include "support/FileDialogAnswer.h"
-#include "support/TempDir.h"
+#include "e2e/DialogPeers.h"
 
-#include <QLineEdit>
-#include <QPushButton>
 #include <QtTest>
 
 namespace {
 
-constexpr int kWaitMs = 10000;
+using e2e::Connect;
+using e2e::kWaitMs;
+using Peers = e2e::DialogPeers;
 
-constexpr const char* kMib = "GET,1.3.6.1.2.1.1.5.0,System name,,\n"
-                             "GET,1.3.6.1.2.1.1.3.0,Up time,100,s\n"
-                             "GET,1.3.6.1.2.1.4.20.1.1.127.0.0.1,Loopback,,\n"
-                             "GET,1.3.6.1.2.1.1.99.0,Missing,,\n"
-                             "GET,1.3.6.1.2.1.1.2.0,Object,,\n"
-                             "TRAP,1.3.6.1.4.1.476.1.42.3.4.1.1,Temperature high\n"
-                             "TRAP,1.3.6.1.4.1.476.1.42.3.4.1.2,Humidity low\n"
-                             "TRAP,1.3.6.1.4.1.476.1.42.3.4.1.3,Fan failure\n";
-constexpr const char* kX = "1.3.6.1.4.1.476.1.42.3.4.1.1";
-constexpr const char* kY = "1.3.6.1.4.1.476.1.42.3.4.1.2";
-constexpr const char* kZ = "1.3.6.1.4.1.476.1.42.3.4.1.3";
+constexpr const char* kX = e2e::kEventX;
+constexpr const char* kY = e2e::kEventY;
+constexpr const char* kZ = e2e::kEventZ;
 
 std::string RowX() {
-    return std::string(kX) + " / Temperature high";
+    return e2e::EventRow(kX);
 }
 std::string RowY() {
-    return std::string(kY) + " / Humidity low";
+    return e2e::EventRow(kY);
 }
 std::string RowZ() {
-    return std::string(kZ) + " / Fan failure";
+    return e2e::EventRow(kZ);
 }
 
 bool IsNumber(const std::string& text) {
@@ -47,60 +31,7 @@ bool IsNumber(const std::string& text) {
     return ok;
 }
 
-// One agent, one trap port, and the layer pointed at both before the dialog opens.
-struct Peers {
-    Peers() {
-        AfxSetResourceModule(&AgentmonResourceModule());
-        agentUp = agent.Start();
-        trapPort = e2e::FreeUdpPort();
-        SnmpPorts ports;
-        ports.agentPort = agent.Port();
-        ports.trapPort = trapPort;
-        SnmpConfigurePorts(ports);
-    }
-    CWinApp app; // untitled: the title comes from the string table
-    e2e::Snmpd agent;
-    bool agentUp = false;
-    std::uint16_t trapPort = 0;
-    // The workstation is 127.0.0.1 here, so no name server is ever asked.
-    fake::ScriptedResolver resolver;
-    BoxRecorder boxes;
-    TempDir dir;
-};
-
-template <typename T> T* Find(AgentMonitorDlgTestAccess& d, const char* name) {
-    return dynamic_cast<T*>(d.Window()->findChild<QWidget*>(QString::fromLatin1(name)));
-}
-
-// As an operator does it: Load picks the MIB file, 127.0.0.1 is typed into the
-// address field, then Connect is clicked.
-void Connect(AgentMonitorDlgTestAccess& d, Peers& p) {
-    FileDialogAnswer answer(p.dir.Write("demo.csv", kMib));
-    QTest::mouseClick(Find<QPushButton>(d, "IDC_LOAD"), Qt::LeftButton);
-    auto* address = Find<AfxIpAddressWidget>(d, "IDC_TARGET_IP");
-    address->clear();
-    const char* fields[] = {"127", "0", "0", "1"};
-    for (int i = 0; i < 4; ++i) {
-        QTest::keyClicks(address->field(i), fields[i]);
-    }
-    QCOMPARE(address->address(), (std::array<int, 4>{127, 0, 0, 1}));
-    QTest::mouseClick(Find<QPushButton>(d, "IDC_CONNECT"), Qt::LeftButton);
-}
-
 } // namespace
-
-namespace QTest {
-template <> inline char* toString(const std::string& text) {
-    return QTest::toString(QString::fromStdString(text));
-}
-template <> inline char* toString(const std::vector<std::string>& texts) {
-    QStringList list;
-    for (const std::string& text : texts) {
-        list << QString::fromStdString(text);
-    }
-    return QTest::toString(list.join(QStringLiteral(" | ")));
-}
-} // namespace QTest
 
 class DialogE2ETest : public QObject {
     Q_OBJECT
@@ -136,119 +67,79 @@ void DialogE2ETest::dataRowsFillWithTheAgentsValues() {
 
 void DialogE2ETest::trapsOfBothVersionsSwitchEvents() {
     Peers p;
-    QVERIFY2(p.agentUp, p.agent.Log().c_str());
-    CAgentMonitorDlg dialog;
-    RunDialog(
-        dialog,
-        [&](AgentMonitorDlgTestAccess& d) {
-            using e2e::TrapVersion;
-            Connect(d, p);
-            const auto send = [&](TrapVersion version, int specific, const char* event,
-                                  const char* community = e2e::kCommunity) {
-                return e2e::SendTrap(version, p.trapPort, community, specific, {event});
-            };
-            QVERIFY(send(TrapVersion::V2c, 1, kX));
-            QTRY_COMPARE_WITH_TIMEOUT(d.Events(), std::vector<std::string>{RowX()}, kWaitMs);
-            QVERIFY(send(TrapVersion::V1, 1, kY));
-            QTRY_COMPARE_WITH_TIMEOUT(d.Events(), (std::vector<std::string>{RowY(), RowX()}),
-                                      kWaitMs);
+    e2e::RunConnected(p, [&](AgentMonitorDlgTestAccess& d) {
+        using e2e::TrapVersion;
+        const auto send = [&](TrapVersion version, int specific, const char* event,
+                              const char* community = e2e::kCommunity) {
+            return e2e::SendTrap(version, p.trapPort, community, specific, {event});
+        };
+        QVERIFY(send(TrapVersion::V2c, 1, kX));
+        QTRY_COMPARE_WITH_TIMEOUT(d.Events(), std::vector<std::string>{RowX()}, kWaitMs);
+        QVERIFY(send(TrapVersion::V1, 1, kY));
+        QTRY_COMPARE_WITH_TIMEOUT(d.Events(), (std::vector<std::string>{RowY(), RowX()}), kWaitMs);
 
-            // Another community is not the agent's: nothing changes. The trap
-            // after it shows that the layer has gone past it.
-            const std::uint64_t refused = SnmpGetDropCounters().badCommunity;
-            QVERIFY(send(TrapVersion::V2c, 2, kX, "stranger"));
-            QVERIFY(send(TrapVersion::V1, 2, kY, "stranger"));
-            QVERIFY(send(TrapVersion::V2c, 1, kZ));
-            QTRY_COMPARE_WITH_TIMEOUT(d.Events(),
-                                      (std::vector<std::string>{RowZ(), RowY(), RowX()}), kWaitMs);
-            QCOMPARE(SnmpGetDropCounters().badCommunity, refused + 2);
+        // Another community is not the agent's: nothing changes. The trap
+        // after it shows that the layer has gone past it.
+        const std::uint64_t refused = SnmpGetDropCounters().badCommunity;
+        QVERIFY(send(TrapVersion::V2c, 2, kX, "stranger"));
+        QVERIFY(send(TrapVersion::V1, 2, kY, "stranger"));
+        QVERIFY(send(TrapVersion::V2c, 1, kZ));
+        QTRY_COMPARE_WITH_TIMEOUT(d.Events(), (std::vector<std::string>{RowZ(), RowY(), RowX()}),
+                                  kWaitMs);
+        QCOMPARE(SnmpGetDropCounters().badCommunity, refused + 2);
 
-            QVERIFY(send(TrapVersion::V2c, 2, kX));
-            QTRY_COMPARE_WITH_TIMEOUT(d.Events(), (std::vector<std::string>{RowZ(), RowY()}),
-                                      kWaitMs);
-            QVERIFY(send(TrapVersion::V1, 2, kZ));
-            QTRY_COMPARE_WITH_TIMEOUT(d.Events(), std::vector<std::string>{RowY()}, kWaitMs);
-            // Several events in one trap, the last one named on top.
-            QVERIFY(e2e::SendTrap(TrapVersion::V1, p.trapPort, e2e::kCommunity, 1, {kZ, kX}));
-            QTRY_COMPARE_WITH_TIMEOUT(d.Events(),
-                                      (std::vector<std::string>{RowX(), RowZ(), RowY()}), kWaitMs);
-        },
-        false);
-    QVERIFY(p.boxes.Texts().empty());
+        QVERIFY(send(TrapVersion::V2c, 2, kX));
+        QTRY_COMPARE_WITH_TIMEOUT(d.Events(), (std::vector<std::string>{RowZ(), RowY()}), kWaitMs);
+        QVERIFY(send(TrapVersion::V1, 2, kZ));
+        QTRY_COMPARE_WITH_TIMEOUT(d.Events(), std::vector<std::string>{RowY()}, kWaitMs);
+        // Several events in one trap, the last one named on top.
+        QVERIFY(e2e::SendTrap(TrapVersion::V1, p.trapPort, e2e::kCommunity, 1, {kZ, kX}));
+        QTRY_COMPARE_WITH_TIMEOUT(d.Events(), (std::vector<std::string>{RowX(), RowZ(), RowY()}),
+                                  kWaitMs);
+    });
 }
 
 void DialogE2ETest::aStoppedAgentShowsAndComesBack() {
     Peers p;
-    QVERIFY2(p.agentUp, p.agent.Log().c_str());
-    CAgentMonitorDlg dialog;
-    RunDialog(
-        dialog,
-        [&](AgentMonitorDlgTestAccess& d) {
-            Connect(d, p);
-            QTRY_COMPARE_WITH_TIMEOUT(d.Value(0), std::string("agentmon-demo"), kWaitMs);
-            QTRY_COMPARE_WITH_TIMEOUT(d.Status(), std::string("Connect"), kWaitMs);
+    e2e::RunConnected(p, [&](AgentMonitorDlgTestAccess& d) {
+        p.agent.Stop();
+        QTRY_COMPARE_WITH_TIMEOUT(d.Status(), std::string("Disconnect"), kWaitMs);
+        d.SetValueText(0, "stale");
 
-            p.agent.Stop();
-            QTRY_COMPARE_WITH_TIMEOUT(d.Status(), std::string("Disconnect"), kWaitMs);
-            d.SetValueText(0, "stale");
-
-            QVERIFY2(p.agent.Start(), p.agent.Log().c_str());
-            QTRY_COMPARE_WITH_TIMEOUT(d.Value(0), std::string("agentmon-demo"), kWaitMs);
-            QTRY_COMPARE_WITH_TIMEOUT(d.Status(), std::string("Connect"), kWaitMs);
-        },
-        false);
-    QVERIFY(p.boxes.Texts().empty());
+        QVERIFY2(p.agent.Start(), p.agent.Log().c_str());
+        QTRY_COMPARE_WITH_TIMEOUT(d.Value(0), std::string("agentmon-demo"), kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(d.Status(), std::string("Connect"), kWaitMs);
+    });
 }
 
 void DialogE2ETest::connectTwiceKeepsPollingAndTraps() {
     Peers p;
-    QVERIFY2(p.agentUp, p.agent.Log().c_str());
-    CAgentMonitorDlg dialog;
-    RunDialog(
-        dialog,
-        [&](AgentMonitorDlgTestAccess& d) {
-            Connect(d, p);
-            QTRY_COMPARE_WITH_TIMEOUT(d.Value(0), std::string("agentmon-demo"), kWaitMs);
-            QVERIFY(e2e::SendTrap(e2e::TrapVersion::V2c, p.trapPort, e2e::kCommunity, 1, {kX}));
-            QTRY_COMPARE_WITH_TIMEOUT(d.Events(), std::vector<std::string>{RowX()}, kWaitMs);
+    e2e::RunConnected(p, [&](AgentMonitorDlgTestAccess& d) {
+        QVERIFY(e2e::SendTrap(e2e::TrapVersion::V2c, p.trapPort, e2e::kCommunity, 1, {kX}));
+        QTRY_COMPARE_WITH_TIMEOUT(d.Events(), std::vector<std::string>{RowX()}, kWaitMs);
 
-            d.Connect();
-            d.SetValueText(0, "stale");
-            QTRY_COMPARE_WITH_TIMEOUT(d.Value(0), std::string("agentmon-demo"), kWaitMs);
-            QVERIFY(e2e::SendTrap(e2e::TrapVersion::V1, p.trapPort, e2e::kCommunity, 1, {kY}));
-            QTRY_COMPARE_WITH_TIMEOUT(d.Events(), (std::vector<std::string>{RowY(), RowX()}),
-                                      kWaitMs);
-        },
-        false);
-    QVERIFY(p.boxes.Texts().empty());
+        d.Connect();
+        d.SetValueText(0, "stale");
+        QTRY_COMPARE_WITH_TIMEOUT(d.Value(0), std::string("agentmon-demo"), kWaitMs);
+        QVERIFY(e2e::SendTrap(e2e::TrapVersion::V1, p.trapPort, e2e::kCommunity, 1, {kY}));
+        QTRY_COMPARE_WITH_TIMEOUT(d.Events(), (std::vector<std::string>{RowY(), RowX()}), kWaitMs);
+    });
 }
 
 void DialogE2ETest::loadingWhileConnectedStartsOver() {
     Peers p;
-    QVERIFY2(p.agentUp, p.agent.Log().c_str());
-    CAgentMonitorDlg dialog;
-    RunDialog(
-        dialog,
-        [&](AgentMonitorDlgTestAccess& d) {
-            Connect(d, p);
-            QTRY_COMPARE_WITH_TIMEOUT(d.Value(0), std::string("agentmon-demo"), kWaitMs);
-            QVERIFY(e2e::SendTrap(e2e::TrapVersion::V2c, p.trapPort, e2e::kCommunity, 1, {kX}));
-            QTRY_COMPARE_WITH_TIMEOUT(d.Events(), std::vector<std::string>{RowX()}, kWaitMs);
+    e2e::RunConnected(p, [&](AgentMonitorDlgTestAccess& d) {
+        QVERIFY(e2e::SendTrap(e2e::TrapVersion::V2c, p.trapPort, e2e::kCommunity, 1, {kX}));
+        QTRY_COMPARE_WITH_TIMEOUT(d.Events(), std::vector<std::string>{RowX()}, kWaitMs);
 
-            d.Load(p.dir.Write("second.csv", "GET,1.3.6.1.2.1.1.4.0,Contact,,\n"
-                                             "GET,1.3.6.1.2.1.1.6.0,Location,,\n"
-                                             "TRAP,1.3.6.1.4.1.476.1.42.3.4.1.1,Again\n"));
-            QCOMPARE(d.Values(), (std::vector<std::string>{"0", "0"}));
-            QVERIFY(d.Events().empty());
-            QTRY_COMPARE_WITH_TIMEOUT(
-                d.Values(),
-                (std::vector<std::string>{"operator@localhost", "Demo rack on loopback"}), kWaitMs);
-            QVERIFY(e2e::SendTrap(e2e::TrapVersion::V2c, p.trapPort, e2e::kCommunity, 1, {kX}));
-            QTRY_COMPARE_WITH_TIMEOUT(
-                d.Events(), std::vector<std::string>{std::string(kX) + " / Again"}, kWaitMs);
-        },
-        false);
-    QVERIFY(p.boxes.Texts().empty());
+        d.Load(p.dir.Write("second.csv", e2e::kSecondMib));
+        QCOMPARE(d.Values(), (std::vector<std::string>{"0", "0"}));
+        QVERIFY(d.Events().empty());
+        QTRY_COMPARE_WITH_TIMEOUT(d.Values(), e2e::SecondMibValues(), kWaitMs);
+        QVERIFY(e2e::SendTrap(e2e::TrapVersion::V2c, p.trapPort, e2e::kCommunity, 1, {kX}));
+        QTRY_COMPARE_WITH_TIMEOUT(d.Events(), std::vector<std::string>{e2e::kSecondMibEvent},
+                                  kWaitMs);
+    });
 }
 
 QTEST_MAIN(DialogE2ETest)

@@ -283,6 +283,14 @@ void Snmpd::Stop() {
     }
 }
 
+void Snmpd::Kill() {
+    if (m_pid > 0) {
+        kill(m_pid, SIGKILL);
+        WaitFor(m_pid, std::chrono::seconds(5));
+        m_pid = -1;
+    }
+}
+
 std::string Snmpd::Log() const {
     return ReadAll(m_dir.Path() + "/snmpd.log");
 }

@@ -51,6 +51,8 @@ public:
     // until it answers; false when it did not come up.
     bool Start();
     void Stop();
+    // Ends the agent at once (SIGKILL), as a crash would.
+    void Kill();
     bool Running() const { return m_pid > 0; }
     std::uint16_t Port() const { return m_port; }
     std::string Log() const;

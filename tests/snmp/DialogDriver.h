@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <cstring>
 #include <functional>
 #include <string>
 #include <utility>
@@ -66,6 +67,12 @@ public:
     std::uint32_t Timer() const { return m.m_nTimer; }
     int PollIndex() const { return m.m_nPollIndex; }
     std::string TrapOid() const { return m.m_szTrapOid; }
+    bool TrapOidTerminated() const {
+        return std::memchr(m.m_szTrapOid, 0, sizeof m.m_szTrapOid) != nullptr;
+    }
+    void ForgetTrapOid() { m.m_szTrapOid[0] = '\0'; }
+    int GetItemCount() const { return m.m_config.GetItemCount(); }
+    int EventCount() const { return m.m_config.GetEventCount(); }
     std::string LocalAddress() const {
         return std::to_string(m.m_localAddr[0]) + "." + std::to_string(m.m_localAddr[1]) + "." +
                std::to_string(m.m_localAddr[2]) + "." + std::to_string(m.m_localAddr[3]);
@@ -75,6 +82,11 @@ public:
     void SetEventText(int row, int column, const char* text) {
         m.m_listEvents.SetItemText(row, column, text);
     }
+
+    // The error box with `text` as its formatted text.
+    void ShowErrorText(const char* text) { m.ShowError("%s", text); }
+    std::uint32_t ErrorColumn() const { return m.m_nErrorColumn; }
+    void SetErrorColumn(std::uint32_t column) { m.m_nErrorColumn = column; }
 
     // Hands one binding to the trap interpretation, as a trap's would be.
     void Trap(smiOID* name, smiVALUE* value) { m.HandleTrapVarBind(name, value); }

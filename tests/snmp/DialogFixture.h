@@ -8,6 +8,7 @@
 #include "res/ResourceModule.h"
 #include "snmp/DialogDriver.h"
 #include "support/BoxRecorder.h"
+#include "support/QTestStrings.h"
 #include "support/TempDir.h"
 
 #include <QtTest>
@@ -15,20 +16,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-// Readable failures for the texts the tests compare.
-namespace QTest {
-template <> inline char* toString(const std::string& text) {
-    return QTest::toString(QString::fromStdString(text));
-}
-template <> inline char* toString(const std::vector<std::string>& texts) {
-    QStringList list;
-    for (const std::string& text : texts) {
-        list << QString::fromStdString(text);
-    }
-    return QTest::toString(list.join(QStringLiteral(" | ")));
-}
-} // namespace QTest
 
 struct DialogFixture {
     DialogFixture() {

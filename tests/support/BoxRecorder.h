@@ -30,6 +30,7 @@ public:
     BoxRecorder& operator=(const BoxRecorder&) = delete;
 
     const std::vector<Box>& Boxes() const { return m_boxes; }
+    void Clear() { m_boxes.clear(); }
     std::vector<std::string> Texts() const {
         std::vector<std::string> texts;
         for (const Box& box : m_boxes) {
