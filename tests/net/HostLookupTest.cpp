@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ostream>
 
 namespace {
 
@@ -14,6 +15,11 @@ struct NumericCase {
     const char* name;
     net::Ipv4Address expected;
 };
+
+// Named by its text: printed as raw bytes, the record's padding would be read.
+void PrintTo(const NumericCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class NumericNames : public ::testing::TestWithParam<NumericCase> {};
 
