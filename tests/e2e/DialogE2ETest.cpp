@@ -7,7 +7,6 @@
 
 namespace {
 
-using e2e::Connect;
 using e2e::kWaitMs;
 using Peers = e2e::DialogPeers;
 
@@ -46,23 +45,14 @@ private slots:
 
 void DialogE2ETest::dataRowsFillWithTheAgentsValues() {
     Peers p;
-    QVERIFY2(p.agentUp, p.agent.Log().c_str());
-    CAgentMonitorDlg dialog;
-    RunDialog(
-        dialog,
-        [&](AgentMonitorDlgTestAccess& d) {
-            Connect(d, p);
-            QCOMPARE(d.DataRows(), 5);
-            QTRY_COMPARE_WITH_TIMEOUT(d.Value(0), std::string("agentmon-demo"), kWaitMs);
-            QTRY_VERIFY_WITH_TIMEOUT(d.Value(1) != "0" && IsNumber(d.Value(1)), kWaitMs);
-            QVERIFY2(d.Value(1).find('.') != std::string::npos, d.Value(1).c_str()); // scaled
-            QTRY_COMPARE_WITH_TIMEOUT(d.Value(2), std::string("127.0.0.1"), kWaitMs);
-            QTRY_COMPARE_WITH_TIMEOUT(d.Value(3), std::string("No such object"), kWaitMs);
-            QTRY_COMPARE_WITH_TIMEOUT(d.Value(4), std::string("1.3.6.1.4.1.8072.3.2.10"), kWaitMs);
-            QTRY_COMPARE_WITH_TIMEOUT(d.Status(), std::string("Connect"), kWaitMs);
-        },
-        false);
-    QVERIFY(p.boxes.Texts().empty());
+    e2e::RunConnected(p, [&](AgentMonitorDlgTestAccess& d) {
+        QCOMPARE(d.DataRows(), 5);
+        QTRY_VERIFY_WITH_TIMEOUT(d.Value(1) != "0" && IsNumber(d.Value(1)), kWaitMs);
+        QVERIFY2(d.Value(1).find('.') != std::string::npos, d.Value(1).c_str()); // scaled
+        QTRY_COMPARE_WITH_TIMEOUT(d.Value(2), std::string("127.0.0.1"), kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(d.Value(3), std::string("No such object"), kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(d.Value(4), std::string("1.3.6.1.4.1.8072.3.2.10"), kWaitMs);
+    });
 }
 
 void DialogE2ETest::trapsOfBothVersionsSwitchEvents() {
