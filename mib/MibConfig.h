@@ -5,6 +5,9 @@
 #include "platform/Types.h"
 #include "platform/base/File.h"
 
+#include <cstddef>
+#include <span>
+
 // One configured item of the MIB file.
 struct MibItem {
     char oid[128];  // dotted-decimal text exactly as written in the file
@@ -55,10 +58,18 @@ private:
     BOOL AtEnd();
     int ReadField(char* buffer, int size);
     void SkipLine();
-    // The byte that AtEnd has just promised.
-    BOOL ReadByte(BYTE& byte);
+    // The bytes that can be read without reading the file again: the rest of
+    // the current block, or the next block once AtEnd has read it. Empty at
+    // the end of the file (or at a read error, after its box).
+    std::span<const BYTE> Available();
+    // Takes `count` of the available bytes, counting them as columns.
+    void Consume(std::size_t count);
+    // After an LF has been consumed.
+    void StartLine();
 
     CFile m_file;
+    // Line and column of the next byte to read, from 1. Both stop at INT_MAX
+    // rather than overflow on a file with more than 2^31 lines or bytes.
     int m_nLine;
     int m_nColumn;
     BOOL m_bFileOpen;
@@ -73,4 +84,6 @@ private:
     EventSlot m_events[kMaxEvents];
 
     const char* m_pszLoadPath; // the path Load was given, while it runs
+
+    friend class CMibConfigTestAccess; // tests: the counters near their limit
 };

@@ -2,10 +2,17 @@
 #include "mib/MibConfig.h"
 #include "platform/base/AfxMessageBox.h"
 
+#include <algorithm>
+#include <bit>
+#include <climits>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <string>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -38,10 +45,13 @@ bool IsMode(const char* field, int length, const char* mode) {
 
 // Names and units longer than the record's field are cut; after a "Data too
 // long" error the length is 0 and the field is stored empty, since the buffer
-// then holds no complete text.
-void CopyText(char (&text)[128], const char* field, int length) {
+// then holds no complete text. All 128 bytes are copied and the text ended
+// after: a copy of fixed size is quicker than one of the text's length, and
+// the bytes after the terminator are no part of the text.
+void CopyText(char (&text)[128], const char (&field)[kFieldSize], int length) {
+    static_assert(kFieldSize >= sizeof text);
     const int n = length < kTextMax ? length : kTextMax;
-    std::memcpy(text, field, static_cast<std::size_t>(n));
+    std::memcpy(text, field, sizeof text);
     text[n] = '\0';
 }
 
@@ -65,6 +75,86 @@ WORD ParseScale(const char* text) {
         value = (0x10000u - value) & 0xFFFFu;
     }
     return static_cast<WORD>(value);
+}
+
+// The line and column counters stop at INT_MAX instead of overflowing, which
+// a file with more than 2^31 bytes on a line (or lines) would make them do.
+int CountOn(int counter, std::size_t count) {
+    const auto left = static_cast<std::size_t>(INT_MAX - counter);
+    return count >= left ? INT_MAX : counter + static_cast<int>(count);
+}
+
+bool IsTextByte(BYTE byte) {
+    return byte != ',' && byte != '\n' && byte != '\r' && byte != '#';
+}
+
+#if defined(__SSE2__)
+// One bit for each of the 16 bytes that is ',', LF, CR or '#'.
+unsigned SpecialMask(__m128i piece) {
+    const __m128i commaOrLf = _mm_or_si128(_mm_cmpeq_epi8(piece, _mm_set1_epi8(',')),
+                                           _mm_cmpeq_epi8(piece, _mm_set1_epi8('\n')));
+    const __m128i crOrHash = _mm_or_si128(_mm_cmpeq_epi8(piece, _mm_set1_epi8('\r')),
+                                          _mm_cmpeq_epi8(piece, _mm_set1_epi8('#')));
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(commaOrLf, crOrHash)));
+}
+
+// FALSE when all 64 bytes are above ',' (0x2C), the highest special byte, so
+// that none is special: quicker than SpecialMask, and the usual answer within
+// OIDs (digits and dots) and words.
+bool MayHoldSpecial(__m128i a, __m128i b, __m128i c, __m128i d) {
+    const __m128i least = _mm_min_epu8(_mm_min_epu8(a, b), _mm_min_epu8(c, d));
+    // Raising a byte of at least 0x2D to 0x2D leaves it as it is.
+    const __m128i raised = _mm_max_epu8(least, _mm_set1_epi8(0x2D));
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(raised, least)) != 0xFFFF;
+}
+#endif
+
+// Copies the run of field text at the start of `bytes`, up to the first ',',
+// LF, CR or '#', to `to` and returns its length. `to` has room for all of
+// `bytes`: the copy goes in whole 16-byte pieces, so bytes after the run may
+// land there too.
+std::size_t CopyTextRun(std::span<const BYTE> bytes, char* to) {
+    const BYTE* const from = bytes.data();
+    const std::size_t size = bytes.size();
+    std::size_t i = 0; // the bytes before it are text, and copied
+#if defined(__SSE2__)
+    const auto take = [&](std::size_t at) {
+        const __m128i piece = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + at));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + at), piece);
+        return piece;
+    };
+    const auto end = [](std::size_t start, unsigned mask) {
+        return start + static_cast<std::size_t>(std::countr_zero(mask));
+    };
+    // Most fields are short: their first 16 bytes get the exact test, the
+    // bytes after them 64 a step with the quicker test first.
+    if (size >= 16) {
+        if (const unsigned mask = SpecialMask(take(0))) {
+            return end(0, mask);
+        }
+        i = 16;
+    }
+    for (; size - i >= 64; i += 64) {
+        const __m128i pieces[4] = {take(i), take(i + 16), take(i + 32), take(i + 48)};
+        if (!MayHoldSpecial(pieces[0], pieces[1], pieces[2], pieces[3])) {
+            continue;
+        }
+        for (std::size_t k = 0; k < 4; ++k) {
+            if (const unsigned mask = SpecialMask(pieces[k])) {
+                return end(i + 16 * k, mask);
+            }
+        }
+    }
+    for (; size - i >= 16; i += 16) {
+        if (const unsigned mask = SpecialMask(take(i))) {
+            return end(i, mask);
+        }
+    }
+#endif
+    for (; i < size && IsTextByte(from[i]); ++i) {
+        to[i] = static_cast<char>(from[i]);
+    }
+    return i;
 }
 
 } // namespace
@@ -104,62 +194,92 @@ BOOL CMibConfig::AtEnd() {
     return TRUE;
 }
 
-BOOL CMibConfig::ReadByte(BYTE& byte) {
-    return m_file.Read(&byte, 1) == 1;
+std::span<const BYTE> CMibConfig::Available() {
+    // While the block holds bytes, AtEnd would say FALSE without reading: the
+    // file is open, has not failed and is short of its length.
+    if (const std::span<const BYTE> bytes = m_file.Buffered(); !bytes.empty()) {
+        return bytes;
+    }
+    return AtEnd() ? std::span<const BYTE>() : m_file.Buffered();
 }
 
+void CMibConfig::Consume(std::size_t count) {
+    m_file.Advance(count);
+    m_nColumn = CountOn(m_nColumn, count);
+}
+
+void CMibConfig::StartLine() {
+    m_nLine = CountOn(m_nLine, 1);
+    m_nColumn = 1;
+}
+
+// The bytes are taken as they are available, a run of text bytes at once and
+// then the byte that ends it, with the same effects as reading them one by one
+// and asking AtEnd before each.
 int CMibConfig::ReadField(char* buffer, int size) {
-    int n = 0;
+    const std::size_t room = size > 0 ? static_cast<std::size_t>(size) : 0;
+    std::size_t n = 0;
     for (;;) {
-        BYTE byte = 0;
-        if (AtEnd() || !ReadByte(byte)) {
-            if (n >= size) {
+        const std::span<const BYTE> bytes = Available();
+        if (bytes.empty()) {
+            // The end of the file ends the field like ',' but reads no byte.
+            if (n >= room) {
                 break;
             }
             buffer[n] = '\0';
-            return n;
+            return static_cast<int>(n);
         }
-        ++m_nColumn;
+        // The run goes into the buffer as far as it has room; it is looked
+        // at no further.
+        const std::size_t run =
+            CopyTextRun(bytes.first(std::min(bytes.size(), room - n)), buffer + n);
+        n += run;
+        if (run == bytes.size()) {
+            Consume(run);
+            continue; // the block ended inside the run
+        }
+        // The run and the byte that ends it.
+        const BYTE byte = bytes[run];
+        Consume(run + 1);
+        if (IsTextByte(byte)) {
+            // The run was cut at the buffer's room: this text byte does not
+            // fit. It is read and lost, and the error names the column after it.
+            break;
+        }
         if (byte == '\n') {
-            ++m_nLine;
-            m_nColumn = 1;
+            StartLine();
         }
         if (byte == '\n' || byte == ',') {
-            if (n >= size) {
+            if (n >= room) {
                 break;
             }
             buffer[n] = '\0';
-            return n;
-        }
-        if (byte == '\r') {
-            continue;
+            return static_cast<int>(n);
         }
         if (byte == '#') {
             SkipLine();
             n = 0;
-            continue;
         }
-        if (n >= size) {
-            break;
-        }
-        buffer[n++] = static_cast<char>(byte);
+        // A CR is dropped.
     }
     ShowReaderBox("Data too long at line %d, col %d", m_nLine, m_nColumn);
     return 0;
 }
 
 void CMibConfig::SkipLine() {
-    while (!AtEnd()) {
-        BYTE byte = 0;
-        if (!ReadByte(byte)) {
+    for (;;) {
+        const std::span<const BYTE> bytes = Available();
+        if (bytes.empty()) {
             return;
         }
-        ++m_nColumn;
-        if (byte == '\n') {
-            ++m_nLine;
-            m_nColumn = 1;
-            return;
+        const auto* lf = static_cast<const BYTE*>(std::memchr(bytes.data(), '\n', bytes.size()));
+        if (lf == nullptr) {
+            Consume(bytes.size());
+            continue;
         }
+        Consume(static_cast<std::size_t>(lf - bytes.data()) + 1);
+        StartLine();
+        return;
     }
 }
 
@@ -175,7 +295,8 @@ void CMibConfig::Load(const char* path) {
     m_nTrapCount = 0;
     ResetEvents();
 
-    char field[kFieldSize];
+    // Zeroed once, so that what CopyText takes past a text is never undefined.
+    char field[kFieldSize] = {};
     // FALSE ends the load: the OID is empty or would not fit its record.
     auto readOid = [&](char(&oid)[128]) {
         const int n = ReadField(field, kFieldSize);

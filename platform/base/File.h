@@ -5,8 +5,10 @@
 
 #include "platform/Types.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <functional>
+#include <span>
 #include <sys/types.h>
 
 class CFile {
@@ -38,6 +40,19 @@ public:
     // TRUE when the next Read will hand out a byte. Reads ahead if it must, so
     // a read error shows here, before the caller asks for the byte.
     BOOL HasMoreData();
+    // The bytes the next Read would hand out from the block already read in,
+    // to be looked at in place; empty once the block is used up (HasMoreData
+    // then reads the next one). Valid until the next call that reads.
+    std::span<const BYTE> Buffered() const {
+        return {m_block + m_nBlockUsed, m_nBlockFilled - m_nBlockUsed};
+    }
+    // Takes `count` of the buffered bytes as a Read of them would, without
+    // copying them; never more than Buffered holds.
+    void Advance(std::size_t count) {
+        count = std::min(count, m_nBlockFilled - m_nBlockUsed);
+        m_nBlockUsed += count;
+        m_nPosition += count;
+    }
     // A read failed; the file stays failed (and reads give 0) until it is
     // sought to its start or closed.
     BOOL ReadFailed() const { return m_bFailed; }
@@ -45,7 +60,7 @@ public:
 private:
     BOOL Refill();
 
-    static constexpr std::size_t kBlockSize = 4096;
+    static constexpr std::size_t kBlockSize = 65536;
 
     int m_hFile;
     ULONGLONG m_nPosition;

@@ -151,37 +151,39 @@ DecodeError decodeOid(Bytes contents, Oid& out) {
         return DecodeError::BadOid;
     }
     constexpr std::uint64_t kArcMax = 0xFFFFFFFFu;
-    Oid oid;
-    std::uint64_t value = 0;
-    bool starting = true;
-    for (const std::uint8_t b : contents) {
-        if (starting && b == 0x80) {
+    // Collected on the stack and handed out with one allocation.
+    std::uint32_t arcs[kMaxOidLength];
+    std::size_t count = 0;
+    std::size_t pos = 0;
+    while (pos < contents.size()) {
+        std::uint8_t b = contents[pos++];
+        if (b == 0x80) {
             return DecodeError::BadOid; // X.690 8.19.2: no padding octets
         }
-        starting = false;
-        value = (value << 7) | (b & 0x7Fu);
         // The first encoded value holds two arcs: 40 * X + Y, Y unbounded for X = 2.
-        const std::uint64_t limit = oid.empty() ? kArcMax + 80 : kArcMax;
-        if (value > limit) {
-            return DecodeError::OidArcRange;
+        const std::uint64_t limit = count == 0 ? kArcMax + 80 : kArcMax;
+        std::uint64_t value = b & 0x7Fu;
+        // The last octet has its high bit clear, so this stays within contents.
+        while ((b & 0x80u) != 0) {
+            b = contents[pos++];
+            value = (value << 7) | (b & 0x7Fu);
+            if (value > limit) {
+                return DecodeError::OidArcRange;
+            }
         }
-        if ((b & 0x80u) != 0) {
-            continue;
-        }
-        if (oid.empty()) {
+        if (count == 0) {
             const std::uint64_t first = value < 40 ? 0 : (value < 80 ? 1 : 2);
-            oid.push_back(static_cast<std::uint32_t>(first));
-            oid.push_back(static_cast<std::uint32_t>(value - first * 40));
+            arcs[0] = static_cast<std::uint32_t>(first);
+            arcs[1] = static_cast<std::uint32_t>(value - first * 40);
+            count = 2;
         } else {
-            if (oid.size() >= kMaxOidLength) {
+            if (count >= kMaxOidLength) {
                 return DecodeError::OidTooLong;
             }
-            oid.push_back(static_cast<std::uint32_t>(value));
+            arcs[count++] = static_cast<std::uint32_t>(value);
         }
-        value = 0;
-        starting = true;
     }
-    out = std::move(oid);
+    out.assign(arcs, arcs + count);
     return DecodeError::None;
 }
 

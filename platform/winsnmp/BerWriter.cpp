@@ -1,5 +1,7 @@
 #include "platform/winsnmp/BerWriter.h"
 
+#include <algorithm>
+
 namespace winsnmp {
 
 namespace {
@@ -36,6 +38,12 @@ void putBase128(Octets& out, std::uint64_t value) {
 } // namespace
 
 void putTlv(Octets& out, std::uint8_t tag, std::span<const std::uint8_t> contents) {
+    // Tag, at most five length octets for any datagram, then the contents;
+    // growing geometrically, as push_back would, keeps long lists linear.
+    const std::size_t need = out.size() + 6 + contents.size();
+    if (need > out.capacity()) {
+        out.reserve(std::max(need, 2 * out.capacity()));
+    }
     out.push_back(tag);
     putLength(out, contents.size());
     out.insert(out.end(), contents.begin(), contents.end());

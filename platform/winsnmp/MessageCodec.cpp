@@ -2,6 +2,7 @@
 
 #include "platform/winsnmp/BerWriter.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace winsnmp {
@@ -85,12 +86,26 @@ DecodeError decodeValue(std::uint8_t tag, Bytes contents, Value& out) {
 DecodeError readBindings(BerReader& reader, std::vector<VarBind>& out) {
     Bytes list;
     TRY(reader.expect(kTagSequence, list));
+    // Counting the items first saves growing the list binding by binding; a
+    // bad item stops the count, and the decoding below reports it. No more
+    // is reserved than well-formed bindings (7 octets at the least) can fill.
+    constexpr std::size_t kSmallestBinding = 7;
+    std::size_t count = 0;
+    for (BerReader scan(list); !scan.empty(); ++count) {
+        std::uint8_t tag = 0;
+        Bytes item;
+        if (scan.next(tag, item) != DecodeError::None) {
+            break;
+        }
+    }
+    out.reserve(std::min(count, list.size() / kSmallestBinding));
     BerReader items(list);
     while (!items.empty()) {
         Bytes item;
         TRY(items.expect(kTagSequence, item));
         BerReader fields(item);
-        VarBind binding;
+        // Decoded in place: on an error the whole message is dropped anyway.
+        VarBind& binding = out.emplace_back();
         TRY(readOid(fields, binding.name));
         std::uint8_t tag = 0;
         Bytes contents;
@@ -99,7 +114,6 @@ DecodeError readBindings(BerReader& reader, std::vector<VarBind>& out) {
         if (!fields.empty()) {
             return DecodeError::TrailingData;
         }
-        out.push_back(std::move(binding));
     }
     return DecodeError::None;
 }

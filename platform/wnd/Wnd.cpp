@@ -18,8 +18,15 @@
 
 namespace {
 
-const char* const kControlIdProperty = "afxControlId";
 const char* const kWindowTextProperty = "afxWindowText";
+
+// Control identifiers by widget. A dynamic property would do, but reading one
+// first searches every declared property of the widget's classes, and the
+// dialog finds its controls by identifier on every poll tick.
+std::unordered_map<const QWidget*, int>& ControlIds() {
+    static std::unordered_map<const QWidget*, int> ids;
+    return ids;
+}
 
 std::unordered_map<const QWidget*, CWnd*>& PermanentMap() {
     static std::unordered_map<const QWidget*, CWnd*> map;
@@ -30,10 +37,9 @@ QWidget* FindChildControl(const QWidget* parent, int id) {
     if (!parent) {
         return nullptr;
     }
-    const auto children = parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
-    for (QWidget* child : children) {
-        if (AfxControlId(child) == id) {
-            return child;
+    for (QObject* object : parent->children()) {
+        if (object->isWidgetType() && AfxControlId(static_cast<QWidget*>(object)) == id) {
+            return static_cast<QWidget*>(object);
         }
     }
     return nullptr;
@@ -51,12 +57,16 @@ int AfxControlId(const QWidget* widget) {
     if (!widget) {
         return -1;
     }
-    const QVariant value = widget->property(kControlIdProperty);
-    return value.isValid() ? value.toInt() : -1;
+    const auto it = ControlIds().find(widget);
+    return it == ControlIds().end() ? -1 : it->second;
 }
 
 void AfxSetControlId(QWidget* widget, int id) {
-    widget->setProperty(kControlIdProperty, id);
+    const bool known = ControlIds().count(widget) != 0;
+    ControlIds()[widget] = id;
+    if (!known) {
+        QObject::connect(widget, &QObject::destroyed, [widget] { ControlIds().erase(widget); });
+    }
 }
 
 BEGIN_MESSAGE_MAP(CWnd, CCmdTarget)

@@ -276,10 +276,22 @@ std::vector<ReaderCase> Cases() {
     };
 }
 
-enum class Reads { Plain, Choppy };
+enum class Reads { Plain, Choppy, Short };
 
 void PrintTo(Reads reads, std::ostream* out) {
-    *out << (reads == Reads::Plain ? "plain reads" : "choppy reads");
+    *out << (reads == Reads::Plain    ? "plain reads"
+             : reads == Reads::Choppy ? "choppy reads"
+                                      : "short reads");
+}
+
+// Reads of 9 to 72 bytes: the blocks then end at every place in the fields,
+// inside the reader's 16- and 64-byte steps too.
+FileReadFunction ShortReads() {
+    auto calls = std::make_shared<unsigned>(0);
+    return [calls](int fd, void* buffer, std::size_t count) -> ssize_t {
+        const std::size_t most = 9 + (*calls)++ * 7 % 64;
+        return ::read(fd, buffer, count < most ? count : most);
+    };
 }
 
 class ReaderTest : public ::testing::TestWithParam<std::tuple<ReaderCase, Reads>> {};
@@ -288,9 +300,9 @@ TEST_P(ReaderTest, LoadsRecordsAndShowsBoxes) {
     const auto& [c, reads] = GetParam();
     TempDir dir;
     auto config = std::make_unique<CMibConfig>();
-    std::optional<ScopedReadFunction> choppy;
-    if (reads == Reads::Choppy) {
-        choppy.emplace(ChoppyReads());
+    std::optional<ScopedReadFunction> scoped;
+    if (reads != Reads::Plain) {
+        scoped.emplace(reads == Reads::Choppy ? ChoppyReads() : ShortReads());
     }
     const LoadOutcome outcome = LoadText(*config, dir, c.file);
 
@@ -304,11 +316,14 @@ TEST_P(ReaderTest, LoadsRecordsAndShowsBoxes) {
 
 INSTANTIATE_TEST_SUITE_P(Files, ReaderTest,
                          ::testing::Combine(::testing::ValuesIn(Cases()),
-                                            ::testing::Values(Reads::Plain, Reads::Choppy)),
+                                            ::testing::Values(Reads::Plain, Reads::Choppy,
+                                                              Reads::Short)),
                          [](const ::testing::TestParamInfo<ReaderTest::ParamType>& param) {
+                             const Reads reads = std::get<1>(param.param);
                              return std::string(std::get<0>(param.param).name) +
-                                    (std::get<1>(param.param) == Reads::Plain ? ""
-                                                                              : "_ChoppyReads");
+                                    (reads == Reads::Plain    ? ""
+                                     : reads == Reads::Choppy ? "_ChoppyReads"
+                                                              : "_ShortReads");
                          });
 
 } // namespace

@@ -74,6 +74,16 @@ std::string Escaped(const std::string& bytes) {
     return out;
 }
 
+// Reads of 9 to 72 bytes: the blocks then end at every place in the fields,
+// inside the reader's 16- and 64-byte steps too.
+FileReadFunction ShortReads() {
+    auto calls = std::make_shared<unsigned>(0);
+    return [calls](int fd, void* buffer, std::size_t count) -> ssize_t {
+        const std::size_t most = 9 + (*calls)++ * 7 % 64;
+        return ::read(fd, buffer, count < most ? count : most);
+    };
+}
+
 // What ended a load, for the coverage line: the text of its last box without numbers.
 std::string Ending(const std::vector<std::string>& boxes) {
     if (boxes.empty()) {
@@ -103,12 +113,14 @@ TEST(MibDifferential, ReaderAgreesWithTheOracleOnGeneratedFiles) {
         if (const MibItem* trap = config->GetTrapItemForListing(0)) {
             config->AddEvent(trap->oid);
         }
-        std::optional<ScopedReadFunction> choppy;
+        std::optional<ScopedReadFunction> reads;
         if (i % 8 == 7) {
-            choppy.emplace(ChoppyReads());
+            reads.emplace(ChoppyReads());
+        } else if (i % 8 == 3) {
+            reads.emplace(ShortReads());
         }
         const Observed seen = LoadObserved(*config, path, {}, false);
-        choppy.reset();
+        reads.reset();
         const OracleResult expected = ReadMibOracle(bytes);
         const std::string verdict = JudgeLoaded(*config, seen, expected);
         if (!verdict.empty() && mismatches++ == 0) {

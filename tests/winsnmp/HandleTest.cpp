@@ -2,6 +2,7 @@
 // SnmpCleanup; what SnmpGetVb hands out stays the list's.
 #include "platform/winsnmp/SnmpSettings.h"
 #include "platform/winsnmp/WinSnmp.h"
+#include "winsnmp/LayerCalls.h"
 #include "winsnmp/Process.h"
 
 #include <cstring>
@@ -12,6 +13,8 @@
 namespace {
 
 using winsnmp::test::freeUdpPort;
+using winsnmp::test::MakeContext;
+using winsnmp::test::MakeNullBinding;
 
 class Handles : public testing::Test {
 protected:
@@ -28,19 +31,11 @@ protected:
         SnmpConfigurePorts({});
     }
 
-    HSNMP_CONTEXT context(const std::string& text) {
-        smiOCTETS octets{static_cast<smiUINT32>(text.size()),
-                         reinterpret_cast<smiBYTE*>(const_cast<char*>(text.data()))};
-        return SnmpStrToContext(session, &octets);
-    }
+    HSNMP_CONTEXT context(const std::string& text) { return MakeContext(session, text); }
 
     HSNMP_VBL nullBinding(const char* oidText) {
-        smiOID oid{};
-        EXPECT_NE(SnmpStrToOid(oidText, &oid), 0u);
-        smiVALUE value{};
-        value.syntax = SNMP_SYNTAX_NULL;
-        const HSNMP_VBL vbl = SnmpCreateVbl(session, &oid, &value);
-        SnmpFreeDescriptor(SNMP_SYNTAX_OID, &oid);
+        const HSNMP_VBL vbl = MakeNullBinding(session, oidText);
+        EXPECT_NE(vbl, 0u) << oidText;
         return vbl;
     }
 

@@ -2,6 +2,7 @@
 // answers (values served by a pass script), snmptrap and snmpinform send.
 #include "platform/winsnmp/SnmpSettings.h"
 #include "platform/winsnmp/WinSnmp.h"
+#include "winsnmp/LayerCalls.h"
 #include "winsnmp/Peer.h"
 #include "winsnmp/Process.h"
 
@@ -117,21 +118,13 @@ protected:
         SnmpConfigurePorts({});
     }
 
-    HSNMP_CONTEXT context(const std::string& text) {
-        smiOCTETS octets{static_cast<smiUINT32>(text.size()),
-                         reinterpret_cast<smiBYTE*>(const_cast<char*>(text.data()))};
-        return SnmpStrToContext(session, &octets);
-    }
+    HSNMP_CONTEXT context(const std::string& text) { return MakeContext(session, text); }
 
     bool get(HSNMP_CONTEXT ctx, const char* oidText) {
-        smiOID oid{};
-        if (SnmpStrToOid(oidText, &oid) == 0) {
+        const HSNMP_VBL vbl = MakeNullBinding(session, oidText);
+        if (vbl == 0) {
             return false;
         }
-        smiVALUE null{};
-        null.syntax = SNMP_SYNTAX_NULL;
-        const HSNMP_VBL vbl = SnmpCreateVbl(session, &oid, &null);
-        SnmpFreeDescriptor(SNMP_SYNTAX_OID, &oid);
         const HSNMP_PDU pdu = SnmpCreatePdu(session, SNMP_PDU_GET, 1000, 0, 0, vbl);
         const bool sent = SnmpSendMsg(session, local, target, ctx, pdu) == SNMPAPI_SUCCESS;
         SnmpFreePdu(pdu);

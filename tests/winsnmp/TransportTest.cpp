@@ -6,6 +6,7 @@
 #include "platform/winsnmp/SysCalls.h"
 #include "platform/winsnmp/WinSnmp.h"
 #include "winsnmp/Fixtures.h"
+#include "winsnmp/LayerCalls.h"
 #include "winsnmp/Peer.h"
 #include "winsnmp/Process.h"
 
@@ -40,20 +41,12 @@ protected:
         SnmpConfigurePorts({});
     }
 
-    HSNMP_CONTEXT context(const std::string& text) {
-        smiOCTETS octets{static_cast<smiUINT32>(text.size()),
-                         reinterpret_cast<smiBYTE*>(const_cast<char*>(text.data()))};
-        return SnmpStrToContext(session, &octets);
-    }
+    HSNMP_CONTEXT context(const std::string& text) { return MakeContext(session, text); }
 
     // A GetRequest 1000 for `oid` with a NULL value, as the poll cycle makes it.
     HSNMP_PDU request(const char* oidText) {
-        smiOID oid{};
-        EXPECT_NE(SnmpStrToOid(oidText, &oid), 0u);
-        smiVALUE null{};
-        null.syntax = SNMP_SYNTAX_NULL;
-        const HSNMP_VBL vbl = SnmpCreateVbl(session, &oid, &null);
-        SnmpFreeDescriptor(SNMP_SYNTAX_OID, &oid);
+        const HSNMP_VBL vbl = MakeNullBinding(session, oidText);
+        EXPECT_NE(vbl, 0u) << oidText;
         const HSNMP_PDU pdu = SnmpCreatePdu(session, SNMP_PDU_GET, 1000, 0, 0, vbl);
         SnmpFreeVbl(vbl);
         return pdu;
@@ -157,13 +150,9 @@ TEST_F(Transport, ALongPollRunLeavesNothingBehind) {
     HSNMP_VBL lastVbl = 0;
     HSNMP_PDU lastPdu = 0;
     for (int tick = 0; tick < 3000; ++tick) {
-        smiOID oid{};
-        ASSERT_NE(SnmpStrToOid("1.3.6.1.2.1.1.3.0", &oid), 0u);
-        smiVALUE null{};
-        null.syntax = SNMP_SYNTAX_NULL;
         SnmpFreeVbl(lastVbl);
-        lastVbl = SnmpCreateVbl(session, &oid, &null);
-        SnmpFreeDescriptor(SNMP_SYNTAX_OID, &oid);
+        lastVbl = MakeNullBinding(session, "1.3.6.1.2.1.1.3.0");
+        ASSERT_NE(lastVbl, 0u) << tick;
         SnmpFreePdu(lastPdu);
         lastPdu = SnmpCreatePdu(session, SNMP_PDU_GET, 1000, 0, 0, lastVbl);
         ASSERT_EQ(SnmpSendMsg(session, local, target, ctx, lastPdu), SNMPAPI_SUCCESS) << tick;

@@ -116,8 +116,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     g_boxes.clear();
-    // One input in four is read a few bytes at a time, half of those interrupted.
-    g_readMost = size % 4 == 0 ? 1 + size % 7 : 4096;
+    // One input in four is read a few bytes at a time, half of those
+    // interrupted; another in reads of 9 to 72 bytes, which end blocks
+    // inside the reader's 16- and 64-byte steps.
+    g_readMost = size % 4 == 0 ? 1 + size % 7 : size % 4 == 2 ? 9 + size % 64 : 4096;
     g_interrupt = size % 8 == 4;
     g_readCalls = 0;
     config->Load(g_inputPath.c_str());

@@ -1,0 +1,91 @@
+#!/usr/bin/python3
+"""Prints the performance targets next to the figures of one scripts/bench
+run (the JSON files in RESULTS), each met or not met, misses included.
+  targets.py RESULTS"""
+import json, os, sys
+
+results = sys.argv[1]
+
+
+def load(name):
+    try:
+        with open(os.path.join(results, name)) as f:
+            return json.load(f)
+    except (OSError, ValueError):
+        return None
+
+
+rows = []
+
+
+def target(what, figure, met):
+    rows.append((what, figure, 'no figure' if met is None else ('met' if met else 'NOT MET')))
+
+
+calls = load('callgrind.json') or {}
+codec = load('bench_codec.json') or {}
+groups = sorted({name.split('/')[0] for name in codec})
+if not groups:
+    target('codec faster than net-snmp', 'no figures', None)
+for group in groups:
+    ours, theirs = codec.get(group + '/ours'), codec.get(group + '/netsnmp')
+    if ours is None or theirs is None:
+        target('%s: ours faster than net-snmp' % group, 'missing', None)
+        continue
+    figure = '%.0f ns : %.0f ns = %.2f' % (ours, theirs, ours / theirs)
+    if calls.get(group + '_ours') and calls.get(group + '_netsnmp'):
+        figure += '; %d : %d instructions' % (calls[group + '_ours'], calls[group + '_netsnmp'])
+    target('%s: ours faster than net-snmp' % group, figure, ours < theirs)
+
+tick = load('bench_tick.json') or {}
+ours = tick.get('tick/ours')
+if ours is None:
+    target('one tick\'s own work under 20 us', 'missing', None)
+else:
+    extra = ''
+    if tick.get('tick/netsnmp'):
+        extra += ', net-snmp %.0f ns (ratio %.2f)' % (tick['tick/netsnmp'], ours / tick['tick/netsnmp'])
+    if calls.get('tick_ours') and calls.get('tick_netsnmp'):
+        extra += '; %d : %d instructions' % (calls['tick_ours'], calls['tick_netsnmp'])
+    target('one tick\'s own work under 20 us', '%.0f ns%s' % (ours, extra), ours < 20000)
+
+mib = load('bench_mib_load.json') or {}
+if mib.get('mib_load/load') and mib.get('mib_load/floor'):
+    r = mib['mib_load/load'] / mib['mib_load/floor']
+    target('MIB load within 3x the bare read', '%.0f ns : %.0f ns = %.2f'
+           % (mib['mib_load/load'], mib['mib_load/floor'], r), r <= 3)
+else:
+    target('MIB load within 3x the bare read', 'missing', None)
+
+trap = load('trap_delay.json')
+what = 'a trap waits at most one tick (200 ms)'
+if trap:
+    target(what, 'delay median %.1f ms, max %.1f ms over %d traps (wait at most %.1f ms,'
+           ' handling at most %.1f ms)' % (trap['median_ms'], trap['max_ms'], trap['traps'],
+                                           trap['max_wait_ms'], trap['max_handling_ms']),
+           trap['max_wait_ms'] <= 200)
+else:
+    target(what, 'missing', None)
+
+whole = load('whole_program.json') or {}
+startup, polling = whole.get('startup'), whole.get('polling')
+skipped = whole.get('skipped')
+if startup:
+    target('start-up within 1.3x the bare dialog', '%.1f ms : %.1f ms = %.2f'
+           % (startup['ours_ms'], startup['floor_ms'], startup['ratio']), startup['ratio'] <= 1.3)
+else:
+    target('start-up within 1.3x the bare dialog', skipped or 'missing', None)
+if polling:
+    target('memory within 1.2x the bare dialog', '%.1f MiB : %.1f MiB = %.2f'
+           % (polling['ours_rss_kib'] / 1024, polling['floor_rss_kib'] / 1024, polling['rss_ratio']),
+           polling['rss_ratio'] <= 1.2)
+    target('CPU under 1 % of a core while polling', '%.3f %% over %.0f s'
+           % (polling['ours_cpu_percent'], polling['seconds']), polling['ours_cpu_percent'] < 1)
+else:
+    target('memory within 1.2x the bare dialog', skipped or 'missing', None)
+    target('CPU under 1 % of a core while polling', skipped or 'missing', None)
+
+print('targets:')
+width = max(len(r[0]) for r in rows)
+for what, figure, verdict in rows:
+    print('  %-*s  %-8s %s' % (width, what, verdict, figure))

@@ -1,0 +1,254 @@
+// What `cmake --install` puts in place from this build folder, and the
+// Debian package cpack makes of it: the program, its desktop entry, its
+// icons where an icon theme looks for them, and the manual page.
+#include "e2e/Peers.h"
+#include "res/Icon.h"
+#include "support/TempDir.h"
+
+#include <QColor>
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::set<std::string> kInstalled = {
+    "bin/agentmon",
+    "share/applications/agentmon.desktop",
+    "share/icons/hicolor/16x16/apps/agentmon.png",
+    "share/icons/hicolor/32x32/apps/agentmon.png",
+    "share/icons/hicolor/scalable/apps/agentmon.svg",
+    "share/man/man1/agentmon.1.gz",
+};
+
+std::set<std::string> FilesUnder(const std::string& root) {
+    std::set<std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        if (!entry.is_directory()) {
+            files.insert(fs::relative(entry.path(), root).string());
+        }
+    }
+    return files;
+}
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+bool HaveProgram(const char* name) {
+    return e2e::Run({"sh", "-c", std::string("command -v ") + name}) == 0;
+}
+
+// Every pixel as ARGB, transparent ones as 0, so that images compare by value.
+std::vector<QRgb> Pixels(const QImage& image) {
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    std::vector<QRgb> pixels;
+    for (int y = 0; y < argb.height(); ++y) {
+        for (int x = 0; x < argb.width(); ++x) {
+            const QRgb p = argb.pixel(x, y);
+            pixels.push_back(qAlpha(p) == 0 ? 0 : p);
+        }
+    }
+    return pixels;
+}
+
+QImage IconImageOfSize(int size) {
+    for (const IconImage& image : AgentmonMainIconImages()) {
+        if (image.width == size) {
+            return QImage(image.xpm);
+        }
+    }
+    return {};
+}
+
+class Install : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        s_prefix = new TempDir;
+        s_status = e2e::Run(
+            {AGENTMON_CMAKE, "--install", AGENTMON_BUILD_DIR, "--prefix", s_prefix->Path()},
+            nullptr, std::chrono::seconds(60));
+    }
+    static void TearDownTestSuite() {
+        delete s_prefix;
+        s_prefix = nullptr;
+    }
+    void SetUp() override { ASSERT_EQ(s_status, 0) << "cmake --install failed"; }
+
+    static std::string Path(const std::string& relative) {
+        return s_prefix->Path() + "/" + relative;
+    }
+
+    static TempDir* s_prefix;
+    static int s_status;
+};
+
+TempDir* Install::s_prefix = nullptr;
+int Install::s_status = -1;
+
+TEST_F(Install, PutsEachFileWhereADesktopLooksAndNothingElse) {
+    EXPECT_EQ(FilesUnder(s_prefix->Path()), kInstalled);
+    const fs::perms program = fs::status(Path("bin/agentmon")).permissions();
+    EXPECT_NE(program & fs::perms::others_exec, fs::perms::none);
+    for (const std::string& file : kInstalled) {
+        SCOPED_TRACE(file);
+        EXPECT_GT(fs::file_size(Path(file)), 0u);
+        EXPECT_NE(fs::status(Path(file)).permissions() & fs::perms::others_read, fs::perms::none);
+    }
+}
+
+TEST_F(Install, InstalledProgramRunsFromThePrefix) {
+    std::string out;
+    ASSERT_EQ(e2e::Run({Path("bin/agentmon"), "--version"}, &out), 0);
+    EXPECT_NE(out.find("1.0.0.1"), std::string::npos) << out;
+}
+
+TEST_F(Install, ThemeIconsShowTheDialogsOwnPixels) {
+    for (const int size : {16, 32}) {
+        SCOPED_TRACE(size);
+        const std::string dir = std::to_string(size) + "x" + std::to_string(size);
+        const QImage installed(
+            QString::fromStdString(Path("share/icons/hicolor/" + dir + "/apps/agentmon.png")));
+        ASSERT_EQ(installed.width(), size);
+        ASSERT_EQ(installed.height(), size);
+        EXPECT_EQ(Pixels(installed), Pixels(IconImageOfSize(size)));
+    }
+}
+
+// Drawn at 32 pixels, the scalable icon has the 32-pixel image's bands row
+// for row, each letter in its colour where the image has it, and nothing else.
+TEST_F(Install, ScalableIconFollowsTheSameDesign) {
+    if (!HaveProgram("rsvg-convert")) {
+        GTEST_SKIP() << "rsvg-convert (librsvg2-bin) is not installed";
+    }
+    TempDir out;
+    const std::string png = out.Path() + "/icon.png";
+    ASSERT_EQ(e2e::Run({"rsvg-convert", "-w", "32", "-h", "32", "-o", png,
+                        Path("share/icons/hicolor/scalable/apps/agentmon.svg")}),
+              0);
+    const QImage drawn = QImage(QString::fromStdString(png)).convertToFormat(QImage::Format_ARGB32);
+    const QImage design = IconImageOfSize(32).convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(drawn.size(), design.size());
+    struct Letter {
+        const char* name;
+        int first, last; // columns
+        QRgb colour;
+    };
+    const Letter letters[] = {{"S", 0, 7, qRgb(255, 0, 0)},
+                              {"N", 8, 15, qRgb(255, 255, 0)},
+                              {"M", 16, 24, qRgb(0, 255, 0)},
+                              {"P", 25, 31, qRgb(255, 0, 255)}};
+    for (int y = 0; y < 32; ++y) {
+        const bool band = qAlpha(design.pixel(0, y)) != 0;
+        for (int x = 0; x < 32; ++x) {
+            SCOPED_TRACE(testing::Message() << "pixel " << x << "," << y);
+            const QRgb got = drawn.pixel(x, y);
+            if (band) {
+                EXPECT_EQ(got, design.pixel(x, y));
+                continue;
+            }
+            if (qAlpha(got) == 0) {
+                continue;
+            }
+            const Letter* letter = nullptr;
+            for (const Letter& l : letters) {
+                letter = x >= l.first && x <= l.last ? &l : letter;
+            }
+            ASSERT_NE(letter, nullptr);
+            EXPECT_EQ(got | 0xFF000000u, letter->colour) << letter->name;
+        }
+    }
+    for (const Letter& l : letters) {
+        SCOPED_TRACE(l.name);
+        int inDesign = 0;
+        int covered = 0;
+        for (int y = 0; y < 19; ++y) {
+            for (int x = l.first; x <= l.last; ++x) {
+                if (qAlpha(design.pixel(x, y)) != 0) {
+                    ++inDesign;
+                    covered += qAlpha(drawn.pixel(x, y)) >= 128 ? 1 : 0;
+                }
+            }
+        }
+        EXPECT_GE(covered * 4, inDesign * 3) << covered << " of " << inDesign << " pixels";
+    }
+}
+
+TEST_F(Install, DesktopEntryStartsTheInstalledProgramWithItsIcon) {
+    std::map<std::string, std::string> keys;
+    std::istringstream entry(ReadAll(Path("share/applications/agentmon.desktop")));
+    std::string line;
+    std::getline(entry, line);
+    EXPECT_EQ(line, "[Desktop Entry]");
+    while (std::getline(entry, line)) {
+        const auto eq = line.find('=');
+        if (eq != std::string::npos && line[0] != '#') {
+            keys[line.substr(0, eq)] = line.substr(eq + 1);
+        }
+    }
+    EXPECT_EQ(keys["Type"], "Application");
+    EXPECT_EQ(keys["Exec"], "agentmon");
+    EXPECT_TRUE(fs::exists(Path("bin/" + keys["Exec"])));
+    EXPECT_EQ(keys["Icon"], "agentmon");
+    EXPECT_TRUE(fs::exists(Path("share/icons/hicolor/scalable/apps/" + keys["Icon"] + ".svg")));
+    EXPECT_EQ(keys["Name"],
+              "Tarvik VELMAR SNMP Protocol test\\s"); // the title, trailing blank kept
+    EXPECT_EQ(keys["Terminal"], "false");
+    if (HaveProgram("desktop-file-validate")) {
+        EXPECT_EQ(e2e::Run({"desktop-file-validate", Path("share/applications/agentmon.desktop")}),
+                  0);
+    }
+}
+
+TEST_F(Install, ManualPageIsThePageCompressed) {
+    std::string page;
+    ASSERT_EQ(e2e::Run({"gzip", "-dc", Path("share/man/man1/agentmon.1.gz")}, &page), 0);
+    EXPECT_EQ(page, ReadAll(AGENTMON_SOURCE_DIR "/docs/agentmon.1"));
+}
+
+// cpack in this build folder: the package holds the installed files under
+// /usr and depends on the Debian packages of the libraries the program links.
+TEST(Package, DebHoldsTheInstalledFilesAndNamesTheirLibrariesPackages) {
+    if (!HaveProgram("dpkg-deb") || !HaveProgram("dpkg-shlibdeps")) {
+        GTEST_SKIP() << "dpkg-deb and dpkg-shlibdeps (dpkg-dev) are needed";
+    }
+    TempDir out;
+    ASSERT_EQ(e2e::Run({AGENTMON_CPACK, "--config", AGENTMON_BUILD_DIR "/CPackConfig.cmake", "-G",
+                        "DEB", "-B", out.Path()},
+                       nullptr, std::chrono::seconds(120)),
+              0);
+    std::string deb;
+    for (const auto& entry : fs::directory_iterator(out.Path())) {
+        if (entry.path().extension() == ".deb") {
+            deb = entry.path().string();
+        }
+    }
+    ASSERT_FALSE(deb.empty());
+    std::string field;
+    ASSERT_EQ(e2e::Run({"dpkg-deb", "-f", deb, "Package", "Version", "Depends"}, &field), 0);
+    EXPECT_NE(field.find("Package: agentmon\n"), std::string::npos) << field;
+    EXPECT_NE(field.find("Version: 1.0.0.1\n"), std::string::npos) << field;
+    for (const char* library : {"libqt6widgets6", "libqt6gui6", "libqt6core6", "libc6"}) {
+        EXPECT_NE(field.find(library), std::string::npos) << library << " in " << field;
+    }
+    const std::string root = out.Path() + "/root";
+    ASSERT_EQ(e2e::Run({"dpkg-deb", "-x", deb, root}), 0);
+    EXPECT_EQ(FilesUnder(root + "/usr"), kInstalled);
+    std::string version;
+    EXPECT_EQ(e2e::Run({root + "/usr/bin/agentmon", "--version"}, &version), 0);
+    EXPECT_NE(version.find("1.0.0.1"), std::string::npos) << version;
+}
+
+} // namespace
