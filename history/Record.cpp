@@ -1,0 +1,148 @@
+#include "history/Record.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+
+namespace history {
+
+// The bound said in Record.h: 36,000 samples of this size.
+static_assert(sizeof(Sample) == 24);
+
+namespace {
+
+bool IsOctets(smiUINT32 syntax) {
+    return syntax == SNMP_SYNTAX_OCTETS || syntax == SNMP_SYNTAX_OPAQUE ||
+           syntax == SNMP_SYNTAX_BITS || syntax == SNMP_SYNTAX_NSAPADDR ||
+           syntax == SNMP_SYNTAX_IPADDR;
+}
+
+Sample Break(std::int64_t micros) {
+    Sample sample;
+    sample.micros = micros;
+    sample.kind = Kind::Break;
+    return sample;
+}
+
+} // namespace
+
+std::int64_t SystemMicros() {
+    return std::chrono::duration_cast<std::chrono::microseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+Record::Record(std::function<std::int64_t()> clock) : m_clock(std::move(clock)) {}
+
+std::size_t Record::CapacityPerRow(int rows) {
+    return rows > 0 ? 2 * kAnswersPerHour / static_cast<std::size_t>(rows) : 0;
+}
+
+void Record::Loaded(const char* path, std::span<const MibItem> items) {
+    const std::int64_t now = m_clock();
+    const int rows = static_cast<int>(items.size());
+    const std::size_t capacity = CapacityPerRow(rows);
+    // A row whose OID was loaded before keeps its history (the first row of
+    // that OID takes it): reading the same file again loses no hour of answers.
+    std::vector<Ring> rings;
+    std::vector<bool> taken(m_rows.size(), false);
+    for (const MibItem& item : items) {
+        Ring ring(capacity);
+        for (std::size_t old = 0; old < m_rows.size(); ++old) {
+            if (!taken[old] && std::strcmp(m_rows[old].item.oid, item.oid) == 0) {
+                taken[old] = true;
+                ring = std::move(m_rings[old]);
+                ring.SetCapacity(capacity);
+                ring.Push(Break(now));
+                break;
+            }
+        }
+        rings.push_back(std::move(ring));
+    }
+    m_rings = std::move(rings);
+    m_rows.assign(items.size(), RowFacts{});
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        m_rows[i].item = items[i];
+    }
+    m_staleness.Restart(rows);
+    m_turned.clear();
+    m_path = path != nullptr ? path : "";
+    m_loaded = true;
+}
+
+void Record::ConnectStarted() {
+    const std::int64_t now = m_clock();
+    for (Ring& ring : m_rings) {
+        ring.Push(Break(now));
+    }
+    m_staleness.Restart(Rows());
+    m_requests = 0;
+    m_answers = 0;
+    m_lastAnswer.reset();
+}
+
+void Record::RequestSent(int /*row*/) {
+    ++m_requests;
+}
+
+void Record::ResponseTaken() {
+    ++m_answers;
+    m_lastAnswer = m_clock();
+}
+
+void Record::Answered(int row, const smiVALUE& value) {
+    if (row < 0 || row >= Rows()) {
+        return;
+    }
+    const std::size_t i = static_cast<std::size_t>(row);
+    LastAnswer answer;
+    answer.micros = m_clock();
+    answer.syntax = value.syntax;
+    const Sample sample = SampleOf(value, answer.micros);
+    if (IsNumber(sample.kind)) {
+        answer.number = sample.raw;
+    } else if (IsOctets(value.syntax) && value.value.string.ptr != nullptr) {
+        answer.byteCount = value.value.string.len;
+        const std::size_t kept = std::min<std::size_t>(answer.byteCount, kKeptBytes);
+        answer.bytes.assign(reinterpret_cast<const char*>(value.value.string.ptr), kept);
+    }
+    m_rows[i].answer = std::move(answer);
+    m_rings[i].Push(sample);
+    m_staleness.Answered(row);
+}
+
+void Record::TickDone() {
+    m_staleness.Tick(m_turned);
+    if (m_turned.empty()) {
+        return;
+    }
+    const std::int64_t now = m_clock();
+    for (const int row : m_turned) {
+        m_rings[static_cast<std::size_t>(row)].Push(Break(now));
+    }
+}
+
+const RowFacts& Record::Row(int row) const {
+    static const RowFacts none{};
+    return row >= 0 && row < Rows() ? m_rows[static_cast<std::size_t>(row)] : none;
+}
+
+const Ring& Record::History(int row) const {
+    static const Ring none{};
+    return row >= 0 && row < Rows() ? m_rings[static_cast<std::size_t>(row)] : none;
+}
+
+std::size_t Record::Bytes() const {
+    std::size_t bytes = m_rows.capacity() * sizeof(RowFacts) + m_rings.capacity() * sizeof(Ring);
+    for (const Ring& ring : m_rings) {
+        bytes += ring.Bytes();
+    }
+    for (const RowFacts& row : m_rows) {
+        if (row.answer && row.answer->bytes.capacity() > 15) {
+            bytes += row.answer->bytes.capacity() + 1;
+        }
+    }
+    return bytes;
+}
+
+} // namespace history

@@ -1,0 +1,91 @@
+// What the program knows of each Data row beyond its cells: the item it
+// shows, the last answer (when it came, its syntax, its number or bytes),
+// whether it is stale, and its recent answers for plotting; and, since the
+// last Connect, how many requests went out and answers came in.
+//
+// Memory: each row keeps its answers in a ring of 2 × 18,000 / n samples for
+// n rows (18,000 being one hour of answers at one request per 200 ms tick,
+// which the rows share), so every row holds at least its last hour of
+// answers and all rows together at most 36,000 samples of 24 bytes (844 KiB),
+// whatever the number of rows and however fast answers come.
+#pragma once
+
+#include "history/Ring.h"
+#include "history/Staleness.h"
+#include "mib/MibConfig.h"
+#include "platform/winsnmp/WinSnmp.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace history {
+
+// Microseconds since the epoch, from the system's clock.
+std::int64_t SystemMicros();
+
+struct LastAnswer {
+    std::int64_t micros = 0;
+    smiUINT32 syntax = 0;
+    std::uint64_t number = 0;  // the number kinds (an INTEGER as its two's complement)
+    std::string bytes;         // the octet kinds: the first kKeptBytes bytes
+    std::size_t byteCount = 0; // and how many there were in all
+};
+
+struct RowFacts {
+    MibItem item{};
+    std::optional<LastAnswer> answer; // none since Load
+};
+
+class Record {
+public:
+    static constexpr std::size_t kAnswersPerHour = 18'000; // 3,600 s at one answer per 200 ms
+    static constexpr std::size_t kKeptBytes = 512;
+
+    explicit Record(std::function<std::int64_t()> clock = SystemMicros);
+
+    // What the dialog did, in the order it did it.
+    void Loaded(const char* path, std::span<const MibItem> items);
+    void ConnectStarted();
+    void RequestSent(int row);
+    void ResponseTaken();
+    void Answered(int row, const smiVALUE& value);
+    void TickDone();
+
+    int Rows() const { return static_cast<int>(m_rows.size()); }
+    // Rows out of range read as an empty, unanswered row.
+    const RowFacts& Row(int row) const;
+    const Ring& History(int row) const;
+    bool Stale(int row) const { return m_staleness.Stale(row); }
+    // The rows that turned stale in the last tick.
+    std::span<const int> TurnedStale() const { return m_turned; }
+
+    const std::string& Path() const { return m_path; }
+    bool HasFile() const { return m_loaded; }
+    std::uint64_t RequestsSinceConnect() const { return m_requests; }
+    std::uint64_t AnswersSinceConnect() const { return m_answers; }
+    std::optional<std::int64_t> LastAnswerMicros() const { return m_lastAnswer; }
+
+    std::int64_t Now() const { return m_clock(); }
+    static std::size_t CapacityPerRow(int rows);
+    // Heap memory of every row's facts and history.
+    std::size_t Bytes() const;
+
+private:
+    std::function<std::int64_t()> m_clock;
+    std::vector<RowFacts> m_rows;
+    std::vector<Ring> m_rings;
+    Staleness m_staleness;
+    std::vector<int> m_turned;
+    std::string m_path;
+    bool m_loaded = false;
+    std::uint64_t m_requests = 0;
+    std::uint64_t m_answers = 0;
+    std::optional<std::int64_t> m_lastAnswer;
+};
+
+} // namespace history
