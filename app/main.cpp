@@ -3,6 +3,7 @@
 #include "app/Options.h"
 #include "app/ShownHook.h"
 #include "desk/Desk.h"
+#include "desk/Glance.h"
 #include "platform/winsnmp/SnmpSettings.h"
 #include "res/ResourceModule.h"
 #include "res/VersionInfo.h"
@@ -54,6 +55,7 @@ int main(int argc, char** argv) {
         AfxSetResourceModule(&AgentmonResourceModule());
         QGuiApplication::setDesktopFileName(QStringLiteral("agentmon"));
         desk::Desk desk;
+        desk::AddGlance(desk);
         startup.watcher = desk.Watcher();
         theApp.SetStartupOptions(startup);
         InstallShownHookFromEnvironment();

@@ -34,6 +34,8 @@ std::unique_ptr<QMenu> Desk::MenuFor(List list) {
         return nullptr;
     }
     auto menu = std::make_unique<QMenu>(view);
+    menu->setAccessibleName(list == List::Data ? QStringLiteral("Data list actions")
+                                               : QStringLiteral("Events list actions"));
     for (const auto& feature : m_features) {
         feature->FillMenu(list, *view, *menu);
     }

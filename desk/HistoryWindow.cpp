@@ -1,0 +1,330 @@
+#include "desk/HistoryWindow.h"
+
+#include "history/Record.h"
+#include "history/ValueText.h"
+#include "platform/wnd/TextCodec.h"
+
+#include <QChart>
+#include <QChartView>
+#include <QDateTime>
+#include <QDateTimeAxis>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineSeries>
+#include <QScatterSeries>
+#include <QShortcut>
+#include <QVBoxLayout>
+#include <QValueAxis>
+
+#include <algorithm>
+#include <cmath>
+
+namespace desk {
+
+namespace {
+
+QString TimeText(std::int64_t micros) {
+    return QDateTime::fromMSecsSinceEpoch(micros / 1000)
+        .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+double Msecs(std::int64_t micros) {
+    return static_cast<double>(micros / 1000);
+}
+
+} // namespace
+
+HistoryWindow::HistoryWindow(const history::Record& record, int row, QWidget* dialog)
+    : QWidget(dialog, Qt::Window), m_record(record), m_row(row), m_note(new QLabel(this)),
+      m_reading(new QLabel(this)), m_view(new QChartView(this)), m_chart(new QChart),
+      m_time(new QDateTimeAxis(m_chart)), m_values(new QValueAxis(m_chart)),
+      m_marker(new QScatterSeries(m_chart)) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    setObjectName(QStringLiteral("HistoryWindow"));
+
+    const MibItem& item = record.Row(row).item;
+    m_oid = AfxFromBytes(item.oid);
+    m_name = AfxFromBytes(item.name);
+    m_unit = AfxFromBytes(item.unit);
+    m_curve = history::Curve(item.scale);
+    const QString title = m_name.isEmpty() ? m_oid : m_name;
+    setWindowTitle(QStringLiteral("%1 \u2013 history").arg(title));
+    setAccessibleName(QStringLiteral("Value history of %1").arg(title));
+
+    // The chart takes the window's colours, so a dark desktop gets a dark plot.
+    const QPalette colours = palette();
+    m_chart->legend()->hide();
+    m_chart->setBackgroundBrush(colours.brush(QPalette::Base));
+    m_chart->setBackgroundRoundness(0);
+    for (QAbstractAxis* axis :
+         {static_cast<QAbstractAxis*>(m_time), static_cast<QAbstractAxis*>(m_values)}) {
+        axis->setLabelsBrush(colours.brush(QPalette::Text));
+        axis->setTitleBrush(colours.brush(QPalette::Text));
+        axis->setGridLineColor(colours.color(QPalette::Mid));
+    }
+    m_time->setFormat(QStringLiteral("HH:mm:ss"));
+    m_time->setTitleText(QStringLiteral("Local time"));
+    m_values->setLabelFormat(QStringLiteral("%.6g"));
+    m_chart->addAxis(m_time, Qt::AlignBottom);
+    m_chart->addAxis(m_values, Qt::AlignLeft);
+    m_marker->setMarkerSize(9);
+    m_marker->setColor(colours.color(QPalette::Highlight));
+    m_chart->addSeries(m_marker);
+    m_marker->attachAxis(m_time);
+    m_marker->attachAxis(m_values);
+
+    m_view->setChart(m_chart);
+    m_view->setRenderHint(QPainter::Antialiasing);
+    m_view->setFocusPolicy(Qt::StrongFocus);
+    m_view->setAccessibleName(QStringLiteral("Plot of %1").arg(title));
+    m_view->setAccessibleDescription(QStringLiteral(
+        "Left and Right read the points one by one, Home and End the first and the last"));
+    m_view->installEventFilter(this);
+    m_note->setWordWrap(true);
+    m_note->setAccessibleName(QStringLiteral("Note"));
+    m_reading->setAccessibleName(QStringLiteral("Point read"));
+    m_reading->setTextInteractionFlags(Qt::TextSelectableByMouse);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_note);
+    layout->addWidget(m_view, 1);
+    layout->addWidget(m_reading);
+
+    auto* close = new QShortcut(QKeySequence::Cancel, this);
+    connect(close, &QShortcut::activated, this, &QWidget::close);
+
+    resize(640, 400);
+    Rebuild();
+    setFocusProxy(m_view);
+}
+
+HistoryWindow::~HistoryWindow() = default;
+
+void HistoryWindow::Follow(int row) {
+    m_row = row;
+    m_curve = history::Curve(m_record.Row(row).item.scale);
+    Rebuild();
+}
+
+void HistoryWindow::Rebuild() {
+    for (QLineSeries* line : m_lines) {
+        m_chart->removeSeries(line);
+        delete line;
+    }
+    m_lines.clear();
+    m_points.clear();
+    m_read = SIZE_MAX;
+    m_curve = history::Curve(m_record.Row(m_row).item.scale);
+    const history::Ring& ring = m_record.History(m_row);
+    const std::uint64_t first = ring.Pushed() - ring.Size();
+    for (std::size_t i = 0; i < ring.Size(); ++i) {
+        Take(ring[i], first + i);
+    }
+    m_taken = ring.Pushed();
+    Update();
+}
+
+void HistoryWindow::Refresh() {
+    const history::Ring& ring = m_record.History(m_row);
+    const std::uint64_t fresh = ring.Pushed() - m_taken;
+    if (fresh == 0) {
+        return;
+    }
+    if (fresh > ring.Size()) {
+        Rebuild(); // answers came faster than the ring holds them: start from what it has
+        return;
+    }
+    const std::uint64_t first = ring.Pushed() - ring.Size();
+    for (std::size_t i = ring.Size() - static_cast<std::size_t>(fresh); i < ring.Size(); ++i) {
+        Take(ring[i], first + i);
+    }
+    m_taken = ring.Pushed();
+    DropOlderThan(first);
+    Update();
+}
+
+void HistoryWindow::Take(const history::Sample& sample, std::uint64_t number) {
+    if (history::IsNumber(sample.kind)) {
+        m_rate = history::IsCounter(sample.kind);
+    }
+    const history::Curve::Step step = m_curve.Add(sample);
+    if (!step.point) {
+        return;
+    }
+    if (step.newLine || m_lines.empty()) {
+        auto* line = new QLineSeries;
+        line->setPen(QPen(palette().color(QPalette::Link), 2));
+        m_chart->addSeries(line);
+        line->attachAxis(m_time);
+        line->attachAxis(m_values);
+        connect(line, &QLineSeries::hovered, this, [this](const QPointF& at, bool entered) {
+            if (entered) {
+                ReadNear(at);
+            }
+        });
+        m_lines.push_back(line);
+        // The marker of the point read stays on top of every line.
+        m_chart->removeSeries(m_marker);
+        m_chart->addSeries(m_marker);
+        m_marker->attachAxis(m_time);
+        m_marker->attachAxis(m_values);
+    }
+    QLineSeries* line = m_lines.back();
+    line->append(Msecs(step.point->micros), step.point->value);
+    m_points.push_back({number, step.point->micros, step.point->value, line});
+}
+
+void HistoryWindow::DropOlderThan(std::uint64_t oldest) {
+    while (!m_points.empty() && m_points.front().sample < oldest) {
+        QLineSeries* line = m_points.front().line;
+        line->remove(0);
+        if (line->count() == 0) {
+            m_chart->removeSeries(line);
+            m_lines.erase(std::find(m_lines.begin(), m_lines.end(), line));
+            delete line;
+        }
+        m_points.pop_front();
+        if (m_read != SIZE_MAX) {
+            m_read = m_read == 0 ? SIZE_MAX : m_read - 1;
+        }
+    }
+}
+
+void HistoryWindow::Update() {
+    const history::Ring& ring = m_record.History(m_row);
+    const std::optional<history::LastAnswer>& last = m_record.Row(m_row).answer;
+    bool answered = false;
+    for (std::size_t i = 0; i < ring.Size() && !answered; ++i) {
+        answered = ring[i].kind != history::Kind::Break;
+    }
+    QString note;
+    if (m_points.empty()) {
+        if (!answered) {
+            note = QStringLiteral("No answer yet: the plot starts with the first one.");
+        } else if (last && history::KindOf(last->syntax) == history::Kind::NotNumber) {
+            note = QStringLiteral("The answers of this row are not numbers (%1): there is "
+                                  "nothing to plot.")
+                       .arg(QString::fromStdString(history::SyntaxName(last->syntax)));
+        } else {
+            note = QStringLiteral("A counter's rate needs two answers: waiting for the next one.");
+        }
+    }
+    m_note->setText(note);
+    m_note->setVisible(!note.isEmpty());
+    m_view->setVisible(note.isEmpty());
+
+    m_values->setTitleText(
+        m_rate ? (m_unit.isEmpty() ? QStringLiteral("per second") : m_unit + QStringLiteral("/s"))
+               : m_unit);
+    if (!m_points.empty()) {
+        std::int64_t from = m_points.front().micros;
+        std::int64_t to = m_points.back().micros;
+        if (to - from < 10'000'000) {
+            from = to - 10'000'000; // at least ten seconds wide
+        }
+        m_time->setRange(QDateTime::fromMSecsSinceEpoch(from / 1000),
+                         QDateTime::fromMSecsSinceEpoch(to / 1000));
+        const auto [low, high] =
+            std::minmax_element(m_points.begin(), m_points.end(),
+                                [](const Point& a, const Point& b) { return a.value < b.value; });
+        double bottom = low->value;
+        double top = high->value;
+        const double margin =
+            top > bottom ? (top - bottom) * 0.05 : std::max(1.0, std::abs(top) * 0.05);
+        m_values->setRange(bottom - margin, top + margin);
+    }
+    Read(m_read);
+}
+
+void HistoryWindow::Read(std::size_t point) {
+    m_read = point < m_points.size() ? point : SIZE_MAX;
+    if (m_points.empty()) {
+        m_marker->clear();
+        m_reading->setText(QString());
+        return;
+    }
+    const Point& shown = m_points[m_read == SIZE_MAX ? m_points.size() - 1 : m_read];
+    m_marker->replace(QList<QPointF>{{Msecs(shown.micros), shown.value}});
+    QString text =
+        (m_read == SIZE_MAX ? QStringLiteral("Latest: ") : QStringLiteral("At ")) + Describe(shown);
+    const history::Ring& ring = m_record.History(m_row);
+    if (m_read == SIZE_MAX && !ring.Empty() && ring.Newest().kind == history::Kind::NotNumber) {
+        text += QStringLiteral(" (the last answer is not a number)");
+    }
+    m_reading->setText(text);
+}
+
+void HistoryWindow::ReadNear(const QPointF& at) {
+    if (m_points.empty()) {
+        return;
+    }
+    const auto micros = static_cast<std::int64_t>(at.x()) * 1000;
+    auto next = std::lower_bound(m_points.begin(), m_points.end(), micros,
+                                 [](const Point& p, std::int64_t t) { return p.micros < t; });
+    if (next == m_points.end() ||
+        (next != m_points.begin() && micros - std::prev(next)->micros < next->micros - micros)) {
+        --next;
+    }
+    Read(static_cast<std::size_t>(next - m_points.begin()));
+}
+
+QString HistoryWindow::Describe(const Point& point) const {
+    QString unit =
+        m_rate ? (m_unit.isEmpty() ? QStringLiteral("per second") : m_unit + QStringLiteral("/s"))
+               : m_unit;
+    return TimeText(point.micros) + QStringLiteral(", ") + ValueText(point.value) +
+           (unit.isEmpty() ? QString() : QLatin1Char(' ') + unit);
+}
+
+QString HistoryWindow::ValueText(double value) const {
+    if (m_rate) {
+        return QString::number(value, 'f', 2);
+    }
+    return QString::number(value, 'f', m_record.Row(m_row).item.scale > 1 ? 1 : 0);
+}
+
+bool HistoryWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != m_view || event->type() != QEvent::KeyPress || m_points.empty()) {
+        return QWidget::eventFilter(watched, event);
+    }
+    const std::size_t last = m_points.size() - 1;
+    const std::size_t at = m_read == SIZE_MAX ? last : m_read;
+    switch (static_cast<QKeyEvent*>(event)->key()) {
+    case Qt::Key_Left:
+        Read(at > 0 ? at - 1 : 0);
+        return true;
+    case Qt::Key_Right:
+        Read(std::min(at + 1, last));
+        return true;
+    case Qt::Key_Home:
+        Read(0);
+        return true;
+    case Qt::Key_End:
+        Read(last);
+        return true;
+    default:
+        return QWidget::eventFilter(watched, event);
+    }
+}
+
+std::vector<std::vector<HistoryWindow::Shown>> HistoryWindow::Lines() const {
+    std::vector<std::vector<Shown>> lines;
+    for (const QLineSeries* line : m_lines) {
+        std::vector<Shown> points;
+        for (const QPointF& point : line->points()) {
+            points.push_back({static_cast<std::int64_t>(point.x()), point.y()});
+        }
+        lines.push_back(std::move(points));
+    }
+    return lines;
+}
+
+QString HistoryWindow::Note() const {
+    return m_note->text();
+}
+
+QString HistoryWindow::Reading() const {
+    return m_reading->text();
+}
+
+} // namespace desk

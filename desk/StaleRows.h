@@ -1,0 +1,58 @@
+// Stale Data rows (no answer for two rounds, or none since Load or Connect)
+// are drawn in the list's disabled text colour, so a value that only looks
+// live stands out; the next answer draws the row normally again. The cells'
+// texts stay what the dialog wrote: only the colour they are drawn in changes.
+#pragma once
+
+#include "desk/Desk.h"
+
+#include <QPointer>
+#include <QStyledItemDelegate>
+#include <vector>
+
+class QTableWidget;
+
+namespace history {
+class Record;
+}
+
+namespace desk {
+
+// Paints the Data list's cells, a stale row's text in the colour of the
+// palette's disabled text (so dark palettes get their own).
+class StaleDelegate final : public QStyledItemDelegate {
+public:
+    StaleDelegate(const history::Record& record, QObject* parent)
+        : QStyledItemDelegate(parent), m_record(record) {}
+
+    // The options a cell is painted with.
+    QStyleOptionViewItem OptionFor(const QWidget& view, const QModelIndex& index) const;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
+
+private:
+    const history::Record& m_record;
+};
+
+class StaleRows final : public Feature {
+public:
+    explicit StaleRows(const history::Record& record) : m_record(record) {}
+
+    void DialogReady(QWidget* dialog) override;
+    void DialogClosing() override;
+    void MibLoaded(const char* path, std::span<const MibItem> getItems,
+                   std::span<const MibItem> trapItems) override;
+    void ConnectStarted() override;
+    void TickDone() override;
+
+private:
+    // Repaints the list when a row's staleness changed since it was last drawn.
+    void Sync();
+
+    const history::Record& m_record;
+    QPointer<QTableWidget> m_view;
+    std::vector<bool> m_drawnStale;
+};
+
+} // namespace desk

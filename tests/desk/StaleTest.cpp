@@ -1,0 +1,166 @@
+// Stale Data rows in the real dialog: dimmed after Load and Connect until
+// answered, dimmed again after two silent rounds, back with the next answer,
+// in the palette's own disabled colour; the cell texts never change.
+#include "desk/GlanceRig.h"
+
+#include <QtTest>
+
+namespace {
+
+constexpr const char* kMib = "GET,1.3.6.1.2.1.1.5.0,Name,,\n"
+                             "GET,1.3.6.1.2.1.1.3.0,Up,100,s\n"
+                             "GET,1.3.6.1.2.1.2.2.1.10.1,In,1,bytes\n";
+constexpr const char* kOids[] = {"1.3.6.1.2.1.1.5.0", "1.3.6.1.2.1.1.3.0",
+                                 "1.3.6.1.2.1.2.2.1.10.1"};
+
+fake::Value ValueOf(int row) {
+    switch (row) {
+    case 0:
+        return fake::Octets("agent");
+    case 1:
+        return fake::TimeTicks(4250);
+    default:
+        return fake::Counter32(99);
+    }
+}
+
+// Answers row `row` in the next tick.
+void AnswerInNextTick(AgentMonitorDlgTestAccess& d, int row) {
+    fake::Queue(Answer(kOids[row], ValueOf(row)));
+    d.Tick();
+}
+
+const std::vector<std::string> kAnswered = {"agent", "42.5", "99"};
+
+} // namespace
+
+class StaleTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void loadAndConnectDimUntilAnswered();
+    void twoSilentRoundsDimAndTheNextAnswerBrightens();
+    void connectToAMuteAddressDimsTheOldValues();
+    void darkPalettesGetTheirOwnDisabledColour();
+};
+
+void StaleTest::loadAndConnectDimUntilAnswered() {
+    GlanceRig r;
+    r.Run([&](AgentMonitorDlgTestAccess& d) {
+        d.Load(r.f.Mib(kMib));
+        QCOMPARE(Drawn(r.Data()), QStringLiteral("ddd")); // Load's "0" is no value of the agent's
+        QCOMPARE(d.Values(), (std::vector<std::string>{"0", "0", "0"}));
+        d.SetTarget(127, 0, 0, 1);
+        d.Connect();
+        d.Tick(); // asks for row 0
+        QCOMPARE(Drawn(r.Data()), QStringLiteral("ddd"));
+        AnswerInNextTick(d, 0);
+        QCOMPARE(Drawn(r.Data()), QStringLiteral("ndd"));
+        AnswerInNextTick(d, 1);
+        AnswerInNextTick(d, 2);
+        QCOMPARE(Drawn(r.Data()), QStringLiteral("nnn"));
+        QCOMPARE(d.Values(), kAnswered);
+        // Loading again: every row back to "0", and stale.
+        d.Load(r.f.Mib(kMib));
+        QCOMPARE(Drawn(r.Data()), QStringLiteral("ddd"));
+    });
+}
+
+void StaleTest::twoSilentRoundsDimAndTheNextAnswerBrightens() {
+    GlanceRig r;
+    r.Run([&](AgentMonitorDlgTestAccess& d) {
+        d.Load(r.f.Mib(kMib));
+        d.SetTarget(127, 0, 0, 1);
+        d.Connect();
+        d.Tick();
+        for (int row = 0; row < 3; ++row) {
+            AnswerInNextTick(d, row);
+        }
+        QCOMPARE(Drawn(r.Data()), QStringLiteral("nnn"));
+        // The agent goes mute. With three rows a round is three ticks: a row
+        // dims six ticks after the one that brought its answer, when the
+        // second answer it was asked for has not come either.
+        const QStringList expected = {"nnn", "nnn", "nnn", "dnn", "ddn", "ddd", "ddd"};
+        for (int tick = 0; tick < expected.size(); ++tick) {
+            d.Tick();
+            QCOMPARE(Drawn(r.Data()), expected[tick]);
+        }
+        QCOMPARE(d.Values(), kAnswered); // the texts stay what the dialog wrote
+        QCOMPARE(d.Status(), std::string("Disconnect"));
+
+        // The agent is back: each answer brightens its row.
+        AnswerInNextTick(d, 1);
+        QCOMPARE(Drawn(r.Data()), QStringLiteral("dnd"));
+        AnswerInNextTick(d, 0);
+        QCOMPARE(Drawn(r.Data()), QStringLiteral("nnd"));
+    });
+}
+
+void StaleTest::connectToAMuteAddressDimsTheOldValues() {
+    GlanceRig r;
+    r.Run([&](AgentMonitorDlgTestAccess& d) {
+        d.Load(r.f.Mib(kMib));
+        d.SetTarget(127, 0, 0, 1);
+        d.Connect();
+        d.Tick();
+        for (int row = 0; row < 3; ++row) {
+            AnswerInNextTick(d, row);
+        }
+        QCOMPARE(Drawn(r.Data()), QStringLiteral("nnn"));
+
+        // Another address, where nothing answers: the old agent's values stay
+        // in the cells, drawn stale from the Connect on.
+        d.SetTarget(127, 0, 0, 3);
+        d.Connect();
+        QCOMPARE(Drawn(r.Data()), QStringLiteral("ddd"));
+        d.Ticks(20);
+        QCOMPARE(Drawn(r.Data()), QStringLiteral("ddd"));
+        QCOMPARE(d.Values(), kAnswered);
+        QCOMPARE(fake::Sent().back().destination, std::string("127.0.0.3"));
+    });
+}
+
+void StaleTest::darkPalettesGetTheirOwnDisabledColour() {
+    GlanceRig r;
+    r.Run([&](AgentMonitorDlgTestAccess& d) {
+        QPalette dark;
+        dark.setColor(QPalette::Base, QColor(0x20, 0x20, 0x20));
+        dark.setColor(QPalette::Text, QColor(0xEE, 0xEE, 0xEE));
+        dark.setColor(QPalette::Disabled, QPalette::Text, QColor(0x70, 0x70, 0x78));
+        r.Data()->setPalette(dark);
+        d.Load(r.f.Mib(kMib));
+        d.SetTarget(127, 0, 0, 1);
+        d.Connect();
+        d.Tick();
+        AnswerInNextTick(d, 0);
+        QCOMPARE(Drawn(r.Data()), QStringLiteral("ndd"));
+        auto* delegate = dynamic_cast<desk::StaleDelegate*>(r.Data()->itemDelegate());
+        const QModelIndex stale = r.Data()->model()->index(1, 2);
+        const QModelIndex live = r.Data()->model()->index(0, 2);
+        QCOMPARE(delegate->OptionFor(*r.Data(), stale).palette.color(QPalette::Text),
+                 QColor(0x70, 0x70, 0x78));
+        QCOMPARE(delegate->OptionFor(*r.Data(), live).palette.color(QPalette::Text),
+                 QColor(0xEE, 0xEE, 0xEE));
+
+        // What is painted: the stale row's text pixels carry the dimmed colour
+        // and none of the live one.
+        const QImage image = r.Data()->viewport()->grab().toImage();
+        const auto has = [&](int row, const QColor& colour) {
+            const QRect cell = r.Data()->visualRect(r.Data()->model()->index(row, 1));
+            for (int y = cell.top(); y <= cell.bottom(); ++y) {
+                for (int x = cell.left(); x <= cell.right(); ++x) {
+                    if (image.pixelColor(x, y) == colour) {
+                        return true;
+                    }
+                }
+            }
+            return false;
+        };
+        QVERIFY(has(1, QColor(0x70, 0x70, 0x78)));
+        QVERIFY(!has(1, QColor(0xEE, 0xEE, 0xEE)));
+        QVERIFY(has(0, QColor(0xEE, 0xEE, 0xEE)));
+    });
+}
+
+QTEST_MAIN(StaleTest)
+#include "StaleTest.moc"
