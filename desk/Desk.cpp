@@ -1,6 +1,7 @@
 #include "desk/Desk.h"
 
 #include <QMenu>
+#include <QShortcut>
 #include <QTableWidget>
 
 namespace desk {
@@ -9,6 +10,12 @@ namespace {
 
 const char* ObjectName(List list) {
     return list == List::Data ? "IDC_DATA_LIST" : "IDC_EVENT_LIST";
+}
+
+// Where a menu opened from the keyboard appears: on the current cell.
+QPoint KeyboardPoint(const QTableWidget& view) {
+    const QModelIndex current = view.currentIndex();
+    return current.isValid() ? view.visualRect(current).center() : QPoint(0, 0);
 }
 
 } // namespace
@@ -57,6 +64,12 @@ void Desk::Lists::DialogReady(QWidget* window) {
             view->setContextMenuPolicy(Qt::CustomContextMenu);
             QObject::connect(view, &QWidget::customContextMenuRequested, view,
                              [this, list](const QPoint& at) { desk.ShowMenu(list, at); });
+            // The menu key comes as a context menu where the platform makes
+            // one of it (X11); Shift+F10 opens the menu everywhere.
+            auto* keys = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10), view);
+            keys->setContext(Qt::WidgetShortcut);
+            QObject::connect(keys, &QShortcut::activated, view,
+                             [this, list, view] { desk.ShowMenu(list, KeyboardPoint(*view)); });
         }
     }
 }
