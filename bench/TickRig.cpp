@@ -111,7 +111,8 @@ std::string TickRig::CheckRound() {
     return wrong;
 }
 
-int TickRig::Run(int argc, char** argv, const std::function<int(TickRig&)>& work) {
+int TickRig::Run(int argc, char** argv, const std::function<int(TickRig&)>& work,
+                 watch::DialogWatcher* watcher) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
@@ -144,6 +145,9 @@ int TickRig::Run(int argc, char** argv, const std::function<int(TickRig&)>& work
     }
 
     CAgentMonitorDlg dialog;
+    StartupOptions options;
+    options.watcher = watcher;
+    dialog.SetStartupOptions(options);
     AgentMonitorDlgTestAccess access(dialog);
     state.access = &access;
     state.dialog = &dialog;

@@ -26,13 +26,20 @@
 #include <string>
 #include <vector>
 
+namespace watch {
+class DialogWatcher;
+}
+
 class TickRig {
 public:
     // Starts Qt (offscreen unless QT_QPA_PLATFORM says otherwise) and the
     // dialog, loads bench/poll99.csv, connects, and runs `work` inside the
     // dialog's modal loop with its poll clock stopped. Returns what `work`
     // returned, or 1 when the rig could not be set up (with a line on stderr).
-    static int Run(int argc, char** argv, const std::function<int(TickRig&)>& work);
+    // With a watcher (the program's desk) the dialog tells it everything, as
+    // the program's does.
+    static int Run(int argc, char** argv, const std::function<int(TickRig&)>& work,
+                   watch::DialogWatcher* watcher = nullptr);
 
     // The two sides; not inlined, so that callgrind can count each call.
     void OurTick();

@@ -64,7 +64,6 @@ HistoryWindow::HistoryWindow(const history::Record& record, int row, QWidget* di
     }
     m_time->setFormat(QStringLiteral("HH:mm:ss"));
     m_time->setTitleText(QStringLiteral("Local time"));
-    m_values->setLabelFormat(QStringLiteral("%.6g"));
     m_chart->addAxis(m_time, Qt::AlignBottom);
     m_chart->addAxis(m_values, Qt::AlignLeft);
     m_marker->setMarkerSize(9);
@@ -227,11 +226,20 @@ void HistoryWindow::Update() {
         const auto [low, high] =
             std::minmax_element(m_points.begin(), m_points.end(),
                                 [](const Point& a, const Point& b) { return a.value < b.value; });
-        double bottom = low->value;
-        double top = high->value;
+        const double bottom = low->value;
+        const double top = high->value;
         const double margin =
             top > bottom ? (top - bottom) * 0.05 : std::max(1.0, std::abs(top) * 0.05);
-        m_values->setRange(bottom - margin, top + margin);
+        // A rate or a count that never went below 0 keeps 0 as its floor.
+        m_values->setRange(bottom >= 0 ? std::max(0.0, bottom - margin) : bottom - margin,
+                           top + margin);
+        m_values->applyNiceNumbers();
+        // As many decimals as the steps between the labels need.
+        const double step =
+            (m_values->max() - m_values->min()) / std::max(1, m_values->tickCount() - 1);
+        const int decimals =
+            step > 0 ? std::clamp(static_cast<int>(-std::floor(std::log10(step))), 0, 3) : 0;
+        m_values->setLabelFormat(QStringLiteral("%.%1f").arg(decimals));
     }
     Read(m_read);
 }

@@ -42,24 +42,43 @@ void StaleRows::ConnectStarted() {
     Sync();
 }
 
+void StaleRows::AnswerShown(int row, const smiVALUE&, const char*) {
+    SyncRow(row);
+}
+
 void StaleRows::TickDone() {
-    Sync();
+    for (const int row : m_record.TurnedStale()) {
+        SyncRow(row);
+    }
+    Repaint();
 }
 
 void StaleRows::Sync() {
     const std::size_t rows = static_cast<std::size_t>(m_record.Rows());
-    bool changed = m_drawnStale.size() != rows;
+    m_changed = m_changed || m_drawnStale.size() != rows;
     m_drawnStale.resize(rows, false);
     for (std::size_t row = 0; row < rows; ++row) {
-        const bool stale = m_record.Stale(static_cast<int>(row));
-        if (m_drawnStale[row] != stale) {
-            m_drawnStale[row] = stale;
-            changed = true;
-        }
+        SyncRow(static_cast<int>(row));
     }
-    if (changed && m_view) {
+    Repaint();
+}
+
+void StaleRows::SyncRow(int row) {
+    if (row < 0 || static_cast<std::size_t>(row) >= m_drawnStale.size()) {
+        return;
+    }
+    const bool stale = m_record.Stale(row);
+    if (m_drawnStale[static_cast<std::size_t>(row)] != stale) {
+        m_drawnStale[static_cast<std::size_t>(row)] = stale;
+        m_changed = true;
+    }
+}
+
+void StaleRows::Repaint() {
+    if (m_changed && m_view) {
         m_view->viewport()->update();
     }
+    m_changed = false;
 }
 
 } // namespace desk

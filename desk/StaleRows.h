@@ -44,15 +44,21 @@ public:
     void MibLoaded(const char* path, std::span<const MibItem> getItems,
                    std::span<const MibItem> trapItems) override;
     void ConnectStarted() override;
+    void AnswerShown(int row, const smiVALUE& value, const char* text) override;
     void TickDone() override;
 
 private:
     // Repaints the list when a row's staleness changed since it was last drawn.
     void Sync();
+    // The same for the rows that may have changed in a tick: those answered
+    // and those the record turned stale.
+    void SyncRow(int row);
+    void Repaint();
 
     const history::Record& m_record;
     QPointer<QTableWidget> m_view;
     std::vector<bool> m_drawnStale;
+    bool m_changed = false;
 };
 
 } // namespace desk

@@ -18,15 +18,20 @@ public:
     // One tick is over; the rows that turned stale with it are put in `turned`.
     void Tick(std::vector<int>& turned);
 
-    int Rows() const { return static_cast<int>(m_stale.size()); }
+    int Rows() const { return static_cast<int>(m_deadline.size()); }
     bool Stale(int row) const {
-        return row < 0 || row >= Rows() || m_stale[static_cast<std::size_t>(row)];
+        return row < 0 || row >= Rows() || m_deadline[static_cast<std::size_t>(row)] == kStale;
     }
 
 private:
-    std::vector<std::uint64_t> m_answeredAt; // the tick count when the last answer came
-    std::vector<bool> m_stale;
+    static constexpr std::uint64_t kStale = UINT64_MAX;
+
+    // Per row, the tick count at which it turns stale unless answered before.
+    std::vector<std::uint64_t> m_deadline;
     std::uint64_t m_ticks = 0;
+    // No row turns stale before this tick: the rows are looked at only then,
+    // about once a round while answers come.
+    std::uint64_t m_nextLook = kStale;
 };
 
 } // namespace history
