@@ -50,17 +50,16 @@ void StaleRows::TickDone() {
     for (const int row : m_record.TurnedStale()) {
         SyncRow(row);
     }
-    Repaint();
 }
 
 void StaleRows::Sync() {
-    const std::size_t rows = static_cast<std::size_t>(m_record.Rows());
-    m_changed = m_changed || m_drawnStale.size() != rows;
-    m_drawnStale.resize(rows, false);
-    for (std::size_t row = 0; row < rows; ++row) {
-        SyncRow(static_cast<int>(row));
+    m_drawnStale.assign(static_cast<std::size_t>(m_record.Rows()), false);
+    for (int row = 0; row < m_record.Rows(); ++row) {
+        m_drawnStale[static_cast<std::size_t>(row)] = m_record.Stale(row);
     }
-    Repaint();
+    if (m_view) {
+        m_view->viewport()->update();
+    }
 }
 
 void StaleRows::SyncRow(int row) {
@@ -68,17 +67,19 @@ void StaleRows::SyncRow(int row) {
         return;
     }
     const bool stale = m_record.Stale(row);
-    if (m_drawnStale[static_cast<std::size_t>(row)] != stale) {
-        m_drawnStale[static_cast<std::size_t>(row)] = stale;
-        m_changed = true;
+    if (m_drawnStale[static_cast<std::size_t>(row)] == stale) {
+        return;
     }
-}
-
-void StaleRows::Repaint() {
-    if (m_changed && m_view) {
-        m_view->viewport()->update();
+    m_drawnStale[static_cast<std::size_t>(row)] = stale;
+    // That row alone (nothing where it is scrolled out of sight).
+    if (m_view) {
+        const int top = m_view->rowViewportPosition(row);
+        const int height = m_view->rowHeight(row);
+        const QRect area(0, top, m_view->viewport()->width(), height);
+        if (area.intersects(m_view->viewport()->rect())) {
+            m_view->viewport()->update(area);
+        }
     }
-    m_changed = false;
 }
 
 } // namespace desk

@@ -48,17 +48,14 @@ public:
     void TickDone() override;
 
 private:
-    // Repaints the list when a row's staleness changed since it was last drawn.
+    // Repaints the rows whose staleness changed since they were last drawn:
+    // every row (Load, Connect), or one that was answered or turned stale.
     void Sync();
-    // The same for the rows that may have changed in a tick: those answered
-    // and those the record turned stale.
     void SyncRow(int row);
-    void Repaint();
 
     const history::Record& m_record;
     QPointer<QTableWidget> m_view;
     std::vector<bool> m_drawnStale;
-    bool m_changed = false;
 };
 
 } // namespace desk

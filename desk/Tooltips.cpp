@@ -74,11 +74,15 @@ bool Tooltips::eventFilter(QObject* watched, QEvent* event) {
     auto* widget = static_cast<QWidget*>(watched);
     QString tip;
     QRect area;
+    m_tipRow = -1;
     if (m_data && watched == m_data->viewport()) {
         const QModelIndex index = m_data->indexAt(help->pos());
         if (index.isValid()) {
             tip = DataTip(index.row());
             area = m_data->visualRect(index);
+            m_tipRow = index.row();
+            m_tipAt = help->globalPos();
+            m_tipArea = area;
         }
     } else if (watched == m_mibFile) {
         tip = MibFileTip();
@@ -89,9 +93,18 @@ bool Tooltips::eventFilter(QObject* watched, QEvent* event) {
         QToolTip::hideText();
         event->ignore();
     } else {
-        QToolTip::showText(help->globalPos(), TipMarkup(tip), widget, area);
+        m_tipShown = TipMarkup(tip);
+        QToolTip::showText(help->globalPos(), m_tipShown, widget, area);
     }
     return true;
+}
+
+void Tooltips::AnswerShown(int row, const smiVALUE&, const char*) {
+    // Only while the tip on show is still the one made for this row.
+    if (row == m_tipRow && m_data && QToolTip::isVisible() && QToolTip::text() == m_tipShown) {
+        m_tipShown = TipMarkup(DataTip(row));
+        QToolTip::showText(m_tipAt, m_tipShown, m_data->viewport(), m_tipArea);
+    }
 }
 
 QString Tooltips::When(std::int64_t micros) const {

@@ -31,6 +31,7 @@ public:
 
     void DialogReady(QWidget* dialog) override;
     void DialogClosing() override;
+    void AnswerShown(int row, const smiVALUE& value, const char* text) override;
 
     // The tips as plain text; empty where there is none.
     QString DataTip(int row) const;
@@ -47,6 +48,11 @@ private:
     QPointer<QTableWidget> m_data;
     QPointer<QLabel> m_mibFile;
     QPointer<QLabel> m_status;
+    // The Data tip last shown: its row, text and where.
+    int m_tipRow = -1;
+    QString m_tipShown;
+    QPoint m_tipAt;
+    QRect m_tipArea;
 };
 
 } // namespace desk

@@ -2,8 +2,8 @@
 // and ended by its keys exactly as without them; the new keys (Ctrl+O, the
 // menu key) reach what they name.
 #include "desk/GlanceRig.h"
-#include "platform/wnd/IPAddressCtrl.h"
 #include "support/FileDialogAnswer.h"
+#include "support/FocusedControl.h"
 
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -64,17 +64,6 @@ QStringList Controls(QWidget* window) {
     }
     controls.sort();
     return controls;
-}
-
-QString FocusedControl() {
-    QWidget* focus = QApplication::focusWidget();
-    while (focus && focus->objectName().isEmpty()) {
-        focus = focus->parentWidget();
-    }
-    if (focus && dynamic_cast<AfxIpAddressWidget*>(focus->parentWidget())) {
-        focus = focus->parentWidget();
-    }
-    return focus ? focus->objectName() : QString();
 }
 
 QStringList TabOrder() {

@@ -32,6 +32,17 @@ void AnswerInNextTick(AgentMonitorDlgTestAccess& d, int row) {
 
 const std::vector<std::string> kAnswered = {"agent", "42.5", "99"};
 
+// Loaded, connected to 127.0.0.1, every row answered once.
+void LoadConnectAndAnswerEveryRow(AgentMonitorDlgTestAccess& d, GlanceRig& r) {
+    d.Load(r.f.Mib(kMib));
+    d.SetTarget(127, 0, 0, 1);
+    d.Connect();
+    d.Tick();
+    for (int row = 0; row < 3; ++row) {
+        AnswerInNextTick(d, row);
+    }
+}
+
 } // namespace
 
 class StaleTest : public QObject {
@@ -69,13 +80,7 @@ void StaleTest::loadAndConnectDimUntilAnswered() {
 void StaleTest::twoSilentRoundsDimAndTheNextAnswerBrightens() {
     GlanceRig r;
     r.Run([&](AgentMonitorDlgTestAccess& d) {
-        d.Load(r.f.Mib(kMib));
-        d.SetTarget(127, 0, 0, 1);
-        d.Connect();
-        d.Tick();
-        for (int row = 0; row < 3; ++row) {
-            AnswerInNextTick(d, row);
-        }
+        LoadConnectAndAnswerEveryRow(d, r);
         QCOMPARE(Drawn(r.Data()), QStringLiteral("nnn"));
         // The agent goes mute. With three rows a round is three ticks: a row
         // dims six ticks after the one that brought its answer, when the
@@ -99,13 +104,7 @@ void StaleTest::twoSilentRoundsDimAndTheNextAnswerBrightens() {
 void StaleTest::connectToAMuteAddressDimsTheOldValues() {
     GlanceRig r;
     r.Run([&](AgentMonitorDlgTestAccess& d) {
-        d.Load(r.f.Mib(kMib));
-        d.SetTarget(127, 0, 0, 1);
-        d.Connect();
-        d.Tick();
-        for (int row = 0; row < 3; ++row) {
-            AnswerInNextTick(d, row);
-        }
+        LoadConnectAndAnswerEveryRow(d, r);
         QCOMPARE(Drawn(r.Data()), QStringLiteral("nnn"));
 
         // Another address, where nothing answers: the old agent's values stay

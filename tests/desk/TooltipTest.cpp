@@ -26,6 +26,7 @@ private slots:
     void dataCellsTellWhatTheValueIs_data();
     void dataCellsTellWhatTheValueIs();
     void aRowWithoutAnswerAndAStaleOne();
+    void aTipOnShowFollowsItsRowsAnswers();
     void mibFileAndStatusFields();
 };
 
@@ -162,6 +163,38 @@ void TooltipTest::aRowWithoutAnswerAndAStaleOne() {
         // Below the last row there is no tip.
         QCOMPARE(TipAt(r.Data()->viewport(), QPoint(5, r.Data()->viewport()->height() - 2)),
                  QString());
+    });
+}
+
+void TooltipTest::aTipOnShowFollowsItsRowsAnswers() {
+    GlanceRig r;
+    r.Run([&](AgentMonitorDlgTestAccess& d) {
+        d.Load(r.f.Mib("GET,1.3.6.1.2.1.1.3.0,Up,100,s\nGET,1.3.6.1.2.1.1.5.0,Name,,\n"));
+        d.SetTarget(127, 0, 0, 1);
+        d.Connect();
+        fake::Queue(Answer("1.3.6.1.2.1.1.3.0", fake::TimeTicks(100)));
+        d.Tick();
+        const QString shown = DataTip(r.Data(), 0);
+        QVERIFY(shown.contains("\nValue: 1.0\n"));
+        const auto onShow = [] {
+            return QTextDocumentFragment::fromHtml(QToolTip::text()).toPlainText();
+        };
+        // Another row's answer leaves it alone; its own row's answer renews it.
+        fake::Queue(Answer("1.3.6.1.2.1.1.5.0", fake::Octets("x")));
+        d.Tick();
+        QCOMPARE(onShow(), shown);
+        r.At(2);
+        fake::Queue(Answer("1.3.6.1.2.1.1.3.0", fake::TimeTicks(300)));
+        d.Tick();
+        QCOMPARE(onShow(), QString(shown)
+                               .replace("Value: 1.0", "Value: 3.0")
+                               .replace("0:00:01.00", "0:00:03.00")
+                               .replace("22:13:20", "22:13:22"));
+        // A tip of the status field on show is not the Data tip any more.
+        const QString status = TipAt(d.Window()->findChild<QLabel*>("IDC_STATUS"), QPoint(2, 2));
+        fake::Queue(Answer("1.3.6.1.2.1.1.3.0", fake::TimeTicks(500)));
+        d.Tick();
+        QCOMPARE(onShow(), status);
     });
 }
 

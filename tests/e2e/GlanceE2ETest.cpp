@@ -26,12 +26,26 @@ void ConnectTo(AgentMonitorDlgTestAccess& d, const std::array<const char*, 4>& a
     QTest::mouseClick(e2e::Find<QPushButton>(d, "IDC_CONNECT"), Qt::LeftButton);
 }
 
+// The dialog with the program's desk, its clock running; `steps` run once it
+// is loaded with the demo file and connected to the agent. No box may show.
 struct Glance {
     Glance() {
         StartupOptions options;
         options.watcher = desk.Watcher();
         dialog.SetStartupOptions(options);
     }
+    void Run(e2e::DialogPeers& p, const std::function<void(AgentMonitorDlgTestAccess&)>& steps) {
+        QVERIFY2(p.agentUp, p.agent.Log().c_str());
+        RunDialog(
+            dialog,
+            [&](AgentMonitorDlgTestAccess& d) {
+                e2e::Connect(d, p);
+                steps(d);
+            },
+            false);
+        QVERIFY(p.boxes.Texts().empty());
+    }
+
     desk::Desk desk;
     desk::Glance glance = desk::AddGlance(desk);
     CAgentMonitorDlg dialog;
@@ -49,73 +63,60 @@ private slots:
 
 void GlanceE2ETest::aMuteAgentDimsItsRowsUntilItIsBack() {
     e2e::DialogPeers p;
-    QVERIFY2(p.agentUp, p.agent.Log().c_str());
     Glance g;
-    RunDialog(
-        g.dialog,
-        [&](AgentMonitorDlgTestAccess& d) {
-            QTableWidget* data = g.desk.View(desk::List::Data);
-            e2e::Connect(d, p);
-            QCOMPARE(Drawn(data), QStringLiteral("ddddd")); // Load's zeros
-            // Five rows, a round a second: every row answered, noSuchObject too.
-            QTRY_COMPARE_WITH_TIMEOUT(Drawn(data), QStringLiteral("nnnnn"), kWaitMs);
+    g.Run(p, [&](AgentMonitorDlgTestAccess& d) {
+        QTableWidget* data = g.desk.View(desk::List::Data);
+        QCOMPARE(Drawn(data), QStringLiteral("ddddd")); // Load's zeros
+        // Five rows, a round a second: every row answered, noSuchObject too.
+        QTRY_COMPARE_WITH_TIMEOUT(Drawn(data), QStringLiteral("nnnnn"), kWaitMs);
 
-            p.agent.Stop();
-            QTRY_COMPARE_WITH_TIMEOUT(Drawn(data), QStringLiteral("ddddd"), kWaitMs);
-            const std::vector<std::string> shown = d.Values();
-            QCOMPARE(shown[0], std::string(e2e::kSystemName)); // the texts stay
-            QVERIFY2(p.agent.Start(), p.agent.Log().c_str());
-            QTRY_COMPARE_WITH_TIMEOUT(Drawn(data), QStringLiteral("nnnnn"), kWaitMs);
+        p.agent.Stop();
+        QTRY_COMPARE_WITH_TIMEOUT(Drawn(data), QStringLiteral("ddddd"), kWaitMs);
+        const std::vector<std::string> shown = d.Values();
+        QCOMPARE(shown[0], std::string(e2e::kSystemName)); // the texts stay
+        QVERIFY2(p.agent.Start(), p.agent.Log().c_str());
+        QTRY_COMPARE_WITH_TIMEOUT(Drawn(data), QStringLiteral("nnnnn"), kWaitMs);
 
-            // Nothing listens on 127.0.0.3: the old agent's values stay, dimmed,
-            // while three rounds of requests go unanswered. (An answer the old
-            // agent had already sent may still be taken after Connect, as the
-            // dialog takes any; its row is dimmed again two rounds later.)
-            ConnectTo(d, {"127", "0", "0", "3"});
-            QCOMPARE(Drawn(data), QStringLiteral("ddddd"));
-            QTRY_VERIFY_WITH_TIMEOUT(g.glance.record->RequestsSinceConnect() >= 15, kWaitMs);
-            QCOMPARE(Drawn(data), QStringLiteral("ddddd"));
-            QVERIFY(g.glance.record->AnswersSinceConnect() <= 2);
-            QCOMPARE(d.Values()[0], std::string(e2e::kSystemName));
-            const QString tip = TipAt(e2e::Find<QLabel>(d, "IDC_STATUS"), QPoint(2, 2));
-            const QRegularExpression shape(
-                "^Last answer: .*\nRequests sent since Connect: (\\d+)\nAnswers received since "
-                "Connect: [012]$");
-            const QRegularExpressionMatch match = shape.match(tip);
-            QVERIFY2(match.hasMatch(), qPrintable(tip));
-            QVERIFY(match.captured(1).toInt() >= 15);
-        },
-        false);
-    QVERIFY(p.boxes.Texts().empty());
+        // Nothing listens on 127.0.0.3: the old agent's values stay, dimmed,
+        // while three rounds of requests go unanswered. (An answer the old
+        // agent had already sent may still be taken after Connect, as the
+        // dialog takes any; its row is dimmed again two rounds later.)
+        ConnectTo(d, {"127", "0", "0", "3"});
+        QCOMPARE(Drawn(data), QStringLiteral("ddddd"));
+        QTRY_VERIFY_WITH_TIMEOUT(g.glance.record->RequestsSinceConnect() >= 15, kWaitMs);
+        QCOMPARE(Drawn(data), QStringLiteral("ddddd"));
+        QVERIFY(g.glance.record->AnswersSinceConnect() <= 2);
+        QCOMPARE(d.Values()[0], std::string(e2e::kSystemName));
+        const QString tip = TipAt(e2e::Find<QLabel>(d, "IDC_STATUS"), QPoint(2, 2));
+        const QRegularExpression shape(
+            "^Last answer: .*\nRequests sent since Connect: (\\d+)\nAnswers received since "
+            "Connect: [012]$");
+        const QRegularExpressionMatch match = shape.match(tip);
+        QVERIFY2(match.hasMatch(), qPrintable(tip));
+        QVERIFY(match.captured(1).toInt() >= 15);
+    });
 }
 
 void GlanceE2ETest::aPlotFollowsTheAgent() {
     e2e::DialogPeers p;
-    QVERIFY2(p.agentUp, p.agent.Log().c_str());
     Glance g;
-    RunDialog(
-        g.dialog,
-        [&](AgentMonitorDlgTestAccess& d) {
-            e2e::Connect(d, p);
-            QTRY_COMPARE_WITH_TIMEOUT(d.Value(0), std::string(e2e::kSystemName), kWaitMs);
-            desk::HistoryWindow* uptime = g.glance.history->Open(1); // TimeTicks, scale 100
-            desk::HistoryWindow* name = g.glance.history->Open(0);
-            QTRY_VERIFY_WITH_TIMEOUT(!uptime->Lines().empty() && uptime->Lines().back().size() >= 3,
-                                     kWaitMs);
-            const auto line = uptime->Lines().back();
-            for (std::size_t i = 1; i < line.size(); ++i) {
-                // About a second apart, the uptime in seconds about as much further on.
-                const double seconds =
-                    static_cast<double>(line[i].msecs - line[i - 1].msecs) / 1000;
-                QVERIFY2(seconds > 0.5 && seconds < 2.5, qPrintable(QString::number(seconds)));
-                QVERIFY(line[i].value > line[i - 1].value);
-                QVERIFY(line[i].value - line[i - 1].value < seconds + 1.1);
-            }
-            QCOMPARE(name->Note(), QStringLiteral("The answers of this row are not numbers (OCTET "
-                                                  "STRING): there is nothing to plot."));
-        },
-        false);
-    QVERIFY(p.boxes.Texts().empty());
+    g.Run(p, [&](AgentMonitorDlgTestAccess& d) {
+        QTRY_COMPARE_WITH_TIMEOUT(d.Value(0), std::string(e2e::kSystemName), kWaitMs);
+        desk::HistoryWindow* uptime = g.glance.history->Open(1); // TimeTicks, scale 100
+        desk::HistoryWindow* name = g.glance.history->Open(0);
+        QTRY_VERIFY_WITH_TIMEOUT(!uptime->Lines().empty() && uptime->Lines().back().size() >= 3,
+                                 kWaitMs);
+        const auto line = uptime->Lines().back();
+        for (std::size_t i = 1; i < line.size(); ++i) {
+            // About a second apart, the uptime in seconds about as much further on.
+            const double seconds = static_cast<double>(line[i].msecs - line[i - 1].msecs) / 1000;
+            QVERIFY2(seconds > 0.5 && seconds < 2.5, qPrintable(QString::number(seconds)));
+            QVERIFY(line[i].value > line[i - 1].value);
+            QVERIFY(line[i].value - line[i - 1].value < seconds + 1.1);
+        }
+        QCOMPARE(name->Note(), QStringLiteral("The answers of this row are not numbers (OCTET "
+                                              "STRING): there is nothing to plot."));
+    });
 }
 
 QTEST_MAIN(GlanceE2ETest)

@@ -4,6 +4,7 @@
 #include "platform/wnd/IPAddressCtrl.h"
 #include "support/BoxRecorder.h"
 #include "support/FileDialogAnswer.h"
+#include "support/FocusedControl.h"
 #include "support/TempDir.h"
 #include "tests/ui/DialogTest.h"
 
@@ -36,19 +37,6 @@ QStringList Headers(QTableWidget* list) {
                        QString::number(list->columnWidth(c));
     }
     return headers;
-}
-
-// The control that has the focus, named as its resource (a field of the
-// address control counts as the control).
-QString FocusedControl() {
-    QWidget* focus = QApplication::focusWidget();
-    while (focus && focus->objectName().isEmpty()) {
-        focus = focus->parentWidget();
-    }
-    if (focus && dynamic_cast<AfxIpAddressWidget*>(focus->parentWidget())) {
-        focus = focus->parentWidget();
-    }
-    return focus ? focus->objectName() : QString();
 }
 
 QString AccessibleName(QWidget* widget) {
