@@ -1,9 +1,10 @@
 // What `cmake --install` puts in place from this build folder, and the
 // Debian package cpack makes of it: the program, its desktop entry, its
 // icons where an icon theme looks for them, and the manual page.
-#include "e2e/Peers.h"
 #include "res/Icon.h"
-#include "support/TempDir.h"
+#include "tests/support/Files.h"
+#include "tests/support/Process.h"
+#include "tests/support/TempDir.h"
 
 #include <QColor>
 #include <QImage>
@@ -40,15 +41,8 @@ std::set<std::string> FilesUnder(const std::string& root) {
     return files;
 }
 
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 bool HaveProgram(const char* name) {
-    return e2e::Run({"sh", "-c", std::string("command -v ") + name}) == 0;
+    return kit::RunProgram({"sh", "-c", std::string("command -v ") + name}).status == 0;
 }
 
 // Every pixel as ARGB, transparent ones as 0, so that images compare by value.
@@ -77,9 +71,10 @@ class Install : public testing::Test {
 protected:
     static void SetUpTestSuite() {
         s_prefix = new TempDir;
-        s_status = e2e::Run(
-            {AGENTMON_CMAKE, "--install", AGENTMON_BUILD_DIR, "--prefix", s_prefix->Path()},
-            nullptr, std::chrono::seconds(60));
+        s_status = kit::RunProgram({AGENTMON_CMAKE, "--install", AGENTMON_BUILD_DIR, "--prefix",
+                                    s_prefix->Path()},
+                                   {}, std::chrono::seconds(60))
+                       .status;
     }
     static void TearDownTestSuite() {
         delete s_prefix;
@@ -110,8 +105,9 @@ TEST_F(Install, PutsEachFileWhereADesktopLooksAndNothingElse) {
 }
 
 TEST_F(Install, InstalledProgramRunsFromThePrefix) {
-    std::string out;
-    ASSERT_EQ(e2e::Run({Path("bin/agentmon"), "--version"}, &out), 0);
+    const kit::Ran ran = kit::RunProgram({Path("bin/agentmon"), "--version"});
+    ASSERT_EQ(ran.status, 0);
+    const std::string& out = ran.out;
     EXPECT_NE(out.find("1.0.0.1"), std::string::npos) << out;
 }
 
@@ -135,8 +131,9 @@ TEST_F(Install, ScalableIconFollowsTheSameDesign) {
     }
     TempDir out;
     const std::string png = out.Path() + "/icon.png";
-    ASSERT_EQ(e2e::Run({"rsvg-convert", "-w", "32", "-h", "32", "-o", png,
-                        Path("share/icons/hicolor/scalable/apps/agentmon.svg")}),
+    ASSERT_EQ(kit::RunProgram({"rsvg-convert", "-w", "32", "-h", "32", "-o", png,
+                               Path("share/icons/hicolor/scalable/apps/agentmon.svg")})
+                  .status,
               0);
     const QImage drawn = QImage(QString::fromStdString(png)).convertToFormat(QImage::Format_ARGB32);
     const QImage design = IconImageOfSize(32).convertToFormat(QImage::Format_ARGB32);
@@ -188,7 +185,7 @@ TEST_F(Install, ScalableIconFollowsTheSameDesign) {
 
 TEST_F(Install, DesktopEntryStartsTheInstalledProgramWithItsIcon) {
     std::map<std::string, std::string> keys;
-    std::istringstream entry(ReadAll(Path("share/applications/agentmon.desktop")));
+    std::istringstream entry(kit::ReadFile(Path("share/applications/agentmon.desktop")));
     std::string line;
     std::getline(entry, line);
     EXPECT_EQ(line, "[Desktop Entry]");
@@ -207,15 +204,17 @@ TEST_F(Install, DesktopEntryStartsTheInstalledProgramWithItsIcon) {
               "Tarvik VELMAR SNMP Protocol test\\s"); // the title, trailing blank kept
     EXPECT_EQ(keys["Terminal"], "false");
     if (HaveProgram("desktop-file-validate")) {
-        EXPECT_EQ(e2e::Run({"desktop-file-validate", Path("share/applications/agentmon.desktop")}),
-                  0);
+        EXPECT_EQ(
+            kit::RunProgram({"desktop-file-validate", Path("share/applications/agentmon.desktop")})
+                .status,
+            0);
     }
 }
 
 TEST_F(Install, ManualPageIsThePageCompressed) {
-    std::string page;
-    ASSERT_EQ(e2e::Run({"gzip", "-dc", Path("share/man/man1/agentmon.1.gz")}, &page), 0);
-    EXPECT_EQ(page, ReadAll(AGENTMON_SOURCE_DIR "/docs/agentmon.1"));
+    const kit::Ran page = kit::RunProgram({"gzip", "-dc", Path("share/man/man1/agentmon.1.gz")});
+    ASSERT_EQ(page.status, 0);
+    EXPECT_EQ(page.out, kit::ReadFile(AGENTMON_SOURCE_DIR "/docs/agentmon.1"));
 }
 
 // cpack in this build folder: the package holds the installed files under
@@ -225,9 +224,10 @@ TEST(Package, DebHoldsTheInstalledFilesAndNamesTheirLibrariesPackages) {
         GTEST_SKIP() << "dpkg-deb and dpkg-shlibdeps (dpkg-dev) are needed";
     }
     TempDir out;
-    ASSERT_EQ(e2e::Run({AGENTMON_CPACK, "--config", AGENTMON_BUILD_DIR "/CPackConfig.cmake", "-G",
-                        "DEB", "-B", out.Path()},
-                       nullptr, std::chrono::seconds(120)),
+    ASSERT_EQ(kit::RunProgram({AGENTMON_CPACK, "--config", AGENTMON_BUILD_DIR "/CPackConfig.cmake",
+                               "-G", "DEB", "-B", out.Path()},
+                              {}, std::chrono::seconds(120))
+                  .status,
               0);
     std::string deb;
     for (const auto& entry : fs::directory_iterator(out.Path())) {
@@ -236,18 +236,21 @@ TEST(Package, DebHoldsTheInstalledFilesAndNamesTheirLibrariesPackages) {
         }
     }
     ASSERT_FALSE(deb.empty());
-    std::string field;
-    ASSERT_EQ(e2e::Run({"dpkg-deb", "-f", deb, "Package", "Version", "Depends"}, &field), 0);
+    const kit::Ran fields =
+        kit::RunProgram({"dpkg-deb", "-f", deb, "Package", "Version", "Depends"});
+    ASSERT_EQ(fields.status, 0);
+    const std::string& field = fields.out;
     EXPECT_NE(field.find("Package: agentmon\n"), std::string::npos) << field;
     EXPECT_NE(field.find("Version: 1.0.0.1\n"), std::string::npos) << field;
     for (const char* library : {"libqt6widgets6", "libqt6gui6", "libqt6core6", "libc6"}) {
         EXPECT_NE(field.find(library), std::string::npos) << library << " in " << field;
     }
     const std::string root = out.Path() + "/root";
-    ASSERT_EQ(e2e::Run({"dpkg-deb", "-x", deb, root}), 0);
+    ASSERT_EQ(kit::RunProgram({"dpkg-deb", "-x", deb, root}).status, 0);
     EXPECT_EQ(FilesUnder(root + "/usr"), kInstalled);
-    std::string version;
-    EXPECT_EQ(e2e::Run({root + "/usr/bin/agentmon", "--version"}, &version), 0);
+    const kit::Ran ran = kit::RunProgram({root + "/usr/bin/agentmon", "--version"});
+    EXPECT_EQ(ran.status, 0);
+    const std::string& version = ran.out;
     EXPECT_NE(version.find("1.0.0.1"), std::string::npos) << version;
 }
 

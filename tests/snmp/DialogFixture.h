@@ -3,13 +3,13 @@
 // a box recorder and a folder for MIB files.
 #pragma once
 
-#include "fakes/FakeWinSnmp.h"
-#include "fakes/ScriptedResolver.h"
 #include "res/ResourceModule.h"
-#include "snmp/DialogDriver.h"
-#include "support/BoxRecorder.h"
-#include "support/QTestStrings.h"
-#include "support/TempDir.h"
+#include "tests/fakes/FakeWinSnmp.h"
+#include "tests/fakes/ScriptedResolver.h"
+#include "tests/support/BoxRecorder.h"
+#include "tests/support/DialogDriver.h"
+#include "tests/support/QTestStrings.h"
+#include "tests/support/TempDir.h"
 
 #include <QtTest>
 
