@@ -37,23 +37,23 @@ std::string TempDir::Write(const std::string& name, const std::string& bytes) co
     return path;
 }
 
-std::vector<std::string> TempDir::HomeEnvironment() const {
-    const std::string home = m_path + "/home";
-    const std::vector<std::pair<std::string, std::string>> folders = {
+std::vector<std::string> HomeEnvironment(const std::string& folder) {
+    const std::string home = folder + "/home";
+    const std::vector<std::pair<std::string, std::string>> places = {
         {"HOME", home},
         {"XDG_CONFIG_HOME", home + "/.config"},
         {"XDG_CACHE_HOME", home + "/.cache"},
         {"XDG_DATA_HOME", home + "/.local/share"},
         {"XDG_STATE_HOME", home + "/.local/state"},
-        {"XDG_RUNTIME_DIR", m_path + "/runtime"},
+        {"XDG_RUNTIME_DIR", folder + "/runtime"},
     };
     std::vector<std::string> env;
-    for (const auto& [name, folder] : folders) {
+    for (const auto& [name, place] : places) {
         std::error_code ignored;
-        std::filesystem::create_directories(folder, ignored);
-        env.push_back(name + "=" + folder);
+        std::filesystem::create_directories(place, ignored);
+        env.push_back(name + "=" + place);
     }
     // Qt refuses a runtime folder that others may enter.
-    ::chmod((m_path + "/runtime").c_str(), 0700);
+    ::chmod((folder + "/runtime").c_str(), 0700);
     return env;
 }

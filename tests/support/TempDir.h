@@ -19,12 +19,12 @@ public:
     // Writes `bytes` exactly (binary) to `name` inside the folder; returns the full path.
     std::string Write(const std::string& name, const std::string& bytes) const;
 
-    // HOME and the XDG base folders (config, cache, data, state, runtime),
-    // made inside this folder, as NAME=value entries: whatever Qt, net-snmp or
-    // a child program keeps for "the user" lands here.
-    std::vector<std::string> HomeEnvironment() const;
-
 private:
     std::string m_path;
     pid_t m_owner; // the process that made it; a forked child leaves it alone
 };
+
+// HOME and the XDG base folders (config, cache, data, state, runtime), made
+// inside `folder`, as NAME=value entries: whatever Qt, net-snmp or a program
+// keeps for "the user" then lands there.
+std::vector<std::string> HomeEnvironment(const std::string& folder);
