@@ -122,15 +122,12 @@ inline void RunConnected(DialogPeers& p,
                          const std::function<void(AgentMonitorDlgTestAccess&)>& steps) {
     QVERIFY2(p.agentUp, p.agent.Log().c_str());
     CAgentMonitorDlg dialog;
-    RunDialog(
-        dialog,
-        [&](AgentMonitorDlgTestAccess& d) {
-            Connect(d, p);
-            QTRY_COMPARE_WITH_TIMEOUT(d.Value(0), std::string(kSystemName), kWaitMs);
-            QTRY_COMPARE_WITH_TIMEOUT(d.Status(), std::string("Connect"), kWaitMs);
-            steps(d);
-        },
-        PollClock::Running);
+    RunDialog(dialog, PollClock::Running, [&](AgentMonitorDlgTestAccess& d) {
+        Connect(d, p);
+        QTRY_COMPARE_WITH_TIMEOUT(d.Value(0), std::string(kSystemName), kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(d.Status(), std::string("Connect"), kWaitMs);
+        steps(d);
+    });
     QVERIFY(p.boxes.Texts().empty());
 }
 

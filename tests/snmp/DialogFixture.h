@@ -37,16 +37,14 @@ struct DialogFixture {
         return dir.Write(name, text);
     }
 
-    using Steps = std::function<void(AgentMonitorDlgTestAccess&)>;
-
     // A dialog of its own, run with `steps`.
-    void Run(const Steps& steps) {
+    void Run(const DialogSteps& steps) {
         CAgentMonitorDlg dialog;
         RunDialog(dialog, steps);
     }
 
     // The same, with `mib` loaded and Connect pressed on 127.0.0.1 first.
-    void RunConnected(const std::string& mib, const Steps& steps) {
+    void RunConnected(const std::string& mib, const DialogSteps& steps) {
         Run([&](AgentMonitorDlgTestAccess& d) {
             d.Load(Mib(mib));
             d.ConnectToLoopback();

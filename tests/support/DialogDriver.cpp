@@ -63,8 +63,7 @@ bool AgentMonitorDlgTestAccess::TrapOidTerminated() const {
     return std::memchr(m.m_szTrapOid, 0, sizeof m.m_szTrapOid) != nullptr;
 }
 
-INT_PTR RunDialog(CAgentMonitorDlg& dialog,
-                  const std::function<void(AgentMonitorDlgTestAccess&)>& steps, PollClock clock) {
+INT_PTR RunDialog(CAgentMonitorDlg& dialog, PollClock clock, const DialogSteps& steps) {
     AgentMonitorDlgTestAccess access(dialog);
     bool ran = false;
     QObject alive; // the steps are dropped with it if the dialog never ran

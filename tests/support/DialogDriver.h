@@ -155,10 +155,14 @@ enum class PollClock {
     Running, // the 200 ms timer ticks as it does for an operator
 };
 
+using DialogSteps = std::function<void(AgentMonitorDlgTestAccess&)>;
+
 // Runs `dialog` modally: `steps` run inside its modal loop once its window is
 // up and active, then a dialog the steps left open (also after a failed
 // check) is ended with kLeftOpen. Returns what DoModal returned; the test
 // fails when the dialog did not come up.
-INT_PTR RunDialog(CAgentMonitorDlg& dialog,
-                  const std::function<void(AgentMonitorDlgTestAccess&)>& steps,
-                  PollClock clock = PollClock::Stopped);
+INT_PTR RunDialog(CAgentMonitorDlg& dialog, PollClock clock, const DialogSteps& steps);
+// The same with the clock stopped.
+inline INT_PTR RunDialog(CAgentMonitorDlg& dialog, const DialogSteps& steps) {
+    return RunDialog(dialog, PollClock::Stopped, steps);
+}

@@ -66,55 +66,51 @@ void DialogTest::initialState() {
     QCOMPARE(members.ErrorColumn(), 0u);
     QCOMPARE(members.PollIndex(), 0);
     QCOMPARE(members.Config().GetItemCount(), 0);
-    RunDialog(
-        dlg,
-        [&](AgentMonitorDlgTestAccess& d) {
-            QWidget* window = d.Window();
-            QCOMPARE(window->objectName(), QStringLiteral("IDD_AGENTMONITOR_DIALOG"));
-            QCOMPARE(window->windowTitle(), QStringLiteral("Tarvik VELMAR SNMP Protocol test "));
-            QCOMPARE(d.Text("IDC_MIB_FILE"), QStringLiteral("Not selected"));
-            QCOMPARE(d.Text("IDC_STATUS"), QStringLiteral("Not connect"));
+    RunDialog(dlg, PollClock::Running, [&](AgentMonitorDlgTestAccess& d) {
+        QWidget* window = d.Window();
+        QCOMPARE(window->objectName(), QStringLiteral("IDD_AGENTMONITOR_DIALOG"));
+        QCOMPARE(window->windowTitle(), QStringLiteral("Tarvik VELMAR SNMP Protocol test "));
+        QCOMPARE(d.Text("IDC_MIB_FILE"), QStringLiteral("Not selected"));
+        QCOMPARE(d.Text("IDC_STATUS"), QStringLiteral("Not connect"));
 
-            auto* data = d.Find<QTableWidget>("IDC_DATA_LIST");
-            auto* events = d.Find<QTableWidget>("IDC_EVENT_LIST");
-            QVERIFY(data && events);
-            QCOMPARE(Headers(data), (QStringList{"OID/100", "Name/150", "Value/200", "Unit/50"}));
-            QCOMPARE(Headers(events), (QStringList{"OID/250", "Name/200"}));
-            QCOMPARE(data->rowCount(), 0);
-            QCOMPARE(events->rowCount(), 0);
-            for (QTableWidget* list : {data, events}) {
-                QVERIFY(list->showGrid());
-                QCOMPARE(list->selectionBehavior(), QAbstractItemView::SelectRows);
-                QCOMPARE(list->selectionMode(), QAbstractItemView::ExtendedSelection);
-                QVERIFY(!list->isSortingEnabled());
-                QVERIFY(!list->horizontalHeader()->sectionsClickable());
-            }
+        auto* data = d.Find<QTableWidget>("IDC_DATA_LIST");
+        auto* events = d.Find<QTableWidget>("IDC_EVENT_LIST");
+        QVERIFY(data && events);
+        QCOMPARE(Headers(data), (QStringList{"OID/100", "Name/150", "Value/200", "Unit/50"}));
+        QCOMPARE(Headers(events), (QStringList{"OID/250", "Name/200"}));
+        QCOMPARE(data->rowCount(), 0);
+        QCOMPARE(events->rowCount(), 0);
+        for (QTableWidget* list : {data, events}) {
+            QVERIFY(list->showGrid());
+            QCOMPARE(list->selectionBehavior(), QAbstractItemView::SelectRows);
+            QCOMPARE(list->selectionMode(), QAbstractItemView::ExtendedSelection);
+            QVERIFY(!list->isSortingEnabled());
+            QVERIFY(!list->horizontalHeader()->sectionsClickable());
+        }
 
-            QCOMPARE(AddressFields(d), (QStringList{"192", "168", "254", "100"}));
-            auto* community = d.Find<QLineEdit>("IDC_COMMUNITY");
-            QVERIFY(community);
-            QCOMPARE(community->text(), QStringLiteral("harbor"));
-            // The password shows only while it is being edited.
-            QCOMPARE(community->echoMode(), QLineEdit::PasswordEchoOnEdit);
-            QVERIFY(community->displayText() != community->text());
+        QCOMPARE(AddressFields(d), (QStringList{"192", "168", "254", "100"}));
+        auto* community = d.Find<QLineEdit>("IDC_COMMUNITY");
+        QVERIFY(community);
+        QCOMPARE(community->text(), QStringLiteral("harbor"));
+        // The password shows only while it is being edited.
+        QCOMPARE(community->echoMode(), QLineEdit::PasswordEchoOnEdit);
+        QVERIFY(community->displayText() != community->text());
 
-            const QList<QSize> sizes = window->windowIcon().availableSizes();
-            QVERIFY2(sizes.contains(QSize(32, 32)) && sizes.contains(QSize(16, 16)),
-                     "the icon's two images are the window icon");
-            QCOMPARE(window->minimumSize(), window->maximumSize());
-            QVERIFY(window->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
-            QVERIFY(!window->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
-            QVERIFY(window->windowFlags().testFlag(Qt::WindowCloseButtonHint));
+        const QList<QSize> sizes = window->windowIcon().availableSizes();
+        QVERIFY2(sizes.contains(QSize(32, 32)) && sizes.contains(QSize(16, 16)),
+                 "the icon's two images are the window icon");
+        QCOMPARE(window->minimumSize(), window->maximumSize());
+        QVERIFY(window->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+        QVERIFY(!window->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+        QVERIFY(window->windowFlags().testFlag(Qt::WindowCloseButtonHint));
 
-            for (auto* button : window->findChildren<QPushButton*>()) {
-                QVERIFY2(!button->isDefault() && !button->autoDefault(),
-                         qPrintable(button->text()));
-            }
-            QTRY_COMPARE(FocusedControl(), QStringLiteral("IDC_TARGET_IP"));
-            // The session start-up started the poll timer.
-            QCOMPARE(d.Timer(), 1u);
-        },
-        PollClock::Running);
+        for (auto* button : window->findChildren<QPushButton*>()) {
+            QVERIFY2(!button->isDefault() && !button->autoDefault(), qPrintable(button->text()));
+        }
+        QTRY_COMPARE(FocusedControl(), QStringLiteral("IDC_TARGET_IP"));
+        // The session start-up started the poll timer.
+        QCOMPARE(d.Timer(), 1u);
+    });
     // Teardown: the window and its controls are gone, the timer id is kept.
     QVERIFY(dlg.GetSafeWidget() == nullptr);
     QVERIFY(members.DataList().GetSafeWidget() == nullptr);
@@ -124,89 +120,78 @@ void DialogTest::initialState() {
 
 void DialogTest::layoutFollowsTheTemplateInDialogUnits() {
     CAgentMonitorDlg dlg;
-    RunDialog(
-        dlg,
-        [&](AgentMonitorDlgTestAccess& d) {
-            QWidget* window = d.Window();
-            const DialogTemplate& layout = AgentmonDialogTemplate();
-            // The template's "System" font is not on Linux: the UI font at its size.
-            QCOMPARE(window->font().pointSize(), layout.pointSize);
-            QCOMPARE(window->font().family(), QApplication::font().family());
-            const DialogBaseUnits units = AfxDialogBaseUnits(window->font());
-            QCOMPARE(window->size(),
-                     QSize(AfxDluToPixelsX(layout.cx, units), AfxDluToPixelsY(layout.cy, units)));
+    RunDialog(dlg, PollClock::Running, [&](AgentMonitorDlgTestAccess& d) {
+        QWidget* window = d.Window();
+        const DialogTemplate& layout = AgentmonDialogTemplate();
+        // The template's "System" font is not on Linux: the UI font at its size.
+        QCOMPARE(window->font().pointSize(), layout.pointSize);
+        QCOMPARE(window->font().family(), QApplication::font().family());
+        const DialogBaseUnits units = AfxDialogBaseUnits(window->font());
+        QCOMPARE(window->size(),
+                 QSize(AfxDluToPixelsX(layout.cx, units), AfxDluToPixelsY(layout.cy, units)));
 
-            // Every control where the template puts it, in template order.
-            const QList<QWidget*> children =
-                window->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
-            QCOMPARE(children.size(), static_cast<qsizetype>(layout.controls.size()));
-            for (std::size_t i = 0; i < layout.controls.size(); ++i) {
-                const DialogControlTemplate& control = layout.controls[i];
-                QWidget* widget = children.at(static_cast<qsizetype>(i));
-                const CRect rect =
-                    AfxMapDialogRect(control.x, control.y, control.cx, control.cy, units);
-                QCOMPARE(widget->geometry(),
-                         QRect(rect.left, rect.top, rect.Width(), rect.Height()));
-                if (control.resourceName) {
-                    QCOMPARE(widget->objectName(), QString::fromLatin1(control.resourceName));
-                } else {
-                    QCOMPARE(qobject_cast<QLabel*>(widget)->text(),
-                             QString::fromUtf8(control.text));
-                }
-                QVERIFY(widget->isVisible());
+        // Every control where the template puts it, in template order.
+        const QList<QWidget*> children =
+            window->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+        QCOMPARE(children.size(), static_cast<qsizetype>(layout.controls.size()));
+        for (std::size_t i = 0; i < layout.controls.size(); ++i) {
+            const DialogControlTemplate& control = layout.controls[i];
+            QWidget* widget = children.at(static_cast<qsizetype>(i));
+            const CRect rect =
+                AfxMapDialogRect(control.x, control.y, control.cx, control.cy, units);
+            QCOMPARE(widget->geometry(), QRect(rect.left, rect.top, rect.Width(), rect.Height()));
+            if (control.resourceName) {
+                QCOMPARE(widget->objectName(), QString::fromLatin1(control.resourceName));
+            } else {
+                QCOMPARE(qobject_cast<QLabel*>(widget)->text(), QString::fromUtf8(control.text));
             }
-            // Read top to bottom: address, community and Connect; status and
-            // Load; the MIB file; the Data list over the Events list.
-            auto bottom = [&](const char* name) {
-                return d.Find<QWidget>(name)->geometry().bottom();
-            };
-            auto top = [&](const char* name) { return d.Find<QWidget>(name)->geometry().top(); };
-            QVERIFY(bottom("IDC_TARGET_IP") < top("IDC_MIB_FILE"));
-            QVERIFY(top("IDC_STATUS") < top("IDC_MIB_FILE"));
-            QVERIFY(bottom("IDC_MIB_FILE") < top("IDC_DATA_LIST"));
-            QVERIFY(bottom("IDC_DATA_LIST") < top("IDC_EVENT_LIST"));
-            QVERIFY(d.Find<QWidget>("IDC_COMMUNITY")->geometry().right() <
-                    d.Find<QWidget>("IDC_CONNECT")->geometry().left());
-            // The static fields have a sunken edge; the labels do not.
-            QCOMPARE(d.Find<QLabel>("IDC_STATUS")->frameShadow(), QFrame::Sunken);
-            QVERIFY(d.Find<QLabel>("IDC_MIB_FILE")->frameWidth() > 0);
-        },
-        PollClock::Running);
+            QVERIFY(widget->isVisible());
+        }
+        // Read top to bottom: address, community and Connect; status and
+        // Load; the MIB file; the Data list over the Events list.
+        auto bottom = [&](const char* name) { return d.Find<QWidget>(name)->geometry().bottom(); };
+        auto top = [&](const char* name) { return d.Find<QWidget>(name)->geometry().top(); };
+        QVERIFY(bottom("IDC_TARGET_IP") < top("IDC_MIB_FILE"));
+        QVERIFY(top("IDC_STATUS") < top("IDC_MIB_FILE"));
+        QVERIFY(bottom("IDC_MIB_FILE") < top("IDC_DATA_LIST"));
+        QVERIFY(bottom("IDC_DATA_LIST") < top("IDC_EVENT_LIST"));
+        QVERIFY(d.Find<QWidget>("IDC_COMMUNITY")->geometry().right() <
+                d.Find<QWidget>("IDC_CONNECT")->geometry().left());
+        // The static fields have a sunken edge; the labels do not.
+        QCOMPARE(d.Find<QLabel>("IDC_STATUS")->frameShadow(), QFrame::Sunken);
+        QVERIFY(d.Find<QLabel>("IDC_MIB_FILE")->frameWidth() > 0);
+    });
 }
 
 void DialogTest::tabOrderAndAccessibleNames() {
     CAgentMonitorDlg dlg;
-    RunDialog(
-        dlg,
-        [&](AgentMonitorDlgTestAccess& d) {
-            QTRY_COMPARE(FocusedControl(), QStringLiteral("IDC_TARGET_IP"));
-            QStringList order;
-            for (int i = 0; i < 6; ++i) {
-                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-                order << FocusedControl();
-            }
-            QCOMPARE(order, (QStringList{"IDC_CONNECT", "IDC_COMMUNITY", "IDC_LOAD",
-                                         "IDC_DATA_LIST", "IDC_EVENT_LIST", "IDC_TARGET_IP"}));
+    RunDialog(dlg, PollClock::Running, [&](AgentMonitorDlgTestAccess& d) {
+        QTRY_COMPARE(FocusedControl(), QStringLiteral("IDC_TARGET_IP"));
+        QStringList order;
+        for (int i = 0; i < 6; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            order << FocusedControl();
+        }
+        QCOMPARE(order, (QStringList{"IDC_CONNECT", "IDC_COMMUNITY", "IDC_LOAD", "IDC_DATA_LIST",
+                                     "IDC_EVENT_LIST", "IDC_TARGET_IP"}));
 
-            QCOMPARE(AccessibleName(d.Find<QWidget>("IDC_TARGET_IP")), QStringLiteral("Target IP"));
-            auto* address = d.Find<AfxIpAddressWidget>("IDC_TARGET_IP");
-            QCOMPARE(AccessibleName(address->field(0)), QStringLiteral("Target IP, field 1 of 4"));
-            QCOMPARE(AccessibleName(d.Find<QWidget>("IDC_COMMUNITY")), QStringLiteral("Community"));
-            QCOMPARE(AccessibleName(d.Find<QWidget>("IDC_DATA_LIST")), QStringLiteral("Data"));
-            QCOMPARE(AccessibleName(d.Find<QWidget>("IDC_EVENT_LIST")), QStringLiteral("Events"));
-            QCOMPARE(AccessibleName(d.Find<QWidget>("IDC_LOAD")), QStringLiteral("Load"));
+        QCOMPARE(AccessibleName(d.Find<QWidget>("IDC_TARGET_IP")), QStringLiteral("Target IP"));
+        auto* address = d.Find<AfxIpAddressWidget>("IDC_TARGET_IP");
+        QCOMPARE(AccessibleName(address->field(0)), QStringLiteral("Target IP, field 1 of 4"));
+        QCOMPARE(AccessibleName(d.Find<QWidget>("IDC_COMMUNITY")), QStringLiteral("Community"));
+        QCOMPARE(AccessibleName(d.Find<QWidget>("IDC_DATA_LIST")), QStringLiteral("Data"));
+        QCOMPARE(AccessibleName(d.Find<QWidget>("IDC_EVENT_LIST")), QStringLiteral("Events"));
+        QCOMPARE(AccessibleName(d.Find<QWidget>("IDC_LOAD")), QStringLiteral("Load"));
 
-            // A static field reads as its current text and follows it.
-            QWidget* status = d.Find<QWidget>("IDC_STATUS");
-            QCOMPARE(AccessibleName(status), QStringLiteral("Not connect"));
-            QCOMPARE(QAccessible::queryAccessibleInterface(status)->text(QAccessible::Description),
-                     QStringLiteral("Status"));
-            dlg.SetDlgItemText(IDC_STATUS, "Disconnect");
-            QCOMPARE(AccessibleName(status), QStringLiteral("Disconnect"));
-            QCOMPARE(AccessibleName(d.Find<QWidget>("IDC_MIB_FILE")),
-                     QStringLiteral("Not selected"));
-        },
-        PollClock::Running);
+        // A static field reads as its current text and follows it.
+        QWidget* status = d.Find<QWidget>("IDC_STATUS");
+        QCOMPARE(AccessibleName(status), QStringLiteral("Not connect"));
+        QCOMPARE(QAccessible::queryAccessibleInterface(status)->text(QAccessible::Description),
+                 QStringLiteral("Status"));
+        dlg.SetDlgItemText(IDC_STATUS, "Disconnect");
+        QCOMPARE(AccessibleName(status), QStringLiteral("Disconnect"));
+        QCOMPARE(AccessibleName(d.Find<QWidget>("IDC_MIB_FILE")), QStringLiteral("Not selected"));
+    });
 }
 
 namespace {
@@ -233,36 +218,33 @@ void DialogTest::keysEndTheDialog() {
     BoxRecorder boxes;
     FileDialogAnswer files("");
     CAgentMonitorDlg dlg;
-    const INT_PTR ended = RunDialog(
-        dlg,
-        [&](AgentMonitorDlgTestAccess& d) {
-            auto* community = d.Find<QLineEdit>("IDC_COMMUNITY");
-            auto* address = d.Find<AfxIpAddressWidget>("IDC_TARGET_IP");
-            switch (ending) {
-            case Ending::EscapeInAddress:
-                QTest::keyClick(address->field(0), Qt::Key_Escape);
-                break;
-            case Ending::CloseBox:
-                d.Window()->close();
-                break;
-            case Ending::EnterInCommunity:
-                community->setFocus();
-                community->selectAll();
-                QTest::keyClicks(community, "public2");
-                QTest::keyClick(community, Qt::Key_Return);
-                break;
-            case Ending::EnterInAddress:
-                QTest::keyClick(address->field(2), Qt::Key_Enter, Qt::KeypadModifier);
-                break;
-            case Ending::EnterInEvents: {
-                QWidget* events = d.Find<QWidget>("IDC_EVENT_LIST");
-                events->setFocus();
-                QTest::keyClick(events, Qt::Key_Return);
-                break;
-            }
-            }
-        },
-        PollClock::Running);
+    const INT_PTR ended = RunDialog(dlg, PollClock::Running, [&](AgentMonitorDlgTestAccess& d) {
+        auto* community = d.Find<QLineEdit>("IDC_COMMUNITY");
+        auto* address = d.Find<AfxIpAddressWidget>("IDC_TARGET_IP");
+        switch (ending) {
+        case Ending::EscapeInAddress:
+            QTest::keyClick(address->field(0), Qt::Key_Escape);
+            break;
+        case Ending::CloseBox:
+            d.Window()->close();
+            break;
+        case Ending::EnterInCommunity:
+            community->setFocus();
+            community->selectAll();
+            QTest::keyClicks(community, "public2");
+            QTest::keyClick(community, Qt::Key_Return);
+            break;
+        case Ending::EnterInAddress:
+            QTest::keyClick(address->field(2), Qt::Key_Enter, Qt::KeypadModifier);
+            break;
+        case Ending::EnterInEvents: {
+            QWidget* events = d.Find<QWidget>("IDC_EVENT_LIST");
+            events->setFocus();
+            QTest::keyClick(events, Qt::Key_Return);
+            break;
+        }
+        }
+    });
     QCOMPARE(ended, INT_PTR(result));
     QVERIFY(boxes.Boxes().empty());
     QVERIFY(files.Requests().empty());
@@ -274,44 +256,38 @@ void DialogTest::keysEndTheDialog() {
 void DialogTest::enterOnAFocusedButtonClicksIt() {
     FileDialogAnswer files("");
     CAgentMonitorDlg dlg;
-    const INT_PTR ended = RunDialog(
-        dlg,
-        [&](AgentMonitorDlgTestAccess& d) {
-            QWidget* window = d.Window();
-            auto* load = d.Find<QPushButton>("IDC_LOAD");
-            load->setFocus();
-            QTRY_VERIFY(load->hasFocus());
-            QTest::keyClick(load, Qt::Key_Return);
-            QCOMPARE(files.Requests().size(), std::size_t(1));
-            QVERIFY(window->isVisible());
+    const INT_PTR ended = RunDialog(dlg, PollClock::Running, [&](AgentMonitorDlgTestAccess& d) {
+        QWidget* window = d.Window();
+        auto* load = d.Find<QPushButton>("IDC_LOAD");
+        load->setFocus();
+        QTRY_VERIFY(load->hasFocus());
+        QTest::keyClick(load, Qt::Key_Return);
+        QCOMPARE(files.Requests().size(), std::size_t(1));
+        QVERIFY(window->isVisible());
 
-            auto* connect = d.Find<QPushButton>("IDC_CONNECT");
-            connect->setFocus();
-            QTRY_VERIFY(connect->hasFocus());
-            QTest::keyClick(connect, Qt::Key_Enter, Qt::KeypadModifier);
-            QVERIFY2(window->isVisible(),
-                     "Enter on Connect clicks Connect, it does not end the dialog");
-            QCOMPARE(files.Requests().size(), std::size_t(1));
-            QTest::keyClick(connect, Qt::Key_Escape);
-        },
-        PollClock::Running);
+        auto* connect = d.Find<QPushButton>("IDC_CONNECT");
+        connect->setFocus();
+        QTRY_VERIFY(connect->hasFocus());
+        QTest::keyClick(connect, Qt::Key_Enter, Qt::KeypadModifier);
+        QVERIFY2(window->isVisible(),
+                 "Enter on Connect clicks Connect, it does not end the dialog");
+        QCOMPARE(files.Requests().size(), std::size_t(1));
+        QTest::keyClick(connect, Qt::Key_Escape);
+    });
     QCOMPARE(ended, INT_PTR(IDCANCEL));
 }
 
 void DialogTest::communityTakesAtMost32Characters() {
     BoxRecorder boxes;
     CAgentMonitorDlg dlg;
-    const INT_PTR ended = RunDialog(
-        dlg,
-        [&](AgentMonitorDlgTestAccess& d) {
-            auto* community = d.Find<QLineEdit>("IDC_COMMUNITY");
-            community->setFocus();
-            community->clear();
-            QTest::keyClicks(community, QString(40, QLatin1Char('k')));
-            QCOMPARE(community->text(), QString(32, QLatin1Char('k')));
-            QTest::keyClick(community, Qt::Key_Return);
-        },
-        PollClock::Running);
+    const INT_PTR ended = RunDialog(dlg, PollClock::Running, [&](AgentMonitorDlgTestAccess& d) {
+        auto* community = d.Find<QLineEdit>("IDC_COMMUNITY");
+        community->setFocus();
+        community->clear();
+        QTest::keyClicks(community, QString(40, QLatin1Char('k')));
+        QCOMPARE(community->text(), QString(32, QLatin1Char('k')));
+        QTest::keyClick(community, Qt::Key_Return);
+    });
     QCOMPARE(ended, INT_PTR(IDOK));
     QVERIFY(boxes.Boxes().empty());
     QVERIFY(AgentMonitorDlgTestAccess(dlg).Community() == std::string(32, 'k').c_str());
@@ -334,19 +310,16 @@ void DialogTest::tooLongCommunityKeepsTheDialogOpen() {
     qputenv("AGENTMON_COMMUNITY", community);
     BoxRecorder boxes;
     CAgentMonitorDlg dlg;
-    const INT_PTR ended = RunDialog(
-        dlg,
-        [&](AgentMonitorDlgTestAccess& d) {
-            auto* box = d.Find<QLineEdit>("IDC_COMMUNITY");
-            QCOMPARE(box->text(), QString::fromUtf8(community));
-            QTest::keyClick(d.Find<QWidget>("IDC_DATA_LIST"), Qt::Key_Return);
-            if (refused) {
-                QVERIFY(d.Window()->isVisible());
-                QTRY_VERIFY(box->hasFocus());
-                QTest::keyClick(box, Qt::Key_Escape);
-            }
-        },
-        PollClock::Running);
+    const INT_PTR ended = RunDialog(dlg, PollClock::Running, [&](AgentMonitorDlgTestAccess& d) {
+        auto* box = d.Find<QLineEdit>("IDC_COMMUNITY");
+        QCOMPARE(box->text(), QString::fromUtf8(community));
+        QTest::keyClick(d.Find<QWidget>("IDC_DATA_LIST"), Qt::Key_Return);
+        if (refused) {
+            QVERIFY(d.Window()->isVisible());
+            QTRY_VERIFY(box->hasFocus());
+            QTest::keyClick(box, Qt::Key_Escape);
+        }
+    });
     QCOMPARE(ended, INT_PTR(refused ? IDCANCEL : IDOK));
     if (refused) {
         QCOMPARE(boxes.Boxes().size(), std::size_t(1));
@@ -371,13 +344,10 @@ void DialogTest::commandLineTargetAndMib() {
     options.target[3] = 1;
     options.mibPath = path;
     dlg.SetStartupOptions(options);
-    RunDialog(
-        dlg,
-        [&](AgentMonitorDlgTestAccess& d) {
-            QCOMPARE(AddressFields(d), (QStringList{"127", "0", "0", "1"}));
-            QCOMPARE(d.Text("IDC_MIB_FILE"), QString::fromStdString(path));
-            QCOMPARE(d.Rows("IDC_DATA_LIST"), QStringList{"1.3.6.1.2.1.1.5.0|System name|0|"});
-        },
-        PollClock::Running);
+    RunDialog(dlg, PollClock::Running, [&](AgentMonitorDlgTestAccess& d) {
+        QCOMPARE(AddressFields(d), (QStringList{"127", "0", "0", "1"}));
+        QCOMPARE(d.Text("IDC_MIB_FILE"), QString::fromStdString(path));
+        QCOMPARE(d.Rows("IDC_DATA_LIST"), QStringList{"1.3.6.1.2.1.1.5.0|System name|0|"});
+    });
     QVERIFY(boxes.Boxes().empty());
 }

@@ -70,7 +70,7 @@ std::string describe(const smiOID& name, const smiVALUE& v) {
     }
 }
 
-class Interop : public testing::Test {
+class Interop : public LoopbackSession {
 protected:
     static void SetUpTestSuite() {
         scripts = new TempDir;
@@ -87,22 +87,7 @@ protected:
         scripts = nullptr;
     }
 
-    void SetUp() override {
-        trapPort = kit::FreeUdpPort();
-        SnmpConfigurePorts({agent->Port(), trapPort});
-        ASSERT_EQ(SnmpStartup(nullptr, nullptr, nullptr, nullptr, nullptr), SNMPAPI_SUCCESS);
-        session = SnmpOpen(nullptr, 0);
-        ASSERT_NE(session, 0u);
-        local = SnmpStrToEntity(session, "127.0.0.1");
-        target = SnmpStrToEntity(session, "127.0.0.1");
-        ASSERT_NE(target, 0u);
-    }
-    void TearDown() override {
-        SnmpCleanup();
-        SnmpConfigurePorts({});
-    }
-
-    HSNMP_CONTEXT context(const std::string& text) { return MakeContext(session, text); }
+    void SetUp() override { Open(agent->Port()); }
 
     bool get(HSNMP_CONTEXT ctx, const char* oidText) {
         const HSNMP_VBL vbl = MakeNullBinding(session, oidText);
@@ -151,11 +136,6 @@ protected:
 
     static inline TempDir* scripts = nullptr;
     static inline kit::Snmpd* agent = nullptr;
-
-    std::uint16_t trapPort = 0;
-    HSNMP_SESSION session = 0;
-    HSNMP_ENTITY local = 0;
-    HSNMP_ENTITY target = 0;
 };
 
 TEST_F(Interop, AnswersOfSnmpdArriveAsTheRightValues) {

@@ -23,26 +23,16 @@ SnmpDropCounters counters() {
     return SnmpGetDropCounters();
 }
 
-class Transport : public testing::Test {
+class Transport : public LoopbackSession {
 protected:
     void SetUp() override {
         ASSERT_TRUE(agent.Ok());
-        trapPort = kit::FreeUdpPort();
-        SnmpConfigurePorts({agent.Port(), trapPort});
-        ASSERT_EQ(SnmpStartup(nullptr, nullptr, nullptr, nullptr, nullptr), SNMPAPI_SUCCESS);
-        session = SnmpOpen(nullptr, 0);
-        ASSERT_NE(session, 0u);
-        local = SnmpStrToEntity(session, "127.0.0.1");
-        target = SnmpStrToEntity(session, "127.0.0.1");
-        ASSERT_NE(target, 0u);
+        Open(agent.Port());
     }
     void TearDown() override {
         installSysCalls(nullptr);
-        SnmpCleanup();
-        SnmpConfigurePorts({});
+        LoopbackSession::TearDown();
     }
-
-    HSNMP_CONTEXT context(const std::string& text) { return MakeContext(session, text); }
 
     // A GetRequest 1000 for `oid` with a NULL value, as the poll cycle makes it.
     HSNMP_PDU request(const char* oidText) {
@@ -101,10 +91,6 @@ protected:
     }
 
     UdpPeer agent;
-    std::uint16_t trapPort = 0;
-    HSNMP_SESSION session = 0;
-    HSNMP_ENTITY local = 0;
-    HSNMP_ENTITY target = 0;
 };
 
 TEST_F(Transport, RequestIsPysnmpsBytesAndTheAnswerArrives) {
