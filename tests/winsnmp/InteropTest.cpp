@@ -4,29 +4,12 @@
 #include "platform/winsnmp/WinSnmp.h"
 #include "tests/support/Loopback.h"
 #include "tests/support/SnmpPeers.h"
-#include "tests/support/TempDir.h"
 #include "tests/winsnmp/LayerCalls.h"
 
-#include <fstream>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 namespace winsnmp::test {
 namespace {
-
-const char* const kPassScript = R"(#!/bin/sh
-[ "$1" = "-g" ] || exit 0
-case "$2" in
-.1.3.6.1.4.1.99999.1.1.0) printf '%s\ninteger\n-42\n' "$2";;
-.1.3.6.1.4.1.99999.1.2.0) printf '%s\nstring\nhello world\n' "$2";;
-.1.3.6.1.4.1.99999.1.3.0) printf '%s\nobjectid\n.1.3.6.1.4.1.476.1.42\n' "$2";;
-.1.3.6.1.4.1.99999.1.4.0) printf '%s\ntimeticks\n123456\n' "$2";;
-.1.3.6.1.4.1.99999.1.5.0) printf '%s\ncounter\n4294967295\n' "$2";;
-.1.3.6.1.4.1.99999.1.6.0) printf '%s\ngauge\n3000000000\n' "$2";;
-.1.3.6.1.4.1.99999.1.7.0) printf '%s\nipaddress\n10.1.2.3\n' "$2";;
-.1.3.6.1.4.1.99999.1.8.0) printf '%s\ncounter64\n18446744073709551615\n' "$2";;
-esac
-)";
 
 std::string oidText(const smiOID& oid) {
     char text[1024];
@@ -73,18 +56,14 @@ std::string describe(const smiOID& name, const smiVALUE& v) {
 class Interop : public LoopbackSession {
 protected:
     static void SetUpTestSuite() {
-        scripts = new TempDir;
-        const std::string script = scripts->Write("pass.sh", kPassScript);
-        chmod(script.c_str(), 0700);
-        agent = new kit::Snmpd("pass .1.3.6.1.4.1.99999.1 " + script + "\n");
+        agent = new kit::Snmpd("pass .1.3.6.1.4.1.99999.1 " AGENTMON_WINSNMP_FIXTURES
+                               "/snmpd-pass.sh\n");
         ASSERT_TRUE(agent->Start()) << "snmpd did not answer: " << agent->Log();
     }
 
     static void TearDownTestSuite() {
         delete agent;
         agent = nullptr;
-        delete scripts;
-        scripts = nullptr;
     }
 
     void SetUp() override { Open(agent->Port()); }
@@ -134,7 +113,6 @@ protected:
 
     std::string trapTarget() const { return "127.0.0.1:" + std::to_string(trapPort); }
 
-    static inline TempDir* scripts = nullptr;
     static inline kit::Snmpd* agent = nullptr;
 };
 
