@@ -1,7 +1,7 @@
 // The poll cycle of the real dialog over the scripted SNMP layer: what goes
 // out on each tick, what an answer does to the Data list and the status
 // field, and that every handle a message brings is released.
-#include "tests/snmp/DialogFixture.h"
+#include "tests/support/DialogFixture.h"
 
 #include <QtTest>
 

@@ -1,6 +1,6 @@
 // Start-up, local address, Connect and teardown of the real dialog over the
 // scripted SNMP layer.
-#include "tests/snmp/DialogFixture.h"
+#include "tests/support/DialogFixture.h"
 
 #include <QtTest>
 

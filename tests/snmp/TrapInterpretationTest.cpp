@@ -1,6 +1,6 @@
 // How the real dialog reads the agent's traps: the remembered snmpTrapOID.0
 // value, the set and clear notifications, and when the Events list changes.
-#include "tests/snmp/DialogFixture.h"
+#include "tests/support/DialogFixture.h"
 
 #include <QtTest>
 

@@ -1,6 +1,6 @@
 // What the dialog tells a watcher, and that without one it calls nothing more
 // than it always did.
-#include "tests/snmp/DialogFixture.h"
+#include "tests/support/DialogFixture.h"
 #include "watch/Watchers.h"
 
 #include <QtTest>

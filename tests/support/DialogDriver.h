@@ -19,7 +19,6 @@ class AgentMonitorDlgTestAccess {
 public:
     explicit AgentMonitorDlgTestAccess(CAgentMonitorDlg& dialog) : m(dialog) {}
 
-    CAgentMonitorDlg& Dialog() const { return m; }
     QWidget* Window() const { return m.GetSafeWidget(); }
 
     // A control of the window by its resource name (IDC_...); null when
@@ -48,10 +47,43 @@ public:
     }
     void Load(const std::string& path) { m.LoadMibFile(path.c_str()); }
     void RefreshEventList() { m.RefreshEventList(); }
-    // Hands one binding to the trap interpretation, as a trap's would be.
-    void Trap(smiOID* name, smiVALUE* value) { m.HandleTrapVarBind(name, value); }
     void StopClock() { m.KillTimer(1); }
     void Close() { m.EndDialog(IDCANCEL); }
+
+    std::uint32_t ErrorColumn() const { return m.m_nErrorColumn; }
+    void SetErrorColumn(std::uint32_t column) { m.m_nErrorColumn = column; }
+
+    void SetTarget(BYTE a, BYTE b, BYTE c, BYTE d) { m.m_ipTarget.SetAddress(a, b, c, d); }
+    void SetCommunity(const char* text) { m.SetDlgItemText(IDC_COMMUNITY, text); }
+    const CString& Community() const { return m.m_strCommunity; }
+
+    std::string Status() const;
+    int DataRows() const { return m.m_listData.GetItemCount(); }
+    std::string Value(int row) const { return m.m_listData.GetItemText(row, 2).str(); }
+    std::vector<std::string> Values() const;
+    void SetValueText(int row, const char* text) { m.m_listData.SetItemText(row, 2, text); }
+    // The Events list, top row first, as "oid / name".
+    std::vector<std::string> Events() const;
+    void SetEventText(int row, int column, const char* text) {
+        m.m_listEvents.SetItemText(row, column, text);
+    }
+    CListCtrl& DataList() const { return m.m_listData; }
+    CIPAddressCtrl& TargetIp() const { return m.m_ipTarget; }
+
+    HSNMP_SESSION Session() const { return m.m_hSession; }
+    HSNMP_ENTITY LocalEntity() const { return m.m_hLocalEntity; }
+    HSNMP_ENTITY TargetEntity() const { return m.m_hTargetEntity; }
+    HSNMP_CONTEXT Context() const { return m.m_hContext; }
+    HSNMP_VBL Vbl() const { return m.m_hVbl; }
+    HSNMP_PDU Pdu() const { return m.m_hPdu; }
+    std::string LocalAddress() const;
+    std::uint32_t Timer() const { return m.m_nTimer; }
+    int PollIndex() const { return m.m_nPollIndex; }
+    void SetPollIndex(int index) { m.m_nPollIndex = index; }
+    CMibConfig& Config() const { return m.m_config; }
+    std::string TrapOid() const { return m.m_szTrapOid; }
+    bool TrapOidTerminated() const;
+    void ForgetTrapOid() { m.m_szTrapOid[0] = '\0'; }
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-security"
@@ -61,87 +93,6 @@ public:
         m.ShowError(format, args...);
     }
 #pragma GCC diagnostic pop
-    std::uint32_t ErrorColumn() const {
-        return m.m_nErrorColumn;
-    }
-    void SetErrorColumn(std::uint32_t column) {
-        m.m_nErrorColumn = column;
-    }
-
-    void SetTarget(BYTE a, BYTE b, BYTE c, BYTE d) {
-        m.m_ipTarget.SetAddress(a, b, c, d);
-    }
-    void SetCommunity(const char* text) {
-        m.SetDlgItemText(IDC_COMMUNITY, text);
-    }
-    const CString& Community() const {
-        return m.m_strCommunity;
-    }
-
-    std::string Status() const;
-    int DataRows() const {
-        return m.m_listData.GetItemCount();
-    }
-    std::string Value(int row) const {
-        return m.m_listData.GetItemText(row, 2).str();
-    }
-    std::vector<std::string> Values() const;
-    void SetValueText(int row, const char* text) {
-        m.m_listData.SetItemText(row, 2, text);
-    }
-    // The Events list, top row first, as "oid / name".
-    std::vector<std::string> Events() const;
-    void SetEventText(int row, int column, const char* text) {
-        m.m_listEvents.SetItemText(row, column, text);
-    }
-    CListCtrl& DataList() const {
-        return m.m_listData;
-    }
-    CListCtrl& EventList() const {
-        return m.m_listEvents;
-    }
-    CIPAddressCtrl& TargetIp() const {
-        return m.m_ipTarget;
-    }
-
-    HSNMP_SESSION Session() const {
-        return m.m_hSession;
-    }
-    HSNMP_ENTITY LocalEntity() const {
-        return m.m_hLocalEntity;
-    }
-    HSNMP_ENTITY TargetEntity() const {
-        return m.m_hTargetEntity;
-    }
-    HSNMP_CONTEXT Context() const {
-        return m.m_hContext;
-    }
-    HSNMP_VBL Vbl() const {
-        return m.m_hVbl;
-    }
-    HSNMP_PDU Pdu() const {
-        return m.m_hPdu;
-    }
-    std::string LocalAddress() const;
-    std::uint32_t Timer() const {
-        return m.m_nTimer;
-    }
-    int PollIndex() const {
-        return m.m_nPollIndex;
-    }
-    void SetPollIndex(int index) {
-        m.m_nPollIndex = index;
-    }
-    CMibConfig& Config() const {
-        return m.m_config;
-    }
-    std::string TrapOid() const {
-        return m.m_szTrapOid;
-    }
-    bool TrapOidTerminated() const;
-    void ForgetTrapOid() {
-        m.m_szTrapOid[0] = '\0';
-    }
 
 private:
     CAgentMonitorDlg& m;
