@@ -9,6 +9,19 @@ function(agentmon_warnings target)
     endif()
 endfunction()
 
+# agentmon_library(name STATIC|OBJECT|INTERFACE sources...): one room's library
+# (or a piece of one), seen by its users from the top of the tree, as in
+# #include "mib/MibConfig.h".
+function(agentmon_library name kind)
+    add_library(${name} ${kind} ${ARGN})
+    if(kind STREQUAL "INTERFACE")
+        target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
+    else()
+        target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+        agentmon_warnings(${name})
+    endif()
+endfunction()
+
 # agentmon_add_test(NAME n SOURCES ... LIBS ... LABELS ... [QT] [TIMEOUT s] [ENV k=v ...])
 # GoogleTest executables are registered case by case; QT ones (QtTest) as one test.
 # Every test program is a test build by itself (tests/support/TestBuild.cpp):
