@@ -1,7 +1,6 @@
 #include "app/AgentMonitorApp.h"
 #include "app/MibCheck.h"
 #include "app/Options.h"
-#include "app/ShownHook.h"
 #include "platform/winsnmp/SnmpSettings.h"
 #include "res/ResourceModule.h"
 #include "res/VersionInfo.h"
@@ -53,7 +52,6 @@ int main(int argc, char** argv) {
         AfxSetResourceModule(&AgentmonResourceModule());
         QGuiApplication::setDesktopFileName(QStringLiteral("agentmon"));
         theApp.SetStartupOptions(startup);
-        InstallShownHookFromEnvironment();
         return AfxWinMain(argc, argv);
     }
     case AppAction::Usage:
