@@ -147,7 +147,7 @@ HSNMP_ENTITY SnmpStrToEntity(HSNMP_SESSION session, const char* text) {
     if (object == nullptr || text == nullptr || !parseIpv4(text, address)) {
         return 0;
     }
-    return s.entities.add({session, {address, object->ports.agentPort}, 0, 0});
+    return s.entities.add({session, {address, object->ports.agentPort}});
 }
 
 SNMPAPI_STATUS SnmpFreeEntity(HSNMP_ENTITY entity) {
