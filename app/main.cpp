@@ -1,6 +1,7 @@
 #include "app/AgentMonitorApp.h"
 #include "app/MibCheck.h"
 #include "app/Options.h"
+#include "desk/Desk.h"
 #include "platform/winsnmp/SnmpSettings.h"
 #include "res/ResourceModule.h"
 #include "res/VersionInfo.h"
@@ -51,6 +52,8 @@ int main(int argc, char** argv) {
         }
         AfxSetResourceModule(&AgentmonResourceModule());
         QGuiApplication::setDesktopFileName(QStringLiteral("agentmon"));
+        desk::Desk desk;
+        startup.watcher = desk.Watcher();
         theApp.SetStartupOptions(startup);
         return AfxWinMain(argc, argv);
     }

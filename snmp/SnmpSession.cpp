@@ -2,6 +2,7 @@
 // and its timer, Connect, and the release of everything at the end.
 #include "platform/net/HostLookup.h"
 #include "ui/AgentMonitorDlg.h"
+#include "watch/DialogWatcher.h"
 
 #include <cstdio>
 
@@ -90,6 +91,9 @@ void CAgentMonitorDlg::OpenSnmpSession() {
 void CAgentMonitorDlg::OnConnect() {
     // Every click starts from "not connected", whatever it reaches afterwards.
     ReleaseConnection(m_hPdu, m_hVbl, m_hContext, m_hTargetEntity, m_hLocalEntity);
+    if (watch::DialogWatcher* watcher = Watcher()) {
+        watcher->ConnectStarted();
+    }
 
     if (m_hSession == 0) {
         ShowError("No valid Session!\n");
@@ -135,6 +139,9 @@ void CAgentMonitorDlg::OnConnect() {
     }
 
     SnmpRegister(m_hSession, m_hLocalEntity, m_hTargetEntity, m_hContext, nullptr, SNMPAPI_ON);
+    if (watch::DialogWatcher* watcher = Watcher()) {
+        watcher->Connected(target);
+    }
 }
 
 void CAgentMonitorDlg::CloseSnmpSession() {
