@@ -1,5 +1,4 @@
-// Linked into every test program (agentmon_add_test), so that a run outside
-// ctest is a test build too and can never send a packet off this machine.
+// Linked into every test program (agentmon_add_test and the fuzz targets).
 #include "tests/support/TempDir.h"
 
 #include <cstdlib>
@@ -7,11 +6,6 @@
 #include <memory>
 
 namespace {
-
-const bool g_loopbackOnly = [] {
-    setenv("AGENTMON_TEST_BUILD", "1", 0);
-    return true;
-}();
 
 // Nothing a test does may land in the user's home: Qt's file dialog keeps
 // its last folder in ~/.config/QtProject.conf, and net-snmp's tools and the
