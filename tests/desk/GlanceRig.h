@@ -5,8 +5,8 @@
 
 #include "desk/Desk.h"
 #include "desk/Glance.h"
-#include "desk/GlanceView.h"
-#include "snmp/DialogFixture.h"
+#include "tests/desk/GlanceView.h"
+#include "tests/support/DialogFixture.h"
 
 #include <QtTest>
 

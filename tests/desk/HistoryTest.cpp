@@ -3,8 +3,8 @@
 // divided by its scale, following new answers, read by hover and by keys,
 // following its item across loads; a row without numbers says so.
 #include "desk/History.h"
-#include "desk/GlanceRig.h"
 #include "desk/HistoryWindow.h"
+#include "tests/desk/GlanceRig.h"
 
 #include <QChart>
 #include <QChartView>

@@ -1,9 +1,9 @@
 // With the Data list's features on the desk the dialog is laid out, tabbed
 // and ended by its keys exactly as without them; the new keys (Ctrl+O, the
 // menu key) reach what they name.
-#include "desk/GlanceRig.h"
-#include "support/FileDialogAnswer.h"
-#include "support/FocusedControl.h"
+#include "tests/desk/GlanceRig.h"
+#include "tests/support/FileDialogAnswer.h"
+#include "tests/support/FocusedControl.h"
 
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -14,25 +14,6 @@
 #include <QtTest>
 
 namespace {
-
-constexpr int kLeftOpen = 99;
-
-// Runs the dialog modally with `body` once it is the active window; ends it
-// with kLeftOpen when the body left it open. Returns what DoModal returned.
-INT_PTR RunModal(CAgentMonitorDlg& dialog, const std::function<void(QWidget*)>& body) {
-    QTimer::singleShot(0, [&] {
-        QWidget* window = dialog.GetSafeWidget();
-        if (window != nullptr && QTest::qWaitForWindowActive(window)) {
-            body(window);
-        } else {
-            QTest::qFail("the dialog did not come up", __FILE__, __LINE__);
-        }
-        if (dialog.GetSafeWidget() && dialog.GetSafeWidget()->isVisible()) {
-            dialog.EndDialog(kLeftOpen);
-        }
-    });
-    return dialog.DoModal();
-}
 
 // Every named control with its place, text and how it takes the focus.
 QStringList Controls(QWidget* window) {
@@ -96,7 +77,8 @@ void KeysTest::layoutAndTabOrderAsWithoutTheFeatures() {
     {
         DialogFixture f;
         CAgentMonitorDlg dialog;
-        RunModal(dialog, [&](QWidget* window) {
+        RunDialog(dialog, [&](AgentMonitorDlgTestAccess& d) {
+            QWidget* window = d.Window();
             dialog.SetDlgItemText(IDC_MIB_FILE, "x"); // as Load does, without the features
             bare = Controls(window);
             QTRY_COMPARE(FocusedControl(), QStringLiteral("IDC_TARGET_IP"));
@@ -104,7 +86,8 @@ void KeysTest::layoutAndTabOrderAsWithoutTheFeatures() {
         });
     }
     GlanceRig r;
-    RunModal(r.dialog, [&](QWidget* window) {
+    RunDialog(r.dialog, [&](AgentMonitorDlgTestAccess& d) {
+        QWidget* window = d.Window();
         r.dialog.SetDlgItemText(IDC_MIB_FILE, "x");
         QCOMPARE(Controls(window), bare);
         QTRY_COMPARE(FocusedControl(), QStringLiteral("IDC_TARGET_IP"));
@@ -132,8 +115,8 @@ void KeysTest::enterAndEscapeStillEndTheDialog() {
     QFETCH(int, result);
     GlanceRig r;
     FileDialogAnswer files("");
-    const INT_PTR ended = RunModal(r.dialog, [&](QWidget* window) {
-        AgentMonitorDlgTestAccess d(r.dialog);
+    const INT_PTR ended = RunDialog(r.dialog, [&](AgentMonitorDlgTestAccess& d) {
+        QWidget* window = d.Window();
         d.Load(r.f.Mib("GET,1.3.6.1.2.1.1.5.0,Name,,\nGET,1.3.6.1.2.1.1.3.0,Up,,\n"));
         auto* widget = window->findChild<QWidget*>(control);
         widget->setFocus();
@@ -152,7 +135,8 @@ void KeysTest::ctrlOClicksLoad() {
     GlanceRig r;
     const std::string path = r.f.Mib("GET,1.3.6.1.2.1.1.5.0,Name,,\nGET,1.3.6.1.2.1.1.3.0,Up,,\n");
     FileDialogAnswer files(path);
-    RunModal(r.dialog, [&](QWidget* window) {
+    RunDialog(r.dialog, [&](AgentMonitorDlgTestAccess& d) {
+        QWidget* window = d.Window();
         auto* community = window->findChild<QLineEdit*>("IDC_COMMUNITY");
         community->setFocus();
         QTRY_VERIFY(community->hasFocus());
@@ -175,8 +159,8 @@ void KeysTest::theMenuKeyOpensTheListsMenu_data() {
 void KeysTest::theMenuKeyOpensTheListsMenu() {
     QFETCH(bool, shiftF10);
     GlanceRig r;
-    const INT_PTR ended = RunModal(r.dialog, [&](QWidget* window) {
-        AgentMonitorDlgTestAccess d(r.dialog);
+    const INT_PTR ended = RunDialog(r.dialog, [&](AgentMonitorDlgTestAccess& d) {
+        QWidget* window = d.Window();
         d.Load(r.f.Mib("GET,1.3.6.1.2.1.1.5.0,Name,,\n"));
         QTableWidget* data = r.Data();
         data->setFocus();

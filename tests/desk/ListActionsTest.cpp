@@ -1,9 +1,9 @@
 // Copying and exporting the lists in the real dialog: the clipboard after
 // each entry of the context menu and after Ctrl+C and Ctrl+A, and the CSV
 // file read back by Python's csv module.
-#include "desk/GlanceRig.h"
 #include "desk/ListText.h"
-#include "support/FileDialogAnswer.h"
+#include "tests/desk/GlanceRig.h"
+#include "tests/support/FileDialogAnswer.h"
 
 #include <QClipboard>
 #include <QJsonArray>

@@ -1,7 +1,7 @@
 // Stale Data rows in the real dialog: dimmed after Load and Connect until
 // answered, dimmed again after two silent rounds, back with the next answer,
 // in the palette's own disabled colour; the cell texts never change.
-#include "desk/GlanceRig.h"
+#include "tests/desk/GlanceRig.h"
 
 #include <QtTest>
 

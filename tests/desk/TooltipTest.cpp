@@ -1,7 +1,7 @@
 // Tooltips in the real dialog: on a Data cell what the row's value really is
 // (one row per syntax), on the MIB file field the full path, on the status
 // field the last answer and the counts since Connect.
-#include "desk/GlanceRig.h"
+#include "tests/desk/GlanceRig.h"
 
 #include <QLabel>
 #include <QtTest>

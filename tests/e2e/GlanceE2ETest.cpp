@@ -3,10 +3,10 @@
 // when the agent goes mute, brighten when it is back, stay dim after Connect
 // to an address where nothing answers; a plot follows the agent's uptime.
 #include "desk/Glance.h"
-#include "desk/GlanceView.h"
 #include "desk/History.h"
 #include "desk/HistoryWindow.h"
-#include "e2e/DialogPeers.h"
+#include "tests/desk/GlanceView.h"
+#include "tests/e2e/DialogPeers.h"
 
 #include <QLabel>
 #include <QRegularExpression>
@@ -18,12 +18,12 @@ using e2e::kWaitMs;
 
 // Types `address` into the address field and clicks Connect, as an operator does.
 void ConnectTo(AgentMonitorDlgTestAccess& d, const std::array<const char*, 4>& address) {
-    auto* field = e2e::Find<AfxIpAddressWidget>(d, "IDC_TARGET_IP");
+    auto* field = d.Find<AfxIpAddressWidget>("IDC_TARGET_IP");
     field->clear();
     for (int i = 0; i < 4; ++i) {
         QTest::keyClicks(field->field(i), address[static_cast<std::size_t>(i)]);
     }
-    QTest::mouseClick(e2e::Find<QPushButton>(d, "IDC_CONNECT"), Qt::LeftButton);
+    QTest::mouseClick(d.Find<QPushButton>("IDC_CONNECT"), Qt::LeftButton);
 }
 
 // The dialog with the program's desk, its clock running; `steps` run once it
@@ -36,13 +36,10 @@ struct Glance {
     }
     void Run(e2e::DialogPeers& p, const std::function<void(AgentMonitorDlgTestAccess&)>& steps) {
         QVERIFY2(p.agentUp, p.agent.Log().c_str());
-        RunDialog(
-            dialog,
-            [&](AgentMonitorDlgTestAccess& d) {
-                e2e::Connect(d, p);
-                steps(d);
-            },
-            false);
+        RunDialog(dialog, PollClock::Running, [&](AgentMonitorDlgTestAccess& d) {
+            e2e::Connect(d, p);
+            steps(d);
+        });
         QVERIFY(p.boxes.Texts().empty());
     }
 
@@ -87,7 +84,7 @@ void GlanceE2ETest::aMuteAgentDimsItsRowsUntilItIsBack() {
         QCOMPARE(Drawn(data), QStringLiteral("ddddd"));
         QVERIFY(g.glance.record->AnswersSinceConnect() <= 2);
         QCOMPARE(d.Values()[0], std::string(e2e::kSystemName));
-        const QString tip = TipAt(e2e::Find<QLabel>(d, "IDC_STATUS"), QPoint(2, 2));
+        const QString tip = TipAt(d.Find<QLabel>("IDC_STATUS"), QPoint(2, 2));
         const QRegularExpression shape(
             "^Last answer: .*\nRequests sent since Connect: (\\d+)\nAnswers received since "
             "Connect: [012]$");
