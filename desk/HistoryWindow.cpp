@@ -72,7 +72,10 @@ HistoryWindow::HistoryWindow(const history::Record& record, int row, QWidget* di
     m_marker->attachAxis(m_time);
     m_marker->attachAxis(m_values);
 
+    // The view came with a chart of its own, which it gives up, not deletes.
+    QChart* made = m_view->chart();
     m_view->setChart(m_chart);
+    delete made;
     m_view->setRenderHint(QPainter::Antialiasing);
     m_view->setFocusPolicy(Qt::StrongFocus);
     m_view->setAccessibleName(QStringLiteral("Plot of %1").arg(title));

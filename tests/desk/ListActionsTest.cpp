@@ -4,12 +4,12 @@
 #include "desk/ListText.h"
 #include "tests/desk/GlanceRig.h"
 #include "tests/support/FileDialogAnswer.h"
+#include "tests/support/Process.h"
 
 #include <QClipboard>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QMenu>
-#include <QProcess>
 #include <QtTest>
 
 #include <fstream>
@@ -89,21 +89,19 @@ void Keys(QTableWidget* view, Qt::Key key) {
 
 // A CSV file as Python's csv module reads it: its records, or the error.
 QList<QStringList> ReadCsv(const QString& path, QString& error) {
-    QProcess python;
-    python.start("/usr/bin/python3",
-                 {"-c",
-                  "import csv, json, sys\n"
-                  "with open(sys.argv[1], newline='', encoding='utf-8', errors='strict') as f:\n"
-                  "    print(json.dumps(list(csv.reader(f, strict=True))))\n",
-                  path});
-    python.waitForFinished(20000);
+    const kit::Ran python = kit::RunProgram(
+        {"/usr/bin/python3", "-c",
+         "import csv, json, sys\n"
+         "with open(sys.argv[1], newline='', encoding='utf-8', errors='strict') as f:\n"
+         "    print(json.dumps(list(csv.reader(f, strict=True))))\n",
+         path.toStdString()});
     QList<QStringList> records;
-    if (python.exitCode() != 0) {
-        error = QString::fromUtf8(python.readAllStandardError());
+    if (python.status != 0) {
+        error = QString::fromStdString(python.err);
         return records;
     }
-    for (const QJsonValue& record :
-         QJsonDocument::fromJson(python.readAllStandardOutput()).array()) {
+    const QJsonDocument json = QJsonDocument::fromJson(QByteArray::fromStdString(python.out));
+    for (const QJsonValue& record : json.array()) {
         QStringList fields;
         for (const QJsonValue& field : record.toArray()) {
             fields << field.toString();

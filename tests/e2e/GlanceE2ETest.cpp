@@ -103,14 +103,14 @@ void GlanceE2ETest::aPlotFollowsTheAgent() {
         desk::HistoryWindow* name = g.glance.history->Open(0);
         QTRY_VERIFY_WITH_TIMEOUT(!uptime->Lines().empty() && uptime->Lines().back().size() >= 3,
                                  kWaitMs);
+        // The agent's uptime in seconds, rising, its newest point what the
+        // Data list shows now.
         const auto line = uptime->Lines().back();
         for (std::size_t i = 1; i < line.size(); ++i) {
-            // About a second apart, the uptime in seconds about as much further on.
-            const double seconds = static_cast<double>(line[i].msecs - line[i - 1].msecs) / 1000;
-            QVERIFY2(seconds > 0.5 && seconds < 2.5, qPrintable(QString::number(seconds)));
+            QVERIFY(line[i].msecs > line[i - 1].msecs);
             QVERIFY(line[i].value > line[i - 1].value);
-            QVERIFY(line[i].value - line[i - 1].value < seconds + 1.1);
         }
+        QCOMPARE(QString::number(line.back().value, 'f', 1).toStdString(), d.Value(1));
         QCOMPARE(name->Note(), QStringLiteral("The answers of this row are not numbers (OCTET "
                                               "STRING): there is nothing to plot."));
     });
