@@ -2,6 +2,7 @@
 #include "app/MibCheck.h"
 #include "app/Options.h"
 #include "app/ShownHook.h"
+#include "desk/Desk.h"
 #include "platform/winsnmp/SnmpSettings.h"
 #include "res/ResourceModule.h"
 #include "res/VersionInfo.h"
@@ -52,6 +53,8 @@ int main(int argc, char** argv) {
         }
         AfxSetResourceModule(&AgentmonResourceModule());
         QGuiApplication::setDesktopFileName(QStringLiteral("agentmon"));
+        desk::Desk desk;
+        startup.watcher = desk.Watcher();
         theApp.SetStartupOptions(startup);
         InstallShownHookFromEnvironment();
         return AfxWinMain(argc, argv);

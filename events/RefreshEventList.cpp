@@ -1,4 +1,5 @@
 #include "ui/AgentMonitorDlg.h"
+#include "watch/DialogWatcher.h"
 
 // Rebuilds the Events list from the active-event table, newest event on top.
 void CAgentMonitorDlg::RefreshEventList() {
@@ -11,5 +12,8 @@ void CAgentMonitorDlg::RefreshEventList() {
         }
         m_listEvents.InsertItem(i, slot.oid);
         m_listEvents.SetItemText(i, 1, slot.name);
+    }
+    if (watch::DialogWatcher* watcher = Watcher()) {
+        watcher->EventsChanged();
     }
 }

@@ -1,6 +1,9 @@
 #include "ui/AgentMonitorDlg.h"
 
 #include "res/Resource.h"
+#include "watch/DialogWatcher.h"
+
+#include <vector>
 
 // The Load button: pick a MIB file, then read it and rebuild the lists.
 void CAgentMonitorDlg::OnLoad() {
@@ -34,4 +37,16 @@ void CAgentMonitorDlg::LoadMibFile(const char* path) {
     }
     m_nPollIndex = 0;
     RefreshEventList();
+
+    if (watch::DialogWatcher* watcher = Watcher()) {
+        std::vector<MibItem> getItems(static_cast<std::size_t>(count));
+        for (int i = 0; i < count; ++i) {
+            m_config.GetItem(i, getItems[static_cast<std::size_t>(i)]);
+        }
+        std::vector<MibItem> trapItems;
+        for (int i = 0; i < m_config.GetTrapCount(); ++i) {
+            trapItems.push_back(*m_config.GetTrapItemForListing(i));
+        }
+        watcher->MibLoaded(path, getItems, trapItems);
+    }
 }

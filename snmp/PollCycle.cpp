@@ -3,6 +3,7 @@
 #include "res/Resource.h"
 #include "snmp/RenderValue.h"
 #include "ui/AgentMonitorDlg.h"
+#include "watch/DialogWatcher.h"
 
 #include <cstring>
 
@@ -22,7 +23,8 @@ void CAgentMonitorDlg::SendNextRequest() {
         return;
     }
     MibItem item;
-    const BOOL found = m_config.GetItem(m_nPollIndex, item);
+    const int row = m_nPollIndex;
+    const BOOL found = m_config.GetItem(row, item);
     // The index moves on first, so an item that cannot be asked for is skipped.
     m_nPollIndex = (m_nPollIndex + 1) % count;
     if (!found) {
@@ -61,6 +63,9 @@ void CAgentMonitorDlg::SendNextRequest() {
             SetDlgItemText(IDC_STATUS, "Disconnect");
         }
         m_bMessageSinceRequest = FALSE;
+        if (watch::DialogWatcher* watcher = Watcher()) {
+            watcher->RequestSent(row);
+        }
     }
 }
 
@@ -86,6 +91,17 @@ void CAgentMonitorDlg::ReceiveMessage() {
     if (SnmpGetPduData(pdu, &type, &requestId, &errorStatus, &errorIndex, &list) ==
         SNMPAPI_SUCCESS) {
         const smiUINT32 count = SnmpCountVbl(list);
+        watch::DialogWatcher* watcher = Watcher();
+        if (watcher != nullptr) {
+            watch::MessageInfo info;
+            info.type = type;
+            info.requestId = requestId;
+            info.errorStatus = errorStatus;
+            info.errorIndex = errorIndex;
+            info.bindingCount = count;
+            info.hasOrigin = SnmpGetPduOrigin(pdu, &info.origin) == SNMPAPI_SUCCESS;
+            watcher->MessageTaken(info);
+        }
         for (smiUINT32 i = 1; i <= count; ++i) {
             smiOID name{0, nullptr};
             smiVALUE value;
@@ -93,11 +109,17 @@ void CAgentMonitorDlg::ReceiveMessage() {
             if (SnmpGetVb(list, i, &name, &value) != SNMPAPI_SUCCESS) {
                 break;
             }
+            if (watcher != nullptr) {
+                watcher->BindingRead(i, name, value);
+            }
             if (type == SNMP_PDU_V1TRAP || type == SNMP_PDU_TRAP) {
                 HandleTrapVarBind(&name, &value);
             } else if (type == SNMP_PDU_RESPONSE) {
                 HandleResponseVarBind(&name, &value);
             }
+        }
+        if (watcher != nullptr) {
+            watcher->MessageDone();
         }
     }
 
@@ -133,6 +155,9 @@ void CAgentMonitorDlg::HandleResponseVarBind(smiOID* name, smiVALUE* value) {
         char text[kValueTextSize];
         if (RenderValue(value, item.scale, text)) {
             m_listData.SetItemText(i, kValueColumn, text);
+            if (watch::DialogWatcher* watcher = Watcher()) {
+                watcher->AnswerShown(i, *value, text);
+            }
         }
         return;
     }

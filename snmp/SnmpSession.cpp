@@ -3,6 +3,7 @@
 #include "platform/net/HostLookup.h"
 #include "snmp/TrapPortAdvice.h"
 #include "ui/AgentMonitorDlg.h"
+#include "watch/DialogWatcher.h"
 
 #include <cstdio>
 
@@ -92,6 +93,9 @@ void CAgentMonitorDlg::OpenSnmpSession() {
 void CAgentMonitorDlg::OnConnect() {
     // Every click starts from "not connected", whatever it reaches afterwards.
     ReleaseConnection(m_hPdu, m_hVbl, m_hContext, m_hTargetEntity, m_hLocalEntity);
+    if (watch::DialogWatcher* watcher = Watcher()) {
+        watcher->ConnectStarted();
+    }
 
     if (m_hSession == 0) {
         ShowError("No valid Session!\n");
@@ -136,8 +140,12 @@ void CAgentMonitorDlg::OnConnect() {
         return;
     }
 
-    if (SnmpRegister(m_hSession, m_hLocalEntity, m_hTargetEntity, m_hContext, nullptr,
-                     SNMPAPI_ON) != SNMPAPI_SUCCESS) {
+    const SNMPAPI_STATUS registered =
+        SnmpRegister(m_hSession, m_hLocalEntity, m_hTargetEntity, m_hContext, nullptr, SNMPAPI_ON);
+    if (watch::DialogWatcher* watcher = Watcher()) {
+        watcher->Connected(target);
+    }
+    if (registered != SNMPAPI_SUCCESS) {
         // Connected all the same: requests and answers do not need the trap
         // port. The operator has to know that no trap can come in, and how to
         // change that.

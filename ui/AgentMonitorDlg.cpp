@@ -3,6 +3,7 @@
 #include "res/Resource.h"
 #include "ui/DefaultCommunity.h"
 #include "ui/IconPlacement.h"
+#include "watch/DialogWatcher.h"
 
 BEGIN_MESSAGE_MAP(CAgentMonitorDlg, CDialog)
 ON_WM_PAINT()
@@ -54,6 +55,9 @@ BOOL CAgentMonitorDlg::OnInitDialog() {
     ResolveLocalAddress();
     OpenSnmpSession();
 
+    if (watch::DialogWatcher* watcher = Watcher()) {
+        watcher->DialogReady(GetSafeWidget());
+    }
     if (!m_options.mibPath.empty()) {
         LoadMibFile(m_options.mibPath.c_str());
     }
@@ -80,6 +84,9 @@ HCURSOR CAgentMonitorDlg::OnQueryDragIcon() {
 }
 
 void CAgentMonitorDlg::OnDestroy() {
+    if (watch::DialogWatcher* watcher = Watcher()) {
+        watcher->DialogClosing();
+    }
     CDialog::OnDestroy();
     if (m_nTimer != 0) {
         KillTimer(m_nTimer);
@@ -92,5 +99,8 @@ void CAgentMonitorDlg::OnTimer(UINT_PTR nIDEvent) {
     ReceiveMessage();
     ReceiveMessage();
     SendNextRequest();
+    if (watch::DialogWatcher* watcher = Watcher()) {
+        watcher->TickDone();
+    }
     CDialog::OnTimer(nIDEvent);
 }

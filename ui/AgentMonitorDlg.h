@@ -73,5 +73,8 @@ protected:
     BOOL m_bMessageSinceRequest;
     StartupOptions m_options;
 
+    // Who is told what happens here; nullptr when nobody is.
+    watch::DialogWatcher* Watcher() const { return m_options.watcher; }
+
     friend class AgentMonitorDlgTestAccess; // lets tests read the state above
 };

@@ -5,7 +5,14 @@
 
 #include <string>
 
+namespace watch {
+class DialogWatcher;
+}
+
 struct StartupOptions {
     BYTE target[4] = {192, 168, 254, 100}; // the address put into the target field
     std::string mibPath;                   // loaded at start as if chosen with Load
+    // Told what happens in the dialog (not owned; outlives the dialog). None:
+    // nothing beyond the dialog itself.
+    watch::DialogWatcher* watcher = nullptr;
 };

@@ -5,6 +5,7 @@
 #include "platform/winsnmp/Intake.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 
 namespace winsnmp {
@@ -14,7 +15,8 @@ struct Incoming {
     Endpoint from;
     Endpoint to;
     Message message;
-    std::size_t weight = 0; // datagram bytes, for the byte budget
+    std::size_t weight = 0;         // datagram bytes, for the byte budget
+    std::int64_t arrivalMicros = 0; // system clock, when the receive thread judged it
 };
 
 class MessageQueue {

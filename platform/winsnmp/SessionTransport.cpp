@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
+#include <chrono>
 #include <netinet/in.h>
 #include <sys/eventfd.h>
 #include <system_error>
@@ -233,6 +234,9 @@ void SessionTransport::drain(int fd, Channel channel) {
 }
 
 void SessionTransport::judge(Channel channel, Bytes datagram, Endpoint from) {
+    const std::int64_t arrival = std::chrono::duration_cast<std::chrono::microseconds>(
+                                     std::chrono::system_clock::now().time_since_epoch())
+                                     .count();
     {
         const std::lock_guard lock(lock_);
         if (cacheVersion_ != rulesVersion_) {
@@ -261,8 +265,8 @@ void SessionTransport::judge(Channel channel, Bytes datagram, Endpoint from) {
                 continue;
             }
             const Endpoint local{INADDR_ANY, channel == Channel::Answer ? answerPort_ : trapPort_};
-            queued =
-                queue_.push({channel, from, local, std::move(result.message), datagram.size()});
+            queued = queue_.push(
+                {channel, from, local, std::move(result.message), datagram.size(), arrival});
         }
         if (!queued) {
             // No Response either, so the sender of an inform tries again later.

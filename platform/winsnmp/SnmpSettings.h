@@ -2,6 +2,8 @@
 // and the counters it keeps about what it dropped.
 #pragma once
 
+#include "platform/winsnmp/WinSnmp.h"
+
 #include <cstdint>
 
 struct SnmpPorts {
@@ -35,3 +37,16 @@ struct SnmpDropCounters {
     std::uint64_t queueFull = 0;    // dropped because the queue was full
 };
 SnmpDropCounters SnmpGetDropCounters();
+
+// Where and when a received message came from, as the receive thread saw it:
+// the sender's address (host order) and port, the SNMP version of the
+// datagram (0 = SNMPv1, 1 = SNMPv2c) and the arrival time (microseconds since
+// the Unix epoch, system clock). Only PDUs handed out by SnmpRecvMsg have an
+// origin; any other PDU gives a failure and leaves `origin` as it was.
+struct SnmpOrigin {
+    std::uint32_t address = 0;
+    std::uint16_t port = 0;
+    std::int32_t version = 1;
+    std::int64_t arrivalMicros = 0;
+};
+SNMPAPI_STATUS SnmpGetPduOrigin(HSNMP_PDU pdu, SnmpOrigin* origin);

@@ -287,7 +287,8 @@ HSNMP_PDU SnmpCreatePdu(HSNMP_SESSION session, smiINT type, smiINT32 requestId, 
         (vbl != 0 && list == nullptr)) {
         return 0;
     }
-    PduObject pdu{session, {}};
+    PduObject pdu;
+    pdu.session = session;
     pdu.pdu.type = type;
     pdu.pdu.requestId = requestId;
     pdu.pdu.errorStatus = errorStatus;
@@ -302,6 +303,17 @@ SNMPAPI_STATUS SnmpFreePdu(HSNMP_PDU pdu) {
     State& s = state();
     const std::lock_guard lock(s.lock);
     return s.pdus.remove(pdu) ? SNMPAPI_SUCCESS : SNMPAPI_FAILURE;
+}
+
+SNMPAPI_STATUS SnmpGetPduOrigin(HSNMP_PDU pdu, SnmpOrigin* origin) {
+    State& s = state();
+    const std::lock_guard lock(s.lock);
+    const PduObject* object = s.pdus.find(pdu);
+    if (object == nullptr || !object->received || origin == nullptr) {
+        return SNMPAPI_FAILURE;
+    }
+    *origin = object->origin;
+    return SNMPAPI_SUCCESS;
 }
 
 SNMPAPI_STATUS SnmpGetPduData(HSNMP_PDU pdu, smiINT* type, smiINT32* requestId, smiINT* errorStatus,

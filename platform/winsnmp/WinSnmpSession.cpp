@@ -304,7 +304,9 @@ SNMPAPI_STATUS SnmpRecvMsg(HSNMP_SESSION session, HSNMP_ENTITY* source, HSNMP_EN
             ok = ok && (community = s.contexts.add({session, in.message.community})) != 0;
         }
         if (pdu != nullptr) {
-            ok = ok && (message = s.pdus.add({session, in.message.pdu})) != 0;
+            const SnmpOrigin origin{in.from.address, in.from.port, in.message.version,
+                                    in.arrivalMicros};
+            ok = ok && (message = s.pdus.add({session, in.message.pdu, true, origin})) != 0;
         }
         if (!ok) {
             // Out of handles: leave the message queued and hand out nothing.

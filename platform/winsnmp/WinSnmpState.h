@@ -50,6 +50,8 @@ struct VblObject {
 struct PduObject {
     HSNMP_SESSION session = 0;
     Pdu pdu;
+    bool received = false; // handed out by SnmpRecvMsg: the origin below is known
+    SnmpOrigin origin;
 };
 
 struct State {

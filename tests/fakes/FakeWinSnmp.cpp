@@ -40,6 +40,8 @@ struct Pdu {
     smiINT errorStatus = 0;
     smiINT errorIndex = 0;
     std::vector<Stored> bindings;
+    bool received = false;
+    SnmpOrigin origin;
 };
 
 using Object = std::variant<Session, Entity, Context, Vbl, Pdu>;
@@ -100,6 +102,17 @@ bool Parse(const std::string& text, SubIds& out) {
     }
     out.push_back(static_cast<smiUINT32>(current));
     return true;
+}
+
+// "a.b.c.d" as a host-order address; 0 for anything else.
+std::uint32_t DottedAddress(const std::string& text) {
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    char tail = 0;
+    if (std::sscanf(text.c_str(), "%u.%u.%u.%u%c", &a, &b, &c, &d, &tail) != 4 || a > 255 ||
+        b > 255 || c > 255 || d > 255) {
+        return 0;
+    }
+    return (a << 24) | (b << 16) | (c << 8) | d;
 }
 
 std::string Dotted(const smiUINT32* ids, smiUINT32 len) {
@@ -679,7 +692,7 @@ HSNMP_PDU SnmpCreatePdu(HSNMP_SESSION session, smiINT type, smiINT32 requestId, 
     if (Failing("SnmpCreatePdu") || Find<Session>(session) == nullptr || list == nullptr) {
         return 0;
     }
-    return Make(Pdu{type, requestId, errorStatus, errorIndex, list->bindings});
+    return Make(Pdu{type, requestId, errorStatus, errorIndex, list->bindings, false, {}});
 }
 
 SNMPAPI_STATUS SnmpFreePdu(HSNMP_PDU pdu) {
@@ -757,12 +770,29 @@ SNMPAPI_STATUS SnmpRecvMsg(HSNMP_SESSION session, HSNMP_ENTITY* source, HSNMP_EN
         *context = Make(Context{message.community});
     }
     if (pdu != nullptr) {
-        Pdu p{message.type, message.requestId, message.errorStatus, message.errorIndex, {}};
+        Pdu p{message.type,
+              message.requestId,
+              message.errorStatus,
+              message.errorIndex,
+              {},
+              true,
+              SnmpOrigin{DottedAddress(message.source), message.sourcePort, message.version,
+                         message.arrivalMicros}};
         for (const Binding& b : message.bindings) {
             p.bindings.push_back(FromTest(b));
         }
         *pdu = Make(std::move(p));
     }
+    return SNMPAPI_SUCCESS;
+}
+
+SNMPAPI_STATUS SnmpGetPduOrigin(HSNMP_PDU pdu, SnmpOrigin* origin) {
+    Record("SnmpGetPduOrigin", pdu);
+    const Pdu* p = Find<Pdu>(pdu);
+    if (Failing("SnmpGetPduOrigin") || p == nullptr || !p->received || origin == nullptr) {
+        return SNMPAPI_FAILURE;
+    }
+    *origin = p->origin;
     return SNMPAPI_SUCCESS;
 }
 

@@ -49,6 +49,10 @@ struct Message {
     smiINT32 requestId = 1000;
     std::string source = "127.0.0.1";
     std::string community = "harbor";
+    // What SnmpGetPduOrigin tells of it (the address is `source`'s).
+    std::uint16_t sourcePort = 162;
+    std::int32_t version = 1;
+    std::int64_t arrivalMicros = 0;
 };
 
 // What SnmpSendMsg was asked to send.

@@ -271,6 +271,41 @@ TEST_F(Transport, TrapsOnlyFromTheRegisteredTargetWithItsCommunity) {
     release(*v1);
 }
 
+TEST_F(Transport, AReceivedMessageTellsWhereAndWhenItCameFrom) {
+    const HSNMP_CONTEXT ctx = context("harbor");
+    ASSERT_EQ(SnmpRegister(session, local, target, ctx, nullptr, SNMPAPI_ON), SNMPAPI_SUCCESS);
+    Peer sender;
+    const auto micros = [] {
+        return std::chrono::duration_cast<std::chrono::microseconds>(
+                   std::chrono::system_clock::now().time_since_epoch())
+            .count();
+    };
+    for (const char* kind : {"trap_v1", "trap_v2c"}) {
+        SCOPED_TRACE(kind);
+        const std::int64_t before = micros();
+        ASSERT_TRUE(sender.sendTo(trapPort, fixture("netsnmp.hex", kind)));
+        const auto t = take();
+        ASSERT_TRUE(t.has_value());
+        const std::int64_t after = micros();
+        SnmpOrigin origin;
+        ASSERT_EQ(SnmpGetPduOrigin(t->pdu, &origin), SNMPAPI_SUCCESS);
+        EXPECT_EQ(origin.address, 0x7F000001u);
+        EXPECT_EQ(origin.port, sender.port());
+        EXPECT_EQ(origin.version, std::string(kind) == "trap_v1" ? kVersion1 : kVersion2c);
+        EXPECT_GE(origin.arrivalMicros, before);
+        EXPECT_LE(origin.arrivalMicros, after);
+        release(*t);
+    }
+    // A PDU made here came from nowhere, and says so without touching the record.
+    const HSNMP_PDU made = request("1.3.6.1.2.1.1.3.0");
+    SnmpOrigin untouched;
+    untouched.port = 4242;
+    EXPECT_EQ(SnmpGetPduOrigin(made, &untouched), SNMPAPI_FAILURE);
+    EXPECT_EQ(untouched.port, 4242);
+    SnmpFreePdu(made);
+    EXPECT_EQ(SnmpGetPduOrigin(made, &untouched), SNMPAPI_FAILURE);
+}
+
 TEST_F(Transport, ARegistrationEndsWithItsContextOrEntity) {
     Peer sender;
     for (const bool freeContext : {true, false}) {

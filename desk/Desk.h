@@ -1,0 +1,67 @@
+// Everything beyond the dialog itself: the features (windows, menus, tooltips,
+// colour, records) that watch the dialog through its seam. The program gives
+// the dialog the desk's watcher, which tells every feature in turn; the desk
+// also owns the context menus of the two lists, which each feature fills with
+// its own entries.
+#pragma once
+
+#include "watch/Watchers.h"
+
+#include <QPointer>
+#include <QWidget>
+#include <memory>
+#include <vector>
+
+class QMenu;
+class QPoint;
+class QTableWidget;
+
+namespace desk {
+
+enum class List { Data, Events };
+
+// A feature makes its windows when it needs them and destroys them in
+// DialogClosing at the latest: the application ends right after the dialog.
+class Feature : public watch::DialogWatcher {
+public:
+    // Adds this feature's entries to the context menu of `list`, opened over
+    // the rows that are selected now.
+    virtual void FillMenu(List /*list*/, QTableWidget& /*view*/, QMenu& /*menu*/) {}
+};
+
+class Desk final {
+public:
+    Desk();
+    ~Desk();
+    Desk(const Desk&) = delete;
+    Desk& operator=(const Desk&) = delete;
+
+    // Features are told in the order they were added, and fill menus in it.
+    void Add(std::unique_ptr<Feature> feature);
+    // What the dialog is to tell (start-up options' watcher).
+    watch::DialogWatcher* Watcher() { return &m_watchers; }
+
+    // The dialog's window while it exists, else nullptr.
+    QWidget* Dialog() const { return m_lists.dialog; }
+    QTableWidget* View(List list) const;
+    // The context menu `list` would show now (nullptr without the dialog).
+    std::unique_ptr<QMenu> MenuFor(List list);
+
+private:
+    // Puts the menus on the lists when the dialog is ready, forgets it at the end.
+    struct Lists final : watch::DialogWatcher {
+        explicit Lists(Desk& owner) : desk(owner) {}
+        void DialogReady(QWidget* window) override;
+        void DialogClosing() override { dialog = nullptr; }
+        Desk& desk;
+        QPointer<QWidget> dialog;
+    };
+
+    void ShowMenu(List list, const QPoint& at);
+
+    Lists m_lists{*this};
+    std::vector<std::unique_ptr<Feature>> m_features;
+    watch::Watchers m_watchers;
+};
+
+} // namespace desk
