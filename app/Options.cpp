@@ -1,6 +1,8 @@
 #include "app/Options.h"
 
+#include <filesystem>
 #include <string_view>
+#include <system_error>
 #include <utility>
 
 namespace {
@@ -136,6 +138,17 @@ AppOptions ParseAppOptions(int argc, const char* const* argv) {
         options.action = AppAction::RunDialog;
     }
     return options;
+}
+
+StartupOptions DialogStartup(const AppOptions& options) {
+    StartupOptions startup = options.startup;
+    if (!startup.mibPath.empty()) {
+        std::error_code error;
+        const std::filesystem::path full = std::filesystem::absolute(startup.mibPath, error);
+        startup.mibLabel =
+            error || full.empty() ? startup.mibPath : full.lexically_normal().string();
+    }
+    return startup;
 }
 
 const char* AppUsageText() {

@@ -32,6 +32,13 @@ AppOptions ParseAppOptions(int argc, const char* const* argv);
 // three digits each, nothing before, between or after.
 bool ParseDottedAddress(const char* text, BYTE (&address)[4]);
 
+// The dialog's start as the command line asks for it. A file named with --mib
+// is read by the name as given, which also works where its full path is too
+// long to open (more than 4,095 bytes); the MIB file field shows the full
+// path, like that of a file chosen with Load (the name itself when no full
+// path can be made).
+StartupOptions DialogStartup(const AppOptions& options);
+
 // The usage text shown on standard error, one line per form.
 const char* AppUsageText();
 // What --help shows after the usage text.

@@ -10,8 +10,6 @@
 #include <QGuiApplication>
 
 #include <cstdio>
-#include <filesystem>
-#include <system_error>
 
 int main(int argc, char** argv) {
     const AppOptions options = ParseAppOptions(argc, argv);
@@ -42,15 +40,7 @@ int main(int argc, char** argv) {
         ports.agentPort = options.agentPort;
         ports.trapPort = options.trapPort;
         SnmpConfigurePorts(ports);
-        StartupOptions startup = options.startup;
-        // Shown and read like a file chosen with Load: as a full path.
-        if (!startup.mibPath.empty()) {
-            std::error_code ignored;
-            const std::filesystem::path full = std::filesystem::absolute(startup.mibPath, ignored);
-            if (!full.empty()) {
-                startup.mibPath = full.lexically_normal().string();
-            }
-        }
+        StartupOptions startup = DialogStartup(options);
         AfxSetResourceModule(&AgentmonResourceModule());
         QGuiApplication::setDesktopFileName(QStringLiteral("agentmon"));
         desk::Desk desk;

@@ -345,8 +345,10 @@ void AgentMonitorDlgTestAccess::commandLineTargetAndMib() {
     dlg.SetStartupOptions(options);
     RunModal(dlg, [&](QWidget* window) {
         QCOMPARE(AddressFields(window), (QStringList{"127", "0", "0", "1"}));
-        QCOMPARE(Text(window, "IDC_MIB_FILE"), QString::fromStdString(path));
-        QCOMPARE(Rows(window, "IDC_DATA_LIST"), QStringList{"1.3.6.1.2.1.1.5.0|System name|0|"});
+        // Loaded once the dialog is on screen.
+        QTRY_COMPARE(Text(window, "IDC_MIB_FILE"), QString::fromStdString(path));
+        QTRY_COMPARE(Rows(window, "IDC_DATA_LIST"),
+                     QStringList{"1.3.6.1.2.1.1.5.0|System name|0|"});
     });
     QVERIFY(boxes.Boxes().empty());
 }
