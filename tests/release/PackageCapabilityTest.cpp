@@ -1,0 +1,101 @@
+// The package's install script: on configure it gives the installed program
+// the capability to bind ports below 1024 (cap_net_bind_service) and nothing
+// else, so that a user receives traps on port 162 without root; where setcap
+// is missing or fails it says so and the installation still succeeds. The
+// script runs here against the package unpacked into a throw-away folder
+// (DPKG_ROOT, as dpkg gives it to scripts for an installation elsewhere).
+#include "e2e/Peers.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool Have(const char* name) {
+    return e2e::Run({"sh", "-c", std::string("command -v ") + name}) == 0;
+}
+
+// The file capabilities of `path` as getcap shows them ("" for none).
+std::string Capabilities(const std::string& path) {
+    std::string out;
+    if (e2e::Run({"getcap", path}, &out) != 0) {
+        return "getcap failed";
+    }
+    const auto space = out.find(' ');
+    return space == std::string::npos ? "" : out.substr(space + 1);
+}
+
+// Runs the package's postinst as dpkg does, for the package unpacked in
+// `root`, with `path` as PATH; its output goes to `said`.
+int Postinst(const std::string& script, const std::string& root, const std::string& action,
+             std::string* said, const std::string& path = "/usr/sbin:/usr/bin:/sbin:/bin") {
+    return e2e::Run({"/usr/bin/env", "PATH=" + path, "DPKG_ROOT=" + root, "/bin/sh", "-c",
+                     "exec \"$0\" \"$1\" 2>&1", script, action},
+                    said);
+}
+
+// One package, built once (cpack takes seconds), and every case of its script.
+TEST(PackageScript, ConfigureGrantsBindingLowPortsAndNothingElse) {
+    if (!Have("dpkg-deb") || !Have("dpkg-shlibdeps")) {
+        GTEST_SKIP() << "dpkg-deb and dpkg-shlibdeps (dpkg-dev) are needed";
+    }
+    TempDir dir;
+    ASSERT_EQ(e2e::Run({AGENTMON_CPACK, "--config", AGENTMON_BUILD_DIR "/CPackConfig.cmake", "-G",
+                        "DEB", "-B", dir.Path()},
+                       nullptr, std::chrono::seconds(120)),
+              0);
+    std::string deb;
+    for (const auto& entry : fs::directory_iterator(dir.Path())) {
+        if (entry.path().extension() == ".deb") {
+            deb = entry.path().string();
+        }
+    }
+    ASSERT_FALSE(deb.empty());
+    std::string field;
+    ASSERT_EQ(e2e::Run({"dpkg-deb", "-f", deb, "Recommends"}, &field), 0);
+    EXPECT_EQ(field, "libcap2-bin\n");
+    const std::string script = dir.Path() + "/control/postinst";
+    ASSERT_EQ(e2e::Run({"dpkg-deb", "-e", deb, dir.Path() + "/control"}), 0);
+    EXPECT_EQ(fs::status(script).permissions() & fs::perms::mask, fs::perms(0755));
+    const std::string root = dir.Path() + "/root";
+    ASSERT_EQ(e2e::Run({"dpkg-deb", "-x", deb, root}), 0);
+    const std::string program = root + "/usr/bin/agentmon";
+    const bool canLook = Have("getcap");
+
+    for (const char* action : {"abort-upgrade", "abort-remove", "abort-deconfigure"}) {
+        SCOPED_TRACE(action);
+        std::string said;
+        EXPECT_EQ(Postinst(script, root, action, &said), 0) << said;
+        EXPECT_EQ(said, "");
+        if (canLook) {
+            EXPECT_EQ(Capabilities(program), "");
+        }
+    }
+    {
+        SCOPED_TRACE("configure without setcap");
+        const std::string empty = dir.Path() + "/no-tools";
+        fs::create_directory(empty);
+        std::string said;
+        EXPECT_EQ(Postinst(script, root, "configure", &said, empty), 0);
+        EXPECT_NE(said.find("setcap (libcap2-bin) is missing"), std::string::npos) << said;
+        EXPECT_NE(said.find("--trap-port N"), std::string::npos) << said;
+    }
+    if (geteuid() != 0 || !Have("setcap") || !canLook) {
+        GTEST_SKIP() << "setting the capability needs root and setcap/getcap (libcap2-bin)";
+    }
+    std::string said;
+    ASSERT_EQ(Postinst(script, root, "configure", &said), 0) << said;
+    if (said.find("could not give") != std::string::npos) {
+        GTEST_SKIP() << "this file system keeps no file capabilities: " << said;
+    }
+    EXPECT_EQ(said, "");
+    EXPECT_EQ(Capabilities(program), "cap_net_bind_service=ep\n");
+}
+
+} // namespace
