@@ -74,6 +74,7 @@ AppOptions ParseAppOptions(int argc, const char* const* argv) {
     bool haveMib = false;
     bool haveAgentPort = false;
     bool haveTrapPort = false;
+    bool haveStrict = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg == "--agent-port" || arg == "--trap-port") {
@@ -112,6 +113,11 @@ AppOptions ParseAppOptions(int argc, const char* const* argv) {
             } else if (!ParseDottedAddress(value, options.startup.target)) {
                 return Refuse("--target needs an address A.B.C.D, not " + std::string(value));
             }
+        } else if (arg == "--strict") {
+            if (haveStrict) {
+                return Refuse("--strict given more than once");
+            }
+            haveStrict = true;
         } else if (arg == "--version") {
             haveVersion = true;
         } else if (arg == "--help") {
@@ -128,6 +134,10 @@ AppOptions ParseAppOptions(int argc, const char* const* argv) {
     if (forms > 1 || ((haveVersion || haveHelp) && argc != 2)) {
         return Refuse("--check, --version and --help each stand alone");
     }
+    if (haveStrict && !haveCheck) {
+        return Refuse("--strict goes with --check");
+    }
+    options.strict = haveStrict;
     if (haveCheck) {
         options.action = AppAction::CheckMib;
     } else if (haveHelp) {
@@ -153,7 +163,7 @@ StartupOptions DialogStartup(const AppOptions& options) {
 
 const char* AppUsageText() {
     return "usage: agentmon [--target A.B.C.D] [--mib FILE] [--agent-port N] [--trap-port N]\n"
-           "       agentmon --check FILE\n"
+           "       agentmon --check FILE [--strict]\n"
            "       agentmon --version\n"
            "       agentmon --help\n";
 }
@@ -167,7 +177,9 @@ const char* AppHelpText() {
            "  --mib FILE        load FILE at start, as if chosen with Load\n"
            "  --agent-port N    the UDP port requests go to (default 161)\n"
            "  --trap-port N     the UDP port traps are received on (default 162)\n"
-           "  --check FILE      list what the MIB reader makes of FILE, without a window\n"
+           "  --check FILE      list what the MIB reader makes of FILE, without a window;\n"
+           "                    warnings on standard error name what cannot work\n"
+           "  --strict          with --check: a warning gives exit status 1, as a box does\n"
            "  --version         the program's name and version\n"
            "  --help            this text\n"
            "\n"

@@ -10,7 +10,7 @@
 enum class AppAction {
     Usage,       // the command line was not understood
     RunDialog,   // the dialog, with what --target and --mib changed about its start
-    CheckMib,    // --check FILE: list what the MIB reader makes of FILE
+    CheckMib,    // --check FILE [--strict]: list what the MIB reader makes of FILE
     ShowVersion, // --version: the version record's product name and version
     ShowHelp,    // --help: the usage and what each option does
 };
@@ -18,6 +18,7 @@ enum class AppAction {
 struct AppOptions {
     AppAction action = AppAction::Usage;
     std::string checkPath;
+    bool strict = false; // --strict: --check's warnings count like boxes
     StartupOptions startup;
     // The SNMP layer's ports. The community is not among the options: a
     // command line can be read by every user through the process list.

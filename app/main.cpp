@@ -15,7 +15,7 @@ int main(int argc, char** argv) {
     const AppOptions options = ParseAppOptions(argc, argv);
     switch (options.action) {
     case AppAction::CheckMib: {
-        const int status = RunMibCheck(options.checkPath.c_str(), stdout);
+        const int status = RunMibCheck(options.checkPath.c_str(), stdout, stderr, options.strict);
         if (status == kCheckWriteFailed) {
             std::fputs("agentmon: cannot write the listing to standard output\n", stderr);
         }
