@@ -2,6 +2,7 @@
 // Debian package cpack makes of it: the program, its desktop entry, its
 // icons where an icon theme looks for them, and the manual page.
 #include "e2e/Peers.h"
+#include "release/PackageBuild.h"
 #include "res/Icon.h"
 #include "support/TempDir.h"
 
@@ -221,20 +222,11 @@ TEST_F(Install, ManualPageIsThePageCompressed) {
 // cpack in this build folder: the package holds the installed files under
 // /usr and depends on the Debian packages of the libraries the program links.
 TEST(Package, DebHoldsTheInstalledFilesAndNamesTheirLibrariesPackages) {
-    if (!HaveProgram("dpkg-deb") || !HaveProgram("dpkg-shlibdeps")) {
+    if (!release::HaveDebTools()) {
         GTEST_SKIP() << "dpkg-deb and dpkg-shlibdeps (dpkg-dev) are needed";
     }
     TempDir out;
-    ASSERT_EQ(e2e::Run({AGENTMON_CPACK, "--config", AGENTMON_BUILD_DIR "/CPackConfig.cmake", "-G",
-                        "DEB", "-B", out.Path()},
-                       nullptr, std::chrono::seconds(120)),
-              0);
-    std::string deb;
-    for (const auto& entry : fs::directory_iterator(out.Path())) {
-        if (entry.path().extension() == ".deb") {
-            deb = entry.path().string();
-        }
-    }
+    const std::string deb = release::BuildPackage(out.Path());
     ASSERT_FALSE(deb.empty());
     std::string field;
     ASSERT_EQ(e2e::Run({"dpkg-deb", "-f", deb, "Package", "Version", "Depends"}, &field), 0);

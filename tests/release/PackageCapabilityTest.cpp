@@ -5,6 +5,7 @@
 // script runs here against the package unpacked into a throw-away folder
 // (DPKG_ROOT, as dpkg gives it to scripts for an installation elsewhere).
 #include "e2e/Peers.h"
+#include "release/PackageBuild.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -42,20 +43,11 @@ int Postinst(const std::string& script, const std::string& root, const std::stri
 
 // One package, built once (cpack takes seconds), and every case of its script.
 TEST(PackageScript, ConfigureGrantsBindingLowPortsAndNothingElse) {
-    if (!Have("dpkg-deb") || !Have("dpkg-shlibdeps")) {
+    if (!release::HaveDebTools()) {
         GTEST_SKIP() << "dpkg-deb and dpkg-shlibdeps (dpkg-dev) are needed";
     }
     TempDir dir;
-    ASSERT_EQ(e2e::Run({AGENTMON_CPACK, "--config", AGENTMON_BUILD_DIR "/CPackConfig.cmake", "-G",
-                        "DEB", "-B", dir.Path()},
-                       nullptr, std::chrono::seconds(120)),
-              0);
-    std::string deb;
-    for (const auto& entry : fs::directory_iterator(dir.Path())) {
-        if (entry.path().extension() == ".deb") {
-            deb = entry.path().string();
-        }
-    }
+    const std::string deb = release::BuildPackage(dir.Path());
     ASSERT_FALSE(deb.empty());
     std::string field;
     ASSERT_EQ(e2e::Run({"dpkg-deb", "-f", deb, "Recommends"}, &field), 0);
