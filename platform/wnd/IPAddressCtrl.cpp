@@ -234,23 +234,19 @@ bool AfxIpAddressWidget::eventFilter(QObject* watched, QEvent* event) {
     }
 }
 
-bool AfxIpAddressWidget::paste(int index, const QString& text) {
+void AfxIpAddressWidget::paste(int index, const QString& text) {
     const QString trimmed = text.trimmed();
     if (trimmed.contains(QLatin1Char('.'))) {
         std::array<int, 4> fields{};
-        if (!ParseDottedAddress(trimmed, fields)) {
-            return false;
+        if (ParseDottedAddress(trimmed, fields)) {
+            setAddress(fields);
+            focusField(3, true);
         }
-        setAddress(fields);
-        focusField(3, true);
-        return true;
+        return;
     }
     // A part of an address: into this field, where the validator takes it
     // whole or not at all.
-    QLineEdit* edit = m_fields.at(static_cast<std::size_t>(index));
-    const QString before = edit->text();
-    edit->insert(trimmed);
-    return edit->text() != before || trimmed.isEmpty();
+    m_fields.at(static_cast<std::size_t>(index))->insert(trimmed);
 }
 
 void AfxIpAddressWidget::showContextMenu(int index, const QPoint& globalPos) {

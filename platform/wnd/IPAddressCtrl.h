@@ -34,8 +34,8 @@ protected:
 private:
     int indexOf(QObject* field) const;
     void focusField(int index, bool atEnd);
-    // Pastes `text` into field `index` as described above; false when refused.
-    bool paste(int index, const QString& text);
+    // Pastes `text` into field `index` as described above (or refuses it).
+    void paste(int index, const QString& text);
     void showContextMenu(int index, const QPoint& globalPos);
 
     std::array<QLineEdit*, 4> m_fields{};
