@@ -91,9 +91,11 @@ TEST(TrapPortAdvice, FollowsTheSessionsLastRegistration) {
     fake::Reset();
 }
 
+// This test program's own file (under valgrind /proc/self/exe is valgrind's,
+// while the program is told its own path, which is what it names).
 TEST(TrapPortAdvice, ProgramPathIsThisProgram) {
     std::error_code error;
-    EXPECT_TRUE(std::filesystem::equivalent(ProgramPath(), "/proc/self/exe", error))
+    EXPECT_TRUE(std::filesystem::equivalent(ProgramPath(), AGENTMON_THIS_PROGRAM, error))
         << ProgramPath() << " " << error.message();
     EXPECT_EQ(ProgramPath().front(), '/');
 }
