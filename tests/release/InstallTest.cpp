@@ -1,6 +1,7 @@
 // What `cmake --install` puts in place from this build folder, and the
 // Debian package cpack makes of it: the program, its desktop entry, its
-// icons where an icon theme looks for them, and the manual page.
+// icons where an icon theme looks for them, the manual page and the
+// copyright file.
 #include "e2e/Peers.h"
 #include "release/PackageBuild.h"
 #include "res/Icon.h"
@@ -17,6 +18,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -25,6 +27,7 @@ namespace fs = std::filesystem;
 const std::set<std::string> kInstalled = {
     "bin/agentmon",
     "share/applications/agentmon.desktop",
+    "share/doc/agentmon/copyright",
     "share/icons/hicolor/16x16/apps/agentmon.png",
     "share/icons/hicolor/32x32/apps/agentmon.png",
     "share/icons/hicolor/scalable/apps/agentmon.svg",
@@ -46,6 +49,41 @@ std::string ReadAll(const std::string& path) {
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+// The texts of the tests' and benchmarks' hooks that a program holds; the
+// installed one must hold none (they live in test and benchmark builds only).
+std::vector<std::string> HookTextsIn(const std::string& program) {
+    const std::string bytes = ReadAll(program);
+    std::vector<std::string> found;
+    for (const char* text : {"AGENTMON_TEST_BUILD", "REFUSED to send a packet",
+                             "AGENTMON_BENCH_SHOWN", "agentmon-shown"}) {
+        if (bytes.find(text) != std::string::npos) {
+            found.emplace_back(text);
+        }
+    }
+    return found;
+}
+
+// The fields of each paragraph of a Debian copyright file, continuation lines
+// joined to their field with line feeds.
+std::vector<std::map<std::string, std::string>> Dep5Paragraphs(const std::string& text) {
+    std::vector<std::map<std::string, std::string>> paragraphs(1);
+    std::istringstream in(text);
+    std::string line;
+    std::string* last = nullptr;
+    while (std::getline(in, line)) {
+        if (line.empty()) {
+            paragraphs.emplace_back();
+            last = nullptr;
+        } else if (line[0] == ' ' && last != nullptr) {
+            *last += "\n" + line.substr(1);
+        } else if (const auto colon = line.find(": "); colon != std::string::npos) {
+            last = &paragraphs.back()[line.substr(0, colon)];
+            *last = line.substr(colon + 2);
+        }
+    }
+    return paragraphs;
 }
 
 bool HaveProgram(const char* name) {
@@ -114,6 +152,42 @@ TEST_F(Install, InstalledProgramRunsFromThePrefix) {
     std::string out;
     ASSERT_EQ(e2e::Run({Path("bin/agentmon"), "--version"}, &out), 0);
     EXPECT_NE(out.find("1.0.0.1"), std::string::npos) << out;
+}
+
+TEST_F(Install, InstalledProgramHasNoHookOfTheTestsOrBenchmarks) {
+    EXPECT_EQ(HookTextsIn(Path("bin/agentmon")), std::vector<std::string>{});
+}
+
+// The machine-readable form Debian asks for: the whole program under
+// GPL-3.0-or-later, that licence's text, and the Qt libraries named.
+TEST_F(Install, CopyrightFileGivesTheLicenceAsDebianReadsIt) {
+    const std::string text = ReadAll(Path("share/doc/agentmon/copyright"));
+    EXPECT_EQ(text, ReadAll(AGENTMON_SOURCE_DIR "/docs/copyright"));
+    const auto paragraphs = Dep5Paragraphs(text);
+    ASSERT_GE(paragraphs.size(), 3u);
+    auto header = paragraphs[0];
+    EXPECT_EQ(header["Format"],
+              "https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/");
+    EXPECT_EQ(header["Upstream-Name"], "agentmon");
+    EXPECT_NE(header["Comment"].find("Qt 6"), std::string::npos) << header["Comment"];
+    EXPECT_NE(header["Comment"].find("Qt Charts"), std::string::npos) << header["Comment"];
+    std::map<std::string, std::string> files;
+    std::map<std::string, std::string> licence;
+    for (const auto& paragraph : paragraphs) {
+        if (paragraph.count("Files") != 0 && paragraph.at("Files") == "*") {
+            files = paragraph;
+        } else if (paragraph.count("License") != 0 && paragraph.count("Files") == 0) {
+            licence = paragraph;
+        }
+    }
+    EXPECT_EQ(files["License"], "GPL-3.0-or-later");
+    EXPECT_FALSE(files["Copyright"].empty());
+    const std::string& body = licence["License"];
+    EXPECT_EQ(body.substr(0, body.find('\n')), "GPL-3.0-or-later");
+    for (const char* part : {"either version 3 of the License, or (at your option)\nany later",
+                             "\"/usr/share/common-licenses/GPL-3\""}) {
+        EXPECT_NE(body.find(part), std::string::npos) << part << " in " << body;
+    }
 }
 
 TEST_F(Install, ThemeIconsShowTheDialogsOwnPixels) {
@@ -238,6 +312,9 @@ TEST(Package, DebHoldsTheInstalledFilesAndNamesTheirLibrariesPackages) {
     const std::string root = out.Path() + "/root";
     ASSERT_EQ(e2e::Run({"dpkg-deb", "-x", deb, root}), 0);
     EXPECT_EQ(FilesUnder(root + "/usr"), kInstalled);
+    EXPECT_EQ(ReadAll(root + "/usr/share/doc/agentmon/copyright"),
+              ReadAll(AGENTMON_SOURCE_DIR "/docs/copyright"));
+    EXPECT_EQ(HookTextsIn(root + "/usr/bin/agentmon"), std::vector<std::string>{});
     std::string version;
     EXPECT_EQ(e2e::Run({root + "/usr/bin/agentmon", "--version"}, &version), 0);
     EXPECT_NE(version.find("1.0.0.1"), std::string::npos) << version;

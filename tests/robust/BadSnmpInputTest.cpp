@@ -7,6 +7,7 @@
 #include "e2e/Peers.h"
 #include "platform/winsnmp/Intake.h"
 #include "platform/winsnmp/OidText.h"
+#include "platform/winsnmp/SmiValue.h"
 #include "platform/winsnmp/SnmpSettings.h"
 #include "platform/winsnmp/WinSnmp.h"
 #include "robust/BerCraft.h"
@@ -114,31 +115,8 @@ std::string Describe(const winsnmp::Pdu& pdu) {
 std::string Describe(const smiOID& name, const smiVALUE& v) {
     winsnmp::VarBind b;
     b.name.assign(name.ptr, name.ptr + name.len);
-    b.value.syntax = v.syntax;
-    switch (v.syntax) {
-    case SNMP_SYNTAX_INT:
-        b.value.integer = v.value.sNumber;
-        break;
-    case SNMP_SYNTAX_CNTR64:
-        b.value.unsig = std::uint64_t{v.value.hNumber.hipart} << 32 | v.value.hNumber.lopart;
-        break;
-    case SNMP_SYNTAX_OCTETS:
-    case SNMP_SYNTAX_IPADDR:
-    case SNMP_SYNTAX_OPAQUE:
-    case SNMP_SYNTAX_NSAPADDR:
-        b.value.octets.assign(v.value.string.ptr, v.value.string.ptr + v.value.string.len);
-        break;
-    case SNMP_SYNTAX_OID:
-        b.value.oid.assign(v.value.oid.ptr, v.value.oid.ptr + v.value.oid.len);
-        break;
-    case SNMP_SYNTAX_CNTR32:
-    case SNMP_SYNTAX_GAUGE32:
-    case SNMP_SYNTAX_TIMETICKS:
-    case SNMP_SYNTAX_UINT32:
-        b.value.unsig = v.value.uNumber;
-        break;
-    default:
-        break;
+    if (!winsnmp::toValue(v, b.value)) {
+        return "; a value the layer cannot hold, of syntax " + Hex2(v.syntax);
     }
     return Describe(b);
 }

@@ -340,6 +340,13 @@ TEST_F(Handles, ContextsEntitiesAndSettings) {
     EXPECT_EQ(SnmpSetRetransmitMode(SNMPAPI_ON), SNMPAPI_FAILURE);
     EXPECT_EQ(SnmpSetTimeout(entity, 100), SNMPAPI_SUCCESS);
     EXPECT_EQ(SnmpSetRetry(entity, 0), SNMPAPI_SUCCESS);
+    const HSNMP_ENTITY freed = SnmpStrToEntity(session, "127.0.0.1");
+    ASSERT_EQ(SnmpFreeEntity(freed), SNMPAPI_SUCCESS);
+    for (const HSNMP_ENTITY notLive : {HSNMP_ENTITY{0}, freed}) {
+        SCOPED_TRACE(notLive);
+        EXPECT_EQ(SnmpSetTimeout(notLive, 100), SNMPAPI_FAILURE);
+        EXPECT_EQ(SnmpSetRetry(notLive, 0), SNMPAPI_FAILURE);
+    }
 
     const HSNMP_CONTEXT ctx = context("public");
     smiUINT32 arcs[] = {1, 3};
