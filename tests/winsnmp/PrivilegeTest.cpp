@@ -6,6 +6,7 @@
 // skipped where such a user may bind port 162 anyway.
 #include "platform/winsnmp/SnmpSettings.h"
 #include "platform/winsnmp/WinSnmp.h"
+#include "winsnmp/TrapRegistration.h"
 
 #include <gtest/gtest.h>
 
@@ -107,19 +108,11 @@ TEST(TrapPortPrivilege, Port162WithoutPrivilegeFailsAndSaysWhy) {
         if (BindError() != EACCES) {
             return kSkip;
         }
-        SnmpConfigurePorts({16100, kTrapPort});
-        SnmpStartup(nullptr, nullptr, nullptr, nullptr, nullptr);
-        const HSNMP_SESSION session = SnmpOpen(nullptr, 0);
-        const HSNMP_ENTITY target = SnmpStrToEntity(session, "127.0.0.1");
-        char community[] = "s3cret-community";
-        smiOCTETS octets{sizeof community - 1, reinterpret_cast<smiBYTE*>(community)};
-        const HSNMP_CONTEXT context = SnmpStrToContext(session, &octets);
-        const SNMPAPI_STATUS status =
-            SnmpRegister(session, 0, target, context, nullptr, SNMPAPI_ON);
+        const TrapRegistration registration = RegisterForTraps(kTrapPort, "s3cret-community");
         SnmpTrapPortFailure failure;
-        const bool told = SnmpGetTrapPortFailure(session, failure);
-        Report(report, "register " + std::to_string(status) + ", last error " +
-                           std::to_string(SnmpGetLastError(session)) + ", port " +
+        const bool told = SnmpGetTrapPortFailure(registration.session, failure);
+        Report(report, "register " + std::to_string(registration.status) + ", last error " +
+                           std::to_string(SnmpGetLastError(registration.session)) + ", port " +
                            (told ? std::to_string(failure.port) : "none") + ", errno " +
                            (told ? std::to_string(failure.error) : "none"));
         SnmpCleanup();
