@@ -1,15 +1,15 @@
 #include "bench/TickRig.h"
 
 #include "bench/NetSnmp.h"
-#include "e2e/Peers.h"
-#include "fakes/ScriptedResolver.h"
 #include "mib/MibConfig.h"
 #include "platform/winsnmp/IntakeProbe.h"
 #include "platform/winsnmp/SnmpSettings.h"
 #include "platform/winsnmp/SysCalls.h"
 #include "res/ResourceModule.h"
-#include "snmp/DialogDriver.h"
-#include "support/BoxRecorder.h"
+#include "tests/fakes/ScriptedResolver.h"
+#include "tests/support/BoxRecorder.h"
+#include "tests/support/DialogDriver.h"
+#include "tests/support/Loopback.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -123,8 +123,8 @@ int TickRig::Run(int argc, char** argv, const std::function<int(TickRig&)>& work
     BoxRecorder boxes;
 
     SnmpPorts ports;
-    ports.agentPort = e2e::FreeUdpPort();
-    ports.trapPort = e2e::FreeUdpPort();
+    ports.agentPort = kit::FreeUdpPort();
+    ports.trapPort = kit::FreeUdpPort();
     SnmpConfigurePorts(ports);
     static winsnmp::SysCalls calls = winsnmp::realSysCalls();
     calls.sendto = SendNothing;

@@ -4,10 +4,10 @@
 #include "app/MibCheck.h"
 #include "app/MibScan.h"
 #include "mib/MibConfig.h"
-#include "support/BoxRecorder.h"
-#include "support/MibLoad.h"
-#include "support/MibSamples.h"
-#include "support/TempDir.h"
+#include "tests/support/BoxRecorder.h"
+#include "tests/support/MibLoad.h"
+#include "tests/support/MibSamples.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 

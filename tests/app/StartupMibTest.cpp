@@ -8,8 +8,8 @@
 #include "platform/wnd/QtPresenters.h"
 #include "platform/wnd/WinApp.h"
 #include "res/ResourceModule.h"
-#include "support/BoxRecorder.h"
-#include "support/TempDir.h"
+#include "tests/support/BoxRecorder.h"
+#include "tests/support/TempDir.h"
 #include "ui/AgentMonitorDlg.h"
 
 #include <QApplication>

@@ -2,7 +2,7 @@
 // the trap port held by another socket: each Connect shows one box naming the
 // port and the ways out, and polling goes on, during the box and after it.
 // Once the port is free, the next Connect receives traps without a box.
-#include "e2e/DialogPeers.h"
+#include "tests/e2e/DialogPeers.h"
 
 #include <QtTest>
 
@@ -62,40 +62,37 @@ void TrapPortBoxTest::heldTrapPortGivesOneBoxPerConnectAndPollingGoesOn() {
                                  "or use\r\n"
                                  "--trap-port N with a port that the agent sends its traps to.\r\n";
     CAgentMonitorDlg dialog;
-    RunDialog(
-        dialog,
-        [&](AgentMonitorDlgTestAccess& d) {
-            // While a box is up, the clock goes on: the agent's name comes in.
-            std::vector<bool> polledWhileOpen;
-            BoxRecorder boxes([&](const char*) {
-                polledWhileOpen.push_back(
-                    QTest::qWaitFor([&] { return d.Value(0) == e2e::kSystemName; }, kWaitMs));
-            });
-            e2e::Connect(d, p); // Load, then 127.0.0.1 and Connect
-            QCOMPARE(boxes.Texts(), std::vector<std::string>{expected});
-            QCOMPARE(polledWhileOpen, std::vector<bool>{true});
-            QVERIFY(d.Context() != 0);
-            // ... and after it: the uptime keeps moving.
-            const std::string uptime = d.Value(1);
-            QTRY_VERIFY_WITH_TIMEOUT(d.Value(1) != uptime, kWaitMs);
-            QTRY_COMPARE_WITH_TIMEOUT(d.Status(), std::string("Connect"), kWaitMs);
+    RunDialog(dialog, PollClock::Running, [&](AgentMonitorDlgTestAccess& d) {
+        // While a box is up, the clock goes on: the agent's name comes in.
+        std::vector<bool> polledWhileOpen;
+        BoxRecorder boxes([&](const char*) {
+            polledWhileOpen.push_back(
+                QTest::qWaitFor([&] { return d.Value(0) == e2e::kSystemName; }, kWaitMs));
+        });
+        e2e::Connect(d, p); // Load, then 127.0.0.1 and Connect
+        QCOMPARE(boxes.Texts(), std::vector<std::string>{expected});
+        QCOMPARE(polledWhileOpen, std::vector<bool>{true});
+        QVERIFY(d.Context() != 0);
+        // ... and after it: the uptime keeps moving.
+        const std::string uptime = d.Value(1);
+        QTRY_VERIFY_WITH_TIMEOUT(d.Value(1) != uptime, kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(d.Status(), std::string("Connect"), kWaitMs);
 
-            // Once per Connect.
-            e2e::ConnectByButton(d);
-            QCOMPARE(boxes.Texts(), (std::vector<std::string>{expected, expected}));
-            const std::string later = d.Value(1);
-            QTRY_VERIFY_WITH_TIMEOUT(d.Value(1) != later, kWaitMs);
+        // Once per Connect.
+        e2e::ConnectByButton(d);
+        QCOMPARE(boxes.Texts(), (std::vector<std::string>{expected, expected}));
+        const std::string later = d.Value(1);
+        QTRY_VERIFY_WITH_TIMEOUT(d.Value(1) != later, kWaitMs);
 
-            // The port free again, Connect opens it: no box, and traps switch events.
-            holder.Close();
-            e2e::ConnectByButton(d);
-            QCOMPARE(boxes.Texts().size(), std::size_t(2));
-            QVERIFY(e2e::SendTrap(e2e::TrapVersion::V2c, p.trapPort, e2e::kCommunity, 1,
-                                  {e2e::kEventX}));
-            QTRY_COMPARE_WITH_TIMEOUT(
-                d.Events(), std::vector<std::string>{e2e::EventRow(e2e::kEventX)}, kWaitMs);
-        },
-        false);
+        // The port free again, Connect opens it: no box, and traps switch events.
+        holder.Close();
+        e2e::ConnectByButton(d);
+        QCOMPARE(boxes.Texts().size(), std::size_t(2));
+        QVERIFY(
+            kit::SendTrap(kit::TrapVersion::V2c, p.trapPort, kit::kCommunity, 1, {e2e::kEventX}));
+        QTRY_COMPARE_WITH_TIMEOUT(d.Events(), std::vector<std::string>{e2e::EventRow(e2e::kEventX)},
+                                  kWaitMs);
+    });
     QVERIFY(p.boxes.Texts().empty());
 }
 

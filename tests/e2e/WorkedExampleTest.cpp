@@ -2,23 +2,16 @@
 // it: examples/worked.csv is the file both show, and the snmptrap commands the
 // README gives really switch its first event on and off in the real dialog
 // (offscreen, real layer, real snmpd), sent to this test's trap port.
-#include "e2e/DialogPeers.h"
+#include "tests/e2e/DialogPeers.h"
+#include "tests/support/Files.h"
 
 #include <QtTest>
 
-#include <fstream>
 #include <sstream>
 
 namespace {
 
 using e2e::kWaitMs;
-
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // The file's records, without their CR LF.
 std::vector<std::string> Records(const std::string& file) {
@@ -72,10 +65,10 @@ private slots:
 
 void WorkedExampleTest::readmeAndManualShowTheFile() {
     const std::vector<std::string> records =
-        Records(ReadAll(AGENTMON_SOURCE_DIR "/examples/worked.csv"));
+        Records(kit::ReadFile(AGENTMON_SOURCE_DIR "/examples/worked.csv"));
     QCOMPARE(records.size(), std::size_t(5));
-    const std::string readme = ReadAll(AGENTMON_SOURCE_DIR "/README.md");
-    const std::string manual = ReadAll(AGENTMON_SOURCE_DIR "/docs/agentmon.1");
+    const std::string readme = kit::ReadFile(AGENTMON_SOURCE_DIR "/README.md");
+    const std::string manual = kit::ReadFile(AGENTMON_SOURCE_DIR "/docs/agentmon.1");
     for (const std::string& record : records) {
         QVERIFY2(readme.find("    " + record + "\n") != std::string::npos, record.c_str());
         QVERIFY2(manual.find("\n" + record + "\n") != std::string::npos, record.c_str());
@@ -84,36 +77,29 @@ void WorkedExampleTest::readmeAndManualShowTheFile() {
 
 void WorkedExampleTest::readmesTrapsSwitchItsEvent() {
     const std::vector<std::vector<std::string>> commands =
-        SnmptrapCommands(ReadAll(AGENTMON_SOURCE_DIR "/README.md"));
+        SnmptrapCommands(kit::ReadFile(AGENTMON_SOURCE_DIR "/README.md"));
     QCOMPARE(commands.size(), std::size_t(2)); // set, then clear
     e2e::DialogPeers p;
     QVERIFY2(p.agentUp, p.agent.Log().c_str());
-    const std::string file = ReadAll(AGENTMON_SOURCE_DIR "/examples/worked.csv");
+    const std::string file = kit::ReadFile(AGENTMON_SOURCE_DIR "/examples/worked.csv");
     CAgentMonitorDlg dialog;
-    RunDialog(
-        dialog,
-        [&](AgentMonitorDlgTestAccess& d) {
-            e2e::LoadByButton(d, p, file, "worked.csv");
-            e2e::ConnectByButton(d);
-            QTRY_COMPARE_WITH_TIMEOUT(d.Value(1), std::string(e2e::kSystemName), kWaitMs);
-            const std::vector<std::vector<std::string>> expected = {
-                {"1.3.6.1.4.1.476.1.42.3.4.1.1 / Temperature high"}, {}};
-            for (std::size_t i = 0; i < commands.size(); ++i) {
-                std::vector<std::string> argv = commands[i];
-                for (std::string& word : argv) {
-                    if (word == "127.0.0.1:16200") {
-                        word = "127.0.0.1:" + std::to_string(p.trapPort);
-                    }
+    RunDialog(dialog, PollClock::Running, [&](AgentMonitorDlgTestAccess& d) {
+        e2e::LoadByButton(d, p, file, "worked.csv");
+        e2e::ConnectByButton(d);
+        QTRY_COMPARE_WITH_TIMEOUT(d.Value(1), std::string(e2e::kSystemName), kWaitMs);
+        const std::vector<std::vector<std::string>> expected = {
+            {"1.3.6.1.4.1.476.1.42.3.4.1.1 / Temperature high"}, {}};
+        for (std::size_t i = 0; i < commands.size(); ++i) {
+            std::vector<std::string> argv = commands[i];
+            for (std::string& word : argv) {
+                if (word == "127.0.0.1:16200") {
+                    word = "127.0.0.1:" + std::to_string(p.trapPort);
                 }
-                QCOMPARE(e2e::Run(argv), 0);
-                std::vector<std::string> rows;
-                for (const std::string& row : expected[i]) {
-                    rows.push_back(row);
-                }
-                QTRY_COMPARE_WITH_TIMEOUT(d.Events(), rows, kWaitMs);
             }
-        },
-        false);
+            QCOMPARE(kit::RunSnmpTool(argv).status, 0);
+            QTRY_COMPARE_WITH_TIMEOUT(d.Events(), expected[i], kWaitMs);
+        }
+    });
     QVERIFY(p.boxes.Texts().empty());
 }
 

@@ -1,4 +1,4 @@
-#include "fakes/FakeWinSnmp.h"
+#include "tests/fakes/FakeWinSnmp.h"
 
 #include "platform/winsnmp/SmiValue.h"
 

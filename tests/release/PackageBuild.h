@@ -2,7 +2,7 @@
 // the test's (it takes seconds: build it once per test).
 #pragma once
 
-#include "e2e/Peers.h"
+#include "tests/support/Process.h"
 
 #include <filesystem>
 #include <string>
@@ -10,14 +10,16 @@
 namespace release {
 
 inline bool HaveDebTools() {
-    return e2e::Run({"sh", "-c", "command -v dpkg-deb && command -v dpkg-shlibdeps"}) == 0;
+    return kit::RunProgram({"sh", "-c", "command -v dpkg-deb && command -v dpkg-shlibdeps"})
+               .status == 0;
 }
 
 // The .deb's path, empty when cpack failed.
 inline std::string BuildPackage(const std::string& folder) {
-    if (e2e::Run({AGENTMON_CPACK, "--config", AGENTMON_BUILD_DIR "/CPackConfig.cmake", "-G", "DEB",
-                  "-B", folder},
-                 nullptr, std::chrono::seconds(120)) != 0) {
+    if (kit::RunProgram({AGENTMON_CPACK, "--config", AGENTMON_BUILD_DIR "/CPackConfig.cmake", "-G",
+                         "DEB", "-B", folder},
+                        {}, std::chrono::seconds(120))
+            .status != 0) {
         return {};
     }
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {

@@ -4,9 +4,9 @@
 // is missing or fails it says so and the installation still succeeds. The
 // script runs here against the package unpacked into a throw-away folder
 // (DPKG_ROOT, as dpkg gives it to scripts for an installation elsewhere).
-#include "e2e/Peers.h"
-#include "release/PackageBuild.h"
-#include "support/TempDir.h"
+#include "tests/release/PackageBuild.h"
+#include "tests/support/Process.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -19,15 +19,16 @@ namespace {
 namespace fs = std::filesystem;
 
 bool Have(const char* name) {
-    return e2e::Run({"sh", "-c", std::string("command -v ") + name}) == 0;
+    return kit::RunProgram({"sh", "-c", std::string("command -v ") + name}).status == 0;
 }
 
 // The file capabilities of `path` as getcap shows them ("" for none).
 std::string Capabilities(const std::string& path) {
-    std::string out;
-    if (e2e::Run({"getcap", path}, &out) != 0) {
+    const kit::Ran ran = kit::RunProgram({"getcap", path});
+    if (ran.status != 0) {
         return "getcap failed";
     }
+    const std::string& out = ran.out;
     const auto space = out.find(' ');
     return space == std::string::npos ? "" : out.substr(space + 1);
 }
@@ -36,9 +37,11 @@ std::string Capabilities(const std::string& path) {
 // `root`, with `path` as PATH; its output goes to `said`.
 int Postinst(const std::string& script, const std::string& root, const std::string& action,
              std::string* said, const std::string& path = "/usr/sbin:/usr/bin:/sbin:/bin") {
-    return e2e::Run({"/usr/bin/env", "PATH=" + path, "DPKG_ROOT=" + root, "/bin/sh", "-c",
-                     "exec \"$0\" \"$1\" 2>&1", script, action},
-                    said);
+    const kit::Ran ran =
+        kit::RunProgram({"/usr/bin/env", "PATH=" + path, "DPKG_ROOT=" + root, "/bin/sh", "-c",
+                         "exec \"$0\" \"$1\" 2>&1", script, action});
+    *said = ran.out;
+    return ran.status;
 }
 
 // One package, built once (cpack takes seconds), and every case of its script.
@@ -49,14 +52,14 @@ TEST(PackageScript, ConfigureGrantsBindingLowPortsAndNothingElse) {
     TempDir dir;
     const std::string deb = release::BuildPackage(dir.Path());
     ASSERT_FALSE(deb.empty());
-    std::string field;
-    ASSERT_EQ(e2e::Run({"dpkg-deb", "-f", deb, "Recommends"}, &field), 0);
-    EXPECT_EQ(field, "libcap2-bin\n");
+    const kit::Ran field = kit::RunProgram({"dpkg-deb", "-f", deb, "Recommends"});
+    ASSERT_EQ(field.status, 0);
+    EXPECT_EQ(field.out, "libcap2-bin\n");
     const std::string script = dir.Path() + "/control/postinst";
-    ASSERT_EQ(e2e::Run({"dpkg-deb", "-e", deb, dir.Path() + "/control"}), 0);
+    ASSERT_EQ(kit::RunProgram({"dpkg-deb", "-e", deb, dir.Path() + "/control"}).status, 0);
     EXPECT_EQ(fs::status(script).permissions() & fs::perms::mask, fs::perms(0755));
     const std::string root = dir.Path() + "/root";
-    ASSERT_EQ(e2e::Run({"dpkg-deb", "-x", deb, root}), 0);
+    ASSERT_EQ(kit::RunProgram({"dpkg-deb", "-x", deb, root}).status, 0);
     const std::string program = root + "/usr/bin/agentmon";
     const bool canLook = Have("getcap");
 

@@ -1,7 +1,7 @@
 // The box that Connect shows when traps cannot come in: the port, the reason,
 // and the ways out that fit the reason.
 #include "snmp/TrapPortAdvice.h"
-#include "fakes/FakeWinSnmp.h"
+#include "tests/fakes/FakeWinSnmp.h"
 
 #include <gtest/gtest.h>
 

@@ -2,11 +2,11 @@
 // clipboard as an operator does it: a dotted address fills all four fields
 // from whichever field it is pasted into; anything else with a dot is refused
 // whole and the old address stays, so nobody polls a device they did not name.
-#include "fakes/FakeWinSnmp.h"
 #include "platform/wnd/IPAddressCtrl.h"
 #include "res/ResourceModule.h"
-#include "snmp/DialogDriver.h"
-#include "support/BoxRecorder.h"
+#include "tests/fakes/FakeWinSnmp.h"
+#include "tests/support/BoxRecorder.h"
+#include "tests/support/DialogDriver.h"
 
 #include <QApplication>
 #include <QClipboard>

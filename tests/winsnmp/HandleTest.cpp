@@ -2,8 +2,8 @@
 // SnmpCleanup; what SnmpGetVb hands out stays the list's.
 #include "platform/winsnmp/SnmpSettings.h"
 #include "platform/winsnmp/WinSnmp.h"
-#include "winsnmp/LayerCalls.h"
-#include "winsnmp/Process.h"
+#include "tests/support/Loopback.h"
+#include "tests/winsnmp/LayerCalls.h"
 
 #include <cstring>
 #include <gtest/gtest.h>
@@ -12,7 +12,6 @@
 
 namespace {
 
-using winsnmp::test::freeUdpPort;
 using winsnmp::test::MakeContext;
 using winsnmp::test::MakeNullBinding;
 
@@ -21,7 +20,7 @@ protected:
     void SetUp() override {
         // Never the well-known ports: a registration that went through by
         // mistake would take port 162 of this machine.
-        SnmpConfigurePorts({freeUdpPort(), freeUdpPort()});
+        SnmpConfigurePorts({kit::FreeUdpPort(), kit::FreeUdpPort()});
         ASSERT_EQ(SnmpStartup(nullptr, nullptr, nullptr, nullptr, nullptr), SNMPAPI_SUCCESS);
         session = SnmpOpen(nullptr, 0);
         ASSERT_NE(session, 0u);

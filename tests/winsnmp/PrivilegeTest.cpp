@@ -6,7 +6,7 @@
 // skipped where such a user may bind port 162 anyway.
 #include "platform/winsnmp/SnmpSettings.h"
 #include "platform/winsnmp/WinSnmp.h"
-#include "winsnmp/TrapRegistration.h"
+#include "tests/winsnmp/TrapRegistration.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Asks the SNMP layer for traps on UDP port 162, once, and exits 0 when the
 // trap socket opened, 3 when it did not. The privilege test runs a copy of it
 // as the user nobody, with and without the capability the package grants.
-#include "winsnmp/TrapRegistration.h"
+#include "tests/winsnmp/TrapRegistration.h"
 
 #include <unistd.h>
 
