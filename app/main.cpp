@@ -3,6 +3,8 @@
 #include "app/Options.h"
 #include "app/ShownHook.h"
 #include "desk/Desk.h"
+#include "desk/NotifyFeature.h"
+#include "desk/RecordFeature.h"
 #include "platform/winsnmp/SnmpSettings.h"
 #include "res/ResourceModule.h"
 #include "res/VersionInfo.h"
@@ -11,6 +13,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <system_error>
 
 int main(int argc, char** argv) {
@@ -54,6 +57,10 @@ int main(int argc, char** argv) {
         AfxSetResourceModule(&AgentmonResourceModule());
         QGuiApplication::setDesktopFileName(QStringLiteral("agentmon"));
         desk::Desk desk;
+        desk.Add(std::make_unique<desk::RecordFeature>(options.logPath));
+        if (options.notify) {
+            desk.Add(std::make_unique<desk::NotifyFeature>(desk::MakeDesktopNotifier()));
+        }
         startup.watcher = desk.Watcher();
         theApp.SetStartupOptions(startup);
         InstallShownHookFromEnvironment();
