@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -25,6 +26,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 
 namespace desk {
 
@@ -33,12 +35,32 @@ namespace {
 // Widths that show a typical row of each column.
 constexpr std::array<int, record::kColumnCount> kWidths = {170, 130, 70, 100, 260, 420, 200};
 
+// Ctrl+C copies whole rows, not the one cell a tree view would copy.
+class LogView final : public QTreeView {
+public:
+    LogView(QWidget* parent, std::function<void()> copy)
+        : QTreeView(parent), m_copy(std::move(copy)) {}
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->matches(QKeySequence::Copy)) {
+            m_copy();
+            event->accept();
+            return;
+        }
+        QTreeView::keyPressEvent(event);
+    }
+
+private:
+    std::function<void()> m_copy;
+};
+
 } // namespace
 
 TrapLogWindow::TrapLogWindow(const record::TrapLog& log)
-    : m_log(log), m_model(log), m_filterBox(new QLineEdit(this)), m_view(new QTreeView(this)),
-      m_refused(new QLabel(this)), m_counts(new QLabel(this)),
-      m_copy(new QPushButton(QStringLiteral("&Copy"), this)),
+    : m_log(log), m_model(log), m_filterBox(new QLineEdit(this)),
+      m_view(new LogView(this, [this] { CopySelected(); })), m_refused(new QLabel(this)),
+      m_counts(new QLabel(this)), m_copy(new QPushButton(QStringLiteral("&Copy"), this)),
       m_save(new QPushButton(QStringLiteral("&Save as CSV…"), this)),
       m_close(new QPushButton(QStringLiteral("Close"), this)) {
     setObjectName(QStringLiteral("TrapLogWindow"));
@@ -87,14 +109,10 @@ TrapLogWindow::TrapLogWindow(const record::TrapLog& log)
     connect(m_save, &QPushButton::clicked, this, &TrapLogWindow::SaveCsv);
     connect(m_close, &QPushButton::clicked, this, &QWidget::close);
 
-    // The view's own keys and context menu do what the buttons do.
-    auto* copy = new QAction(QStringLiteral("Copy"), m_view);
-    copy->setShortcut(QKeySequence::Copy);
-    copy->setShortcutContext(Qt::WidgetShortcut);
+    // The view's menu does what the buttons and its keys (Ctrl+C, Ctrl+A) do.
+    auto* copy = new QAction(QStringLiteral("Copy\tCtrl+C"), m_view);
     connect(copy, &QAction::triggered, this, &TrapLogWindow::CopySelected);
-    auto* selectAll = new QAction(QStringLiteral("Select all"), m_view);
-    selectAll->setShortcut(QKeySequence::SelectAll);
-    selectAll->setShortcutContext(Qt::WidgetShortcut);
+    auto* selectAll = new QAction(QStringLiteral("Select all\tCtrl+A"), m_view);
     connect(selectAll, &QAction::triggered, m_view, &QAbstractItemView::selectAll);
     auto* save = new QAction(QStringLiteral("Save as CSV…"), m_view);
     connect(save, &QAction::triggered, this, &TrapLogWindow::SaveCsv);
@@ -106,8 +124,6 @@ TrapLogWindow::TrapLogWindow(const record::TrapLog& log)
         m_filterBox->setFocus(Qt::ShortcutFocusReason);
         m_filterBox->selectAll();
     });
-    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    connect(escape, &QShortcut::activated, this, &QWidget::close);
 
     auto* top = new QHBoxLayout;
     top->addWidget(filterLabel);
@@ -129,6 +145,14 @@ TrapLogWindow::TrapLogWindow(const record::TrapLog& log)
     setTabOrder(m_save, m_close);
     resize(1100, 420);
     Sync();
+}
+
+void TrapLogWindow::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void TrapLogWindow::Sync() {

@@ -29,6 +29,9 @@ public:
     // Asks for a file and writes the rows shown (after the filter) as CSV.
     void SaveCsv();
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     std::string ShownCsv() const;
     void ShowCounts();
