@@ -100,6 +100,16 @@ private slots:
     void withoutABusNothingHappens();
 
 private:
+    // Returns once the service has seen every notification sent before:
+    // calls on one connection arrive in order.
+    void Barrier() {
+        QDBusMessage ask = QDBusMessage::createMethodCall(
+            QStringLiteral("org.freedesktop.Notifications"),
+            QStringLiteral("/org/freedesktop/Notifications"),
+            QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("GetCapabilities"));
+        QCOMPARE(QDBusConnection::sessionBus().call(ask, QDBus::BlockWithGui).type(),
+                 QDBusMessage::ReplyMessage);
+    }
     // The dialog with the notification feature, run with `steps`.
     void Run(const std::function<void(AgentMonitorDlgTestAccess&)>& steps);
     QStringList Summaries() const;
@@ -207,6 +217,8 @@ void NotifyTest::alarmsBecomingActiveAreNotifiedOncePerTick() {
         d.Tick();
         fake::Queue(Trap(kClearEvent, {kX}));
         d.Tick();
+        Barrier();
+        QCOMPARE(m_fake.calls.size(), 1);
         // Several alarms in one tick make one notification naming five of them.
         std::vector<std::string> many = {kX, kY};
         for (int i = 3; i <= 9; ++i) {
@@ -232,8 +244,8 @@ void NotifyTest::anAgentThatStopsAnsweringIsNotifiedOnce() {
         d.Ticks(6);
         fake::Queue(Answer(kUpTime, fake::TimeTicks(1)));
         d.Tick(); // takes the answer, sends a request
-        d.Ticks(3);
-        QCoreApplication::processEvents();
+        d.Ticks(2);
+        Barrier();
         QVERIFY(m_fake.calls.isEmpty());
         d.Tick(); // the fourth request without an answer
         QTRY_COMPARE(Summaries(), QStringList{"The agent 127.0.0.1 stopped answering"});
