@@ -6,6 +6,15 @@
 
 namespace desk {
 
+namespace {
+
+// A cell shows at most this many characters: laying out text that is cut
+// off anyway is what repainting the rows costs most. The tooltip, copies and
+// CSV have it all.
+constexpr qsizetype kShownCharacters = 200;
+
+} // namespace
+
 TrapLogModel::TrapLogModel(const record::TrapLog& log, QObject* parent)
     : QAbstractTableModel(parent), m_log(log), m_first(log.Dropped()) {}
 
@@ -25,7 +34,10 @@ const record::LogEntry* TrapLogModel::Entry(int row) const {
 }
 
 QVariant TrapLogModel::data(const QModelIndex& index, int role) const {
-    if (role != Qt::DisplayRole && role != Qt::ToolTipRole) {
+    if (role != Qt::DisplayRole && role != Qt::ToolTipRole && role != kFullTextRole) {
+        return {};
+    }
+    if (role == Qt::ToolTipRole && index.column() != record::kBindings) {
         return {};
     }
     const record::LogEntry* entry = Entry(index.row());
@@ -34,11 +46,11 @@ QVariant TrapLogModel::data(const QModelIndex& index, int role) const {
     }
     QString text = QString::fromStdString(record::CellText(*entry, index.column()));
     if (role == Qt::ToolTipRole) {
-        if (index.column() != record::kBindings) {
-            return {};
-        }
         // One binding a line, as they are long.
         text.replace(QStringLiteral("; "), QStringLiteral("\n"));
+    } else if (role == Qt::DisplayRole && text.size() > kShownCharacters) {
+        text.truncate(kShownCharacters);
+        text += QChar(0x2026);
     }
     return text;
 }

@@ -14,6 +14,9 @@ namespace desk {
 
 class TrapLogModel final : public QAbstractTableModel {
 public:
+    // A cell's whole text, for the filter; the display may be cut short.
+    static constexpr int kFullTextRole = Qt::UserRole;
+
     explicit TrapLogModel(const record::TrapLog& log, QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = {}) const override;

@@ -21,7 +21,7 @@
 #include <QSaveFile>
 #include <QScrollBar>
 #include <QShortcut>
-#include <QTreeView>
+#include <QTableView>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -36,10 +36,10 @@ namespace {
 constexpr std::array<int, record::kColumnCount> kWidths = {170, 130, 70, 100, 260, 420, 200};
 
 // Ctrl+C copies whole rows, not the one cell a tree view would copy.
-class LogView final : public QTreeView {
+class LogView final : public QTableView {
 public:
     LogView(QWidget* parent, std::function<void()> copy)
-        : QTreeView(parent), m_copy(std::move(copy)) {}
+        : QTableView(parent), m_copy(std::move(copy)) {}
 
 protected:
     void keyPressEvent(QKeyEvent* event) override {
@@ -48,7 +48,7 @@ protected:
             event->accept();
             return;
         }
-        QTreeView::keyPressEvent(event);
+        QTableView::keyPressEvent(event);
     }
 
 private:
@@ -70,6 +70,7 @@ TrapLogWindow::TrapLogWindow(const record::TrapLog& log)
 
     m_filter.setSourceModel(&m_model);
     m_filter.setFilterKeyColumn(-1);
+    m_filter.setFilterRole(TrapLogModel::kFullTextRole);
     m_filter.setFilterCaseSensitivity(Qt::CaseInsensitive);
 
     auto* filterLabel = new QLabel(QStringLiteral("&Filter:"), this);
@@ -84,14 +85,17 @@ TrapLogWindow::TrapLogWindow(const record::TrapLog& log)
     m_view->setObjectName(QStringLiteral("TrapLogView"));
     m_view->setAccessibleName(QStringLiteral("Trap log messages"));
     m_view->setModel(&m_filter);
-    m_view->setRootIsDecorated(false);
-    m_view->setItemsExpandable(false);
-    m_view->setUniformRowHeights(true); // no per-row measuring, whatever the count
+    m_view->verticalHeader()->hide();
+    // Every row as high as the first: nothing is measured per row.
+    m_view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_view->verticalHeader()->setDefaultSectionSize(m_view->fontMetrics().height() + 6);
+    m_view->setWordWrap(false);
+    m_view->setShowGrid(false);
     m_view->setAlternatingRowColors(true);
     m_view->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_view->setTextElideMode(Qt::ElideRight);
-    m_view->header()->setStretchLastSection(true);
+    m_view->horizontalHeader()->setStretchLastSection(true);
     for (int column = 0; column < record::kColumnCount; ++column) {
         m_view->setColumnWidth(column, kWidths[static_cast<std::size_t>(column)]);
     }

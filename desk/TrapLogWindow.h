@@ -12,7 +12,7 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QTreeView;
+class QTableView;
 
 namespace desk {
 
@@ -40,7 +40,7 @@ private:
     TrapLogModel m_model;
     QSortFilterProxyModel m_filter;
     QLineEdit* m_filterBox;
-    QTreeView* m_view;
+    QTableView* m_view;
     QLabel* m_refused;
     QLabel* m_counts;
     QPushButton* m_copy;

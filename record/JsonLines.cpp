@@ -12,11 +12,24 @@ namespace record {
 namespace {
 
 // Texts are valid UTF-8 already; only quotes, backslashes and control
-// characters need escaping.
-void AppendString(std::string& out, const std::string& text) {
+// characters need escaping. Runs of plain bytes go in at once.
+void AppendString(std::string& out, std::string_view text) {
     static constexpr char kDigits[] = "0123456789abcdef";
+    const auto plain = [](char c) {
+        return c != '"' && c != '\\' && static_cast<unsigned char>(c) >= 0x20;
+    };
     out += '"';
-    for (const char c : text) {
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t end = at;
+        while (end < text.size() && plain(text[end])) {
+            ++end;
+        }
+        out.append(text.data() + at, end - at);
+        if (end == text.size()) {
+            break;
+        }
+        const char c = text[end];
         const auto byte = static_cast<unsigned char>(c);
         if (c == '"' || c == '\\') {
             out += '\\';
@@ -27,74 +40,72 @@ void AppendString(std::string& out, const std::string& text) {
             out += "\\t";
         } else if (c == '\r') {
             out += "\\r";
-        } else if (byte < 0x20) {
+        } else {
             out += "\\u00";
             out += kDigits[byte >> 4];
             out += kDigits[byte & 0x0F];
-        } else {
-            out += c;
         }
+        at = end + 1;
     }
     out += '"';
 }
 
-void AppendField(std::string& out, const char* key) {
+// `key` is a literal such as "\"time\":".
+template <std::size_t N> void AppendField(std::string& out, const char (&key)[N]) {
     if (out.back() != '{') {
         out += ',';
     }
-    out += '"';
-    out += key;
-    out += "\":";
+    out.append(key, N - 1);
 }
 
 } // namespace
 
 void AppendJsonLine(const LogEntry& entry, std::string& out) {
     out += '{';
-    AppendField(out, "time");
+    AppendField(out, "\"time\":");
     AppendString(out, UtcTime(entry.timeMicros));
-    AppendField(out, "source");
+    AppendField(out, "\"source\":");
     if (entry.hasSource) {
         AppendString(out, AddressText(entry.address));
     } else {
         out += "null";
     }
-    AppendField(out, "port");
+    AppendField(out, "\"port\":");
     out += entry.hasSource ? std::to_string(entry.port) : std::string("null");
-    AppendField(out, "version");
+    AppendField(out, "\"version\":");
     AppendString(out, VersionText(entry.version));
-    AppendField(out, "pdu");
+    AppendField(out, "\"pdu\":");
     AppendString(out, PduText(entry.pdu));
-    AppendField(out, "notification");
-    AppendString(out, entry.notification);
-    AppendField(out, "notificationName");
-    const char* name = NotificationName(entry.notification);
+    AppendField(out, "\"notification\":");
+    AppendString(out, entry.Notification());
+    AppendField(out, "\"notificationName\":");
+    const char* name = NotificationName(entry.Notification());
     AppendString(out, name != nullptr ? name : "");
-    AppendField(out, "bindings");
+    AppendField(out, "\"bindings\":");
     out += '[';
-    for (std::size_t i = 0; i < entry.bindings.size(); ++i) {
-        out += i == 0 ? "{" : ",{";
-        AppendField(out, "oid");
-        AppendString(out, entry.bindings[i].oid);
-        AppendField(out, "value");
-        AppendString(out, entry.bindings[i].value);
+    entry.ForEachBinding([&out](const BindingView& binding) {
+        out += out.back() == '[' ? "{" : ",{";
+        AppendField(out, "\"oid\":");
+        AppendString(out, binding.oid);
+        AppendField(out, "\"value\":");
+        AppendString(out, binding.value);
         out += '}';
-    }
+    });
     out += ']';
-    AppendField(out, "actions");
+    AppendField(out, "\"actions\":");
     out += '[';
-    for (std::size_t i = 0; i < entry.actions.size(); ++i) {
-        out += i == 0 ? "{" : ",{";
-        AppendField(out, "action");
-        AppendString(out, ActionKey(entry.actions[i].kind));
-        AppendField(out, "oid");
-        AppendString(out, entry.actions[i].oid);
-        AppendField(out, "alarm");
-        AppendString(out, entry.actions[i].name);
+    entry.ForEachAction([&out](const ActionView& action) {
+        out += out.back() == '[' ? "{" : ",{";
+        AppendField(out, "\"action\":");
+        AppendString(out, ActionKey(action.kind));
+        AppendField(out, "\"oid\":");
+        AppendString(out, action.oid);
+        AppendField(out, "\"alarm\":");
+        AppendString(out, action.name);
         out += '}';
-    }
+    });
     out += ']';
-    AppendField(out, "did");
+    AppendField(out, "\"did\":");
     AppendString(out, DidText(entry));
     out += '}';
 }

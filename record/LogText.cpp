@@ -3,6 +3,7 @@
 #include "record/Utf8.h"
 #include "snmp/RenderValue.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 
@@ -28,11 +29,26 @@ Split SplitMicros(std::int64_t micros) {
     return {static_cast<std::time_t>(seconds), static_cast<int>(rest / 1000)};
 }
 
-std::string Format(const std::tm& t, int millis, const char* pattern) {
-    char text[64];
-    std::snprintf(text, sizeof text, pattern, t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour,
-                  t.tm_min, t.tm_sec, millis);
-    return text;
+void Digits(char* at, int value, int width) {
+    for (int i = width - 1; i >= 0; --i) {
+        at[i] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    }
+}
+
+// "YYYY-MM-DD?hh:mm:ss.mmm" with `between` for ?, then `after`; by hand, as
+// a time is written for every message logged.
+std::string Format(const std::tm& t, int millis, char between, const char* after) {
+    char text[] = "0000-00-00 00:00:00.000";
+    Digits(text, std::clamp(t.tm_year + 1900, 0, 9999), 4);
+    Digits(text + 5, t.tm_mon + 1, 2);
+    Digits(text + 8, t.tm_mday, 2);
+    text[10] = between;
+    Digits(text + 11, t.tm_hour, 2);
+    Digits(text + 14, t.tm_min, 2);
+    Digits(text + 17, t.tm_sec, 2);
+    Digits(text + 20, millis, 3);
+    return std::string(text, sizeof text - 1) + after;
 }
 
 bool IsOctets(smiUINT32 syntax) {
@@ -79,20 +95,21 @@ std::string CellText(const LogEntry& entry, int column) {
     case kPdu:
         return PduText(entry.pdu);
     case kNotification: {
-        const char* name = NotificationName(entry.notification);
-        return name != nullptr ? std::string(name) + " (" + entry.notification + ")"
-                               : entry.notification;
+        const std::string_view oid = entry.Notification();
+        const char* name = NotificationName(oid);
+        return name != nullptr ? std::string(name) + " (" + std::string(oid) + ")"
+                               : std::string(oid);
     }
     case kBindings: {
         std::string text;
-        for (const LoggedBinding& binding : entry.bindings) {
+        entry.ForEachBinding([&](const BindingView& binding) {
             if (!text.empty()) {
                 text += "; ";
             }
             text += binding.oid;
             text += " = ";
             text += binding.value;
-        }
+        });
         return text;
     }
     case kDid:
@@ -114,14 +131,14 @@ std::string LocalTime(std::int64_t micros) {
     const Split split = SplitMicros(micros);
     std::tm t{};
     localtime_r(&split.seconds, &t);
-    return Format(t, split.millis, "%04d-%02d-%02d %02d:%02d:%02d.%03d");
+    return Format(t, split.millis, ' ', "");
 }
 
 std::string UtcTime(std::int64_t micros) {
     const Split split = SplitMicros(micros);
     std::tm t{};
     gmtime_r(&split.seconds, &t);
-    return Format(t, split.millis, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ");
+    return Format(t, split.millis, 'T', "Z");
 }
 
 std::string AddressText(std::uint32_t address) {
@@ -168,8 +185,8 @@ const char* NotificationName(std::string_view oid) {
     return nullptr;
 }
 
-std::string ActionText(const Action& action) {
-    const std::string quoted = "\"" + action.name + "\"";
+std::string ActionText(const ActionView& action) {
+    const std::string quoted = "\"" + std::string(action.name) + "\"";
     switch (action.kind) {
     case ActionKind::Set:
         return "set " + quoted;
@@ -182,21 +199,21 @@ std::string ActionText(const Action& action) {
     case ActionKind::TableFull:
         return "no free slot for " + quoted;
     case ActionKind::NoSuchAlarm:
-        return "no alarm " + action.oid;
+        return "no alarm " + std::string(action.oid);
     }
     return {};
 }
 
 std::string DidText(const LogEntry& entry) {
     std::string text;
-    for (const Action& action : entry.actions) {
+    entry.ForEachAction([&](const ActionView& action) {
         if (Concerns(action.kind)) {
             if (!text.empty()) {
                 text += "; ";
             }
             text += ActionText(action);
         }
-    }
+    });
     if (text.empty()) {
         text = "matched no alarm";
     }

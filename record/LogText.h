@@ -33,7 +33,7 @@ const char* NotificationName(std::string_view oid);
 
 // What the program did, in words: `set "Fan failure"; cleared "Door open"`,
 // "matched no alarm", "inform answered".
-std::string ActionText(const Action& action);
+std::string ActionText(const ActionView& action);
 std::string DidText(const LogEntry& entry);
 // The key of an action in a JSON line.
 const char* ActionKey(ActionKind kind);

@@ -69,7 +69,7 @@ void TrapRecorder::MessageTaken(const watch::MessageInfo& info) {
     if (!m_open) {
         return;
     }
-    m_entry = LogEntry{};
+    m_entry.Clear();
     m_entry.pdu = info.type;
     m_entry.hasSource = info.hasOrigin;
     if (info.hasOrigin) {
@@ -79,30 +79,24 @@ void TrapRecorder::MessageTaken(const watch::MessageInfo& info) {
     }
     m_entry.timeMicros =
         info.hasOrigin && info.origin.arrivalMicros != 0 ? info.origin.arrivalMicros : NowMicros();
-    m_entry.bindings.reserve(info.bindingCount);
 }
 
 void TrapRecorder::BindingRead(smiUINT32, const smiOID& name, const smiVALUE& value) {
     if (!m_open) {
         return;
     }
-    LoggedBinding binding;
-    binding.oid = OidText(name);
+    const std::string oid = OidText(name);
     if (value.syntax == SNMP_SYNTAX_OID) {
         // Rendered here rather than by the Data list's rule, which gives up
         // on texts longer than its buffer: the log shows what fits.
-        std::string text = OidText(value.value.oid);
-        if (binding.oid == kSnmpTrapOid) {
-            m_entry.notification = text;
+        const std::string text = OidText(value.value.oid);
+        if (oid == kSnmpTrapOid) {
+            m_entry.SetNotification(text);
         }
-        if (text.size() > kValueTextSize - 1) {
-            text.resize(kValueTextSize - 1);
-        }
-        binding.value = std::move(text);
+        m_entry.AddBinding(oid, std::string_view(text).substr(0, kValueTextSize - 1));
     } else {
-        binding.value = LogValueText(value);
+        m_entry.AddBinding(oid, LogValueText(value));
     }
-    m_entry.bindings.push_back(std::move(binding));
 }
 
 void TrapRecorder::TrapBindingRead(const watch::TrapBinding& binding) {
@@ -110,9 +104,9 @@ void TrapRecorder::TrapBindingRead(const watch::TrapBinding& binding) {
     if (!m_open || !ToAction(binding.step, kind)) {
         return;
     }
-    Action action{kind, binding.oid, ValidUtf8(binding.name)};
+    const Action action{kind, binding.oid, ValidUtf8(binding.name)};
     m_times.Note(action, m_entry.timeMicros);
-    m_entry.actions.push_back(std::move(action));
+    m_entry.AddAction(action.kind, action.oid, action.name);
 }
 
 void TrapRecorder::MessageDone() {
@@ -120,7 +114,8 @@ void TrapRecorder::MessageDone() {
         return;
     }
     m_open = false;
-    const LogEntry& kept = m_log.Append(std::move(m_entry));
+    // A copy holds exactly its texts; m_entry keeps its room for the next one.
+    const LogEntry& kept = m_log.Append(LogEntry(m_entry));
     if (m_logged) {
         m_logged(kept);
     }

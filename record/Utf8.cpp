@@ -63,17 +63,19 @@ bool IsPrintableText(std::string_view bytes) {
 std::string ValidUtf8(std::string_view bytes) {
     std::string text;
     text.reserve(bytes.size());
+    std::size_t run = 0; // where the valid bytes not yet copied begin
     for (std::size_t at = 0; at < bytes.size();) {
         char32_t code = 0;
         const std::size_t length = Sequence(bytes, at, code);
-        if (length == 0) {
-            text += "\xEF\xBF\xBD";
-            ++at;
-        } else {
-            text.append(bytes.substr(at, length));
+        if (length != 0) {
             at += length;
+            continue;
         }
+        text.append(bytes.substr(run, at - run));
+        text += "\xEF\xBF\xBD";
+        run = ++at;
     }
+    text.append(bytes.substr(run));
     return text;
 }
 

@@ -128,6 +128,7 @@ private slots:
     void boundedWithACountOfTheDropped();
     void followsTheBottomOnlyWhileAtIt();
     void filterCopyAndSaveAsCsv();
+    void longCellsAreCutOnTheScreenOnly();
     void refusedMessagesAreCountedByReason();
     void eventsRowsTellTheirTimesAndStayAsTheyWere();
     void logFileThatCannotBeUsedIsReportedOnce_data();
@@ -150,7 +151,7 @@ void RecordFeatureTest::rowsShowWhatEachMessageDid() {
         QVERIFY(window->parentWidget() == nullptr); // not one of the dialog's children
         QCOMPARE(window->windowTitle(), QStringLiteral("Trap log"));
         QCOMPARE(Rows(window), EveryKindRows());
-        const QAbstractItemModel* model = Child<QTreeView>(window, "TrapLogView")->model();
+        const QAbstractItemModel* model = Child<QTableView>(window, "TrapLogView")->model();
         QStringList headings;
         for (int column = 0; column < model->columnCount(); ++column) {
             headings << model->headerData(column, Qt::Horizontal).toString();
@@ -274,7 +275,7 @@ void RecordFeatureTest::followsTheBottomOnlyWhileAtIt() {
         desk::TrapLogWindow* window = r.record->Window();
         window->resize(700, 300);
         QTRY_VERIFY(window->isVisible());
-        auto* view = Child<QTreeView>(window, "TrapLogView");
+        auto* view = Child<QTableView>(window, "TrapLogView");
         QScrollBar* bar = view->verticalScrollBar();
         const auto lastRowShown = [&] {
             const QModelIndex last = view->model()->index(view->model()->rowCount() - 1, 0);
@@ -319,7 +320,7 @@ void RecordFeatureTest::filterCopyAndSaveAsCsv() {
         QCOMPARE(Rows(window), (QStringList{all[0], all[1], all[2]}));
 
         // Copy: the selected rows, in the order shown, one tab-separated line each.
-        auto* view = Child<QTreeView>(window, "TrapLogView");
+        auto* view = Child<QTableView>(window, "TrapLogView");
         QTRY_COMPARE(QApplication::activeWindow(), window);
         view->setFocus();
         view->selectionModel()->select(view->model()->index(2, 0),
@@ -383,6 +384,33 @@ void RecordFeatureTest::filterCopyAndSaveAsCsv() {
             QTest::mouseClick(Child<QPushButton>(window, "TrapLogSave"), Qt::LeftButton);
         }
         QCOMPARE(f.boxes.Boxes().size(), std::size_t{1});
+    });
+}
+
+void RecordFeatureTest::longCellsAreCutOnTheScreenOnly() {
+    DialogFixture f;
+    RecordedDialog r;
+    r.Run([&](AgentMonitorDlgTestAccess& d) {
+        fake::Message trap = Trap(kLinkDown, {});
+        const std::string text = std::string(300, 'a') + "needle";
+        trap.bindings.push_back({"1.3.6.1.2.1.2.2.1.2.2", fake::Octets(text)});
+        Deliver(d, {At(trap, 1)});
+        r.record->OpenWindow();
+        desk::TrapLogWindow* window = r.record->Window();
+        auto* view = Child<QTableView>(window, "TrapLogView");
+        const QModelIndex bindings = view->model()->index(0, 5);
+        const QString full = QStringLiteral("1.3.6.1.2.1.1.3.0 = 4200; 1.3.6.1.6.3.1.1.4.1.0 = "
+                                            "1.3.6.1.6.3.1.1.5.3; 1.3.6.1.2.1.2.2.1.2.2 = ") +
+                             QString::fromStdString(text);
+        QCOMPARE(bindings.data().toString(), full.left(200) + QChar(0x2026));
+        QCOMPARE(bindings.data(Qt::ToolTipRole).toString(),
+                 QString(full).replace(QStringLiteral("; "), QStringLiteral("\n")));
+        // The filter and the copy see it all.
+        QTest::keyClicks(Child<QLineEdit>(window, "TrapLogFilter"), "needle");
+        QCOMPARE(view->model()->rowCount(), 1);
+        view->selectAll();
+        window->CopySelected();
+        QVERIFY(QApplication::clipboard()->text().contains(full));
     });
 }
 

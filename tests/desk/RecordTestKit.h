@@ -10,7 +10,7 @@
 #include <QAbstractItemModel>
 #include <QLabel>
 #include <QMenu>
-#include <QTreeView>
+#include <QTableView>
 #include <QtTest>
 
 #include <memory>
@@ -78,7 +78,7 @@ template <typename T> T* Child(QWidget* window, const char* name) {
 // The rows the window shows, each as its cells joined by " | ".
 inline QStringList Rows(QWidget* window) {
     QStringList rows;
-    auto* view = Child<QTreeView>(window, "TrapLogView");
+    auto* view = Child<QTableView>(window, "TrapLogView");
     if (view == nullptr) {
         return rows;
     }

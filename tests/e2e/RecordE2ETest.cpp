@@ -14,7 +14,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
-#include <QTreeView>
+#include <QTableView>
 #include <QtTest>
 
 #include <fstream>
@@ -65,15 +65,15 @@ QList<QJsonObject> JsonLines(const std::string& path) {
     return objects;
 }
 
-// The window's cells, row by row.
+// The window's cells, row by row, whole (the screen may cut long ones).
 QList<QStringList> Cells(desk::TrapLogWindow* window) {
     QList<QStringList> rows;
-    auto* view = window->findChild<QTreeView*>(QStringLiteral("TrapLogView"));
+    auto* view = window->findChild<QTableView*>(QStringLiteral("TrapLogView"));
     const QAbstractItemModel* model = view->model();
     for (int row = 0; row < model->rowCount(); ++row) {
         QStringList cells;
         for (int column = 0; column < model->columnCount(); ++column) {
-            cells << model->index(row, column).data().toString();
+            cells << model->index(row, column).data(desk::TrapLogModel::kFullTextRole).toString();
         }
         rows << cells;
     }
@@ -169,7 +169,7 @@ void RecordE2ETest::everyMessageIsLoggedAndEveryRefusalCounted() {
                     qPrintable(refused));
                 shown += refused.toStdString() + "\n";
 
-                auto* view = window->findChild<QTreeView*>(QStringLiteral("TrapLogView"));
+                auto* view = window->findChild<QTableView*>(QStringLiteral("TrapLogView"));
                 view->selectAll();
                 window->CopySelected();
                 shown += QApplication::clipboard()->text().toStdString();

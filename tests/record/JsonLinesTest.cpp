@@ -19,7 +19,7 @@
 
 namespace {
 
-record::LogEntry Sample(int n) {
+record::LogEntry Sample(int n, bool notified = true, bool set = true) {
     record::LogEntry entry;
     entry.timeMicros = 1700000000123456 + n * 1000;
     entry.hasSource = true;
@@ -27,11 +27,15 @@ record::LogEntry Sample(int n) {
     entry.port = static_cast<std::uint16_t>(40000 + n);
     entry.version = 1;
     entry.pdu = SNMP_PDU_TRAP;
-    entry.notification = "1.3.6.1.4.1.476.1.42.3.3.0.1";
-    entry.bindings = {{"1.3.6.1.2.1.1.3.0", "4200"},
-                      {"1.3.6.1.6.3.1.1.4.1.0", "1.3.6.1.4.1.476.1.42.3.3.0.1"},
-                      {"1.3.6.1.4.1.476.1.42.3.4.1.1", "1.3.6.1.4.1.476.1.42.3.4.1.1"}};
-    entry.actions = {{record::ActionKind::Set, "1.3.6.1.4.1.476.1.42.3.4.1.1", "Fan \"A\"\\1"}};
+    entry.AddBinding("1.3.6.1.2.1.1.3.0", "4200");
+    entry.AddBinding("1.3.6.1.6.3.1.1.4.1.0", "1.3.6.1.4.1.476.1.42.3.3.0.1");
+    if (notified) {
+        entry.SetNotification("1.3.6.1.4.1.476.1.42.3.3.0.1");
+    }
+    entry.AddBinding("1.3.6.1.4.1.476.1.42.3.4.1.1", "1.3.6.1.4.1.476.1.42.3.4.1.1");
+    if (set) {
+        entry.AddAction(record::ActionKind::Set, "1.3.6.1.4.1.476.1.42.3.4.1.1", "Fan \"A\"\\1");
+    }
     return entry;
 }
 
@@ -79,17 +83,15 @@ TEST(JsonLines, EachMessageIsOneObjectWithItsFieldsInOrder) {
     const std::string path = dir.Path() + "/traps.jsonl";
     record::JsonLinesFile file;
     ASSERT_TRUE(file.Open(path)) << file.Error();
-    record::LogEntry v1 = Sample(1);
+    record::LogEntry v1 = Sample(1, true, false);
     v1.version = 0;
     v1.pdu = SNMP_PDU_V1TRAP;
-    v1.notification = "1.3.6.1.6.3.1.1.5.3";
-    v1.bindings.push_back({"1.3.6.1.4.1.9.1", "tab\there, \"quoted\" \\ done"});
-    v1.actions = {{record::ActionKind::NoSuchAlarm, "1.3.6.1.4.1.9.2", ""}};
-    record::LogEntry unknown = Sample(2);
+    v1.SetNotification("1.3.6.1.6.3.1.1.5.3"); // the last one counts
+    v1.AddBinding("1.3.6.1.4.1.9.1", "tab\there, \"quoted\" \\ done");
+    v1.AddAction(record::ActionKind::NoSuchAlarm, "1.3.6.1.4.1.9.2", "");
+    record::LogEntry unknown = Sample(2, false, false);
     unknown.hasSource = false;
     unknown.pdu = SNMP_PDU_INFORM;
-    unknown.notification = "";
-    unknown.actions.clear();
     for (const record::LogEntry& entry : {Sample(0), v1, unknown}) {
         ASSERT_TRUE(file.Write(entry)) << file.Error();
         // Written through at once: the line is in the file before the next one.

@@ -215,7 +215,9 @@ TEST(LogText, WhatTheProgramDidInWords) {
         SCOPED_TRACE(c.what);
         record::LogEntry entry;
         entry.pdu = c.pdu;
-        entry.actions = c.actions;
+        for (const record::Action& action : c.actions) {
+            entry.AddAction(action.kind, action.oid, action.name);
+        }
         EXPECT_EQ(record::DidText(entry), c.text);
     }
 }
@@ -229,10 +231,10 @@ TEST(LogText, OneRowOfCells) {
     entry.port = 40162;
     entry.version = 0;
     entry.pdu = SNMP_PDU_V1TRAP;
-    entry.notification = "1.3.6.1.6.3.1.1.5.3";
-    entry.bindings = {{"1.3.6.1.2.1.1.3.0", "4200"},
-                      {"1.3.6.1.6.3.1.1.4.1.0", "1.3.6.1.6.3.1.1.5.3"},
-                      {"1.3.6.1.2.1.2.2.1.1.2", "2"}};
+    entry.AddBinding("1.3.6.1.2.1.1.3.0", "4200");
+    entry.AddBinding("1.3.6.1.6.3.1.1.4.1.0", "1.3.6.1.6.3.1.1.5.3");
+    entry.SetNotification("1.3.6.1.6.3.1.1.5.3");
+    entry.AddBinding("1.3.6.1.2.1.2.2.1.1.2", "2");
     const std::array<std::string, record::kColumnCount> expected = {
         "2023-11-14 22:13:20.123",
         "127.0.0.1:40162",
@@ -247,7 +249,7 @@ TEST(LogText, OneRowOfCells) {
     entry.hasSource = false;
     entry.version = 1;
     entry.pdu = SNMP_PDU_INFORM;
-    entry.notification = "1.3.6.1.4.1.9.9.1";
+    entry.SetNotification("1.3.6.1.4.1.9.9.1");
     EXPECT_EQ(record::CellText(entry, record::kSource), "");
     EXPECT_EQ(record::CellText(entry, record::kVersion), "SNMPv2c");
     EXPECT_EQ(record::CellText(entry, record::kPdu), "Inform");

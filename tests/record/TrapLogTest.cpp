@@ -68,3 +68,40 @@ TEST(TrapLog, TheDefaultKeepsTenThousand) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(LogEntry, KeepsBindingsActionsAndTheLastNotificationInOrder) {
+    record::LogEntry entry;
+    EXPECT_EQ(entry.Notification(), "");
+    entry.AddBinding("1.3.6.1.2.1.1.3.0", "4200");
+    entry.SetNotification("1.3.6.1.6.3.1.1.5.3");
+    entry.AddAction(record::ActionKind::Cleared, "1.9.1", "Door");
+    entry.AddBinding("1.9.1", "");
+    entry.SetNotification("1.3.6.1.6.3.1.1.5.4");
+    entry.AddAction(record::ActionKind::TableFull, "1.9.2", "");
+    entry.AddBinding("1.9.3", std::string("cut\0here", 8)); // a NUL ends a text
+    std::vector<std::string> seen;
+    entry.ForEachBinding([&](const record::BindingView& b) {
+        seen.push_back(std::string(b.oid) + "=" + std::string(b.value));
+    });
+    entry.ForEachAction([&](const record::ActionView& a) {
+        seen.push_back(std::to_string(static_cast<int>(a.kind)) + " " + std::string(a.oid) + " " +
+                       std::string(a.name));
+    });
+    EXPECT_EQ(seen, (std::vector<std::string>{"1.3.6.1.2.1.1.3.0=4200", "1.9.1=", "1.9.3=cut",
+                                              "2 1.9.1 Door", "4 1.9.2 "}));
+    EXPECT_EQ(entry.Notification(), "1.3.6.1.6.3.1.1.5.4");
+    EXPECT_EQ(entry.BindingCount(), 3u);
+    EXPECT_EQ(entry.ActionCount(), 2u);
+
+    const record::LogEntry copy = entry;
+    entry.Clear();
+    EXPECT_EQ(entry.Notification(), "");
+    EXPECT_EQ(entry.BindingCount(), 0u);
+    entry.ForEachBinding([](const record::BindingView&) { ADD_FAILURE() << "a binding left"; });
+    EXPECT_EQ(copy.Notification(), "1.3.6.1.6.3.1.1.5.4");
+    EXPECT_EQ(copy.BindingCount(), 3u);
+}
+
+} // namespace
