@@ -1,12 +1,13 @@
-// trap_log_memory: the resident memory the trap log adds, from /proc: the
-// log filled with 10,000 typical messages, the window shown with all of
-// them, and 20,000 more (the ring keeps its size). Offscreen.
+// trap_log_memory [--json FILE]: the resident memory the trap log adds, from
+// /proc: the log filled with 10,000 typical messages, the window shown with
+// all of them, and 20,000 more (the ring keeps its size). Offscreen.
 #include "bench/TrapLogSample.h"
 #include "desk/TrapLogWindow.h"
 
 #include <QApplication>
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <unistd.h>
 
@@ -71,5 +72,11 @@ int main(int argc, char** argv) {
     std::printf("window showing them: %ld KiB more\n", shown - filled);
     std::printf("20000 more messages through the full ring: %ld KiB more\n", after - shown);
     std::printf("total: %ld KiB\n", after - start);
+    if (argc == 3 && std::strcmp(argv[1], "--json") == 0) {
+        std::ofstream json(argv[2]);
+        json << "{\"messages\": " << log.Size() << ", \"log_kib\": " << filled - start
+             << ", \"empty_window_kib\": " << emptyWindow << ", \"rows_kib\": " << shown - filled
+             << ", \"after_20000_more_kib\": " << after - shown << "}\n";
+    }
     return 0;
 }
