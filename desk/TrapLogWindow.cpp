@@ -33,7 +33,7 @@ namespace desk {
 namespace {
 
 // Widths that show a typical row of each column.
-constexpr std::array<int, record::kColumnCount> kWidths = {170, 130, 70, 100, 260, 420, 200};
+constexpr std::array<int, record::kColumnCount> kWidths = {165, 125, 65, 95, 255, 210, 420};
 
 // Ctrl+C copies whole rows, not the one cell a tree view would copy.
 class LogView final : public QTableView {

@@ -12,7 +12,8 @@
 
 namespace record {
 
-enum Column { kTime, kSource, kVersion, kPdu, kNotification, kBindings, kDid, kColumnCount };
+// What the program did comes before the bindings, which are long.
+enum Column { kTime, kSource, kVersion, kPdu, kNotification, kDid, kBindings, kColumnCount };
 
 // The heading of a column in the window and the first line of a CSV file.
 const char* ColumnTitle(int column);

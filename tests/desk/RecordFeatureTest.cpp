@@ -66,26 +66,25 @@ std::vector<fake::Message> EveryKind() {
 QStringList EveryKindRows() {
     const QString v2 = QStringLiteral("SNMPv2c | SNMPv2-Trap");
     return {
-        Row({"2023-11-14 22:13:20.001", "127.0.0.1:40000", v2, kSetName, kSetText + Named(kX),
-             "set \"Fan failure\""}),
-        Row({"2023-11-14 22:13:20.002", "127.0.0.1:40000", v2, kSetName, kSetText + Named(kX),
-             "already active \"Fan failure\""}),
+        Row({"2023-11-14 22:13:20.001", "127.0.0.1:40000", v2, kSetName, "set \"Fan failure\"",
+             kSetText + Named(kX)}),
+        Row({"2023-11-14 22:13:20.002", "127.0.0.1:40000", v2, kSetName,
+             "already active \"Fan failure\"", kSetText + Named(kX)}),
         Row({"2023-11-14 22:13:20.003", "127.0.0.1:40000", v2, kClearName,
-             kClearText + Named(kX) + "; " + Named(kY),
-             "cleared \"Fan failure\"; not active \"Door \"open\"\""}),
+             "cleared \"Fan failure\"; not active \"Door \"open\"\"",
+             kClearText + Named(kX) + "; " + Named(kY)}),
         Row({"2023-11-14 22:13:20.004", "127.0.0.1:40000", v2, "linkDown (1.3.6.1.6.3.1.1.5.3)",
+             "matched no alarm",
              "1.3.6.1.2.1.1.3.0 = 4200; 1.3.6.1.6.3.1.1.4.1.0 = 1.3.6.1.6.3.1.1.5.3; "
              "1.3.6.1.2.1.2.2.1.1.2 = 2; 1.3.6.1.2.1.2.2.1.2.2 = eth0; "
-             "1.3.6.1.2.1.2.2.1.6.2 = 0x001AFF",
-             "matched no alarm"}),
+             "1.3.6.1.2.1.2.2.1.6.2 = 0x001AFF"}),
         Row({"2023-11-14 22:13:20.005", "127.0.0.1:16200", "SNMPv1 | SNMPv1 Trap", kSetName,
-             kSetText + Named(kY), "set \"Door \"open\"\""}),
+             "set \"Door \"open\"\"", kSetText + Named(kY)}),
         Row({"2023-11-14 22:13:20.006", "127.0.0.1:40006", "SNMPv2c | Inform",
-             "linkUp (1.3.6.1.6.3.1.1.5.4)",
-             "1.3.6.1.2.1.1.3.0 = 4200; 1.3.6.1.6.3.1.1.4.1.0 = 1.3.6.1.6.3.1.1.5.4",
-             "matched no alarm; inform answered"}),
-        Row({"2023-11-14 22:13:20.008", "127.0.0.1:40000", v2, "", "1.3.6.1.2.1.1.3.0 = 9",
-             "matched no alarm"}),
+             "linkUp (1.3.6.1.6.3.1.1.5.4)", "matched no alarm; inform answered",
+             "1.3.6.1.2.1.1.3.0 = 4200; 1.3.6.1.6.3.1.1.4.1.0 = 1.3.6.1.6.3.1.1.5.4"}),
+        Row({"2023-11-14 22:13:20.008", "127.0.0.1:40000", v2, "", "matched no alarm",
+             "1.3.6.1.2.1.1.3.0 = 9"}),
     };
 }
 
@@ -157,7 +156,7 @@ void RecordFeatureTest::rowsShowWhatEachMessageDid() {
             headings << model->headerData(column, Qt::Horizontal).toString();
         }
         QCOMPARE(headings, (QStringList{"Time", "Source", "Version", "PDU", "Notification",
-                                        "Bindings", "Action"}));
+                                        "Action", "Bindings"}));
         QCOMPARE(LabelText(window, "TrapLogCounts"), QStringLiteral("7 messages"));
     });
 }
@@ -355,11 +354,11 @@ void RecordFeatureTest::filterCopyAndSaveAsCsv() {
         }
         const std::string csv = ReadFile(path);
         const std::string first = "2023-11-14 22:13:20.001,127.0.0.1:40000,SNMPv2c,SNMPv2-Trap,"
-                                  "setEvent (1.3.6.1.4.1.476.1.42.3.3.0.1)," +
-                                  kSetText.toStdString() + kX + " = " + kX +
-                                  ",\"set \"\"Fan failure\"\"\"\r\n";
+                                  "setEvent (1.3.6.1.4.1.476.1.42.3.3.0.1),"
+                                  "\"set \"\"Fan failure\"\"\"," +
+                                  kSetText.toStdString() + kX + " = " + kX + "\r\n";
         QCOMPARE(csv.substr(0, csv.find("\r\n") + 2),
-                 std::string("Time,Source,Version,PDU,Notification,Bindings,Action\r\n"));
+                 std::string("Time,Source,Version,PDU,Notification,Action,Bindings\r\n"));
         QCOMPARE(csv.substr(csv.find("\r\n") + 2, first.size()), first);
         std::size_t lines = 0;
         for (std::size_t at = csv.find("\r\n"); at != std::string::npos;
@@ -398,7 +397,7 @@ void RecordFeatureTest::longCellsAreCutOnTheScreenOnly() {
         r.record->OpenWindow();
         desk::TrapLogWindow* window = r.record->Window();
         auto* view = Child<QTableView>(window, "TrapLogView");
-        const QModelIndex bindings = view->model()->index(0, 5);
+        const QModelIndex bindings = view->model()->index(0, 6);
         const QString full = QStringLiteral("1.3.6.1.2.1.1.3.0 = 4200; 1.3.6.1.6.3.1.1.4.1.0 = "
                                             "1.3.6.1.6.3.1.1.5.3; 1.3.6.1.2.1.2.2.1.2.2 = ") +
                              QString::fromStdString(text);

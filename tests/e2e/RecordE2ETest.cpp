@@ -148,15 +148,15 @@ void RecordE2ETest::everyMessageIsLoggedAndEveryRefusalCounted() {
                     QCOMPARE(row[2], QString::fromLatin1(expected[i].version));
                     QCOMPARE(row[3], QString::fromLatin1(expected[i].pdu));
                     QCOMPARE(row[4], expected[i].notification);
-                    QVERIFY2(row[5].startsWith(QStringLiteral("1.3.6.1.2.1.1.3.0 = ")),
-                             qPrintable(row[5]));
-                    QCOMPARE(row[6], QString::fromLatin1(expected[i].did));
+                    QCOMPARE(row[5], QString::fromLatin1(expected[i].did));
+                    QVERIFY2(row[6].startsWith(QStringLiteral("1.3.6.1.2.1.1.3.0 = ")),
+                             qPrintable(row[6]));
                     shown += row.join(QLatin1Char('\t')).toStdString() + "\n";
                 }
-                QCOMPARE(rows[2][5].section(QStringLiteral("; "), 2),
+                QCOMPARE(rows[2][6].section(QStringLiteral("; "), 2),
                          QStringLiteral("1.3.6.1.2.1.2.2.1.1.2 = 2"));
                 // SNMPv1, as RFC 3584 translates it: the enterprise comes last.
-                QCOMPARE(rows[1][5].section(QStringLiteral("; "), -1),
+                QCOMPARE(rows[1][6].section(QStringLiteral("; "), -1),
                          QStringLiteral("1.3.6.1.6.3.1.1.4.3.0 = ") + e2e::kEnterprise);
 
                 // The refused ones are counted in the window, and nowhere else.

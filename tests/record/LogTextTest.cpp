@@ -241,9 +241,9 @@ TEST(LogText, OneRowOfCells) {
         "SNMPv1",
         "SNMPv1 Trap",
         "linkDown (1.3.6.1.6.3.1.1.5.3)",
+        "matched no alarm",
         "1.3.6.1.2.1.1.3.0 = 4200; 1.3.6.1.6.3.1.1.4.1.0 = 1.3.6.1.6.3.1.1.5.3; "
-        "1.3.6.1.2.1.2.2.1.1.2 = 2",
-        "matched no alarm"};
+        "1.3.6.1.2.1.2.2.1.1.2 = 2"};
     EXPECT_EQ(record::RowTexts(entry), expected);
 
     entry.hasSource = false;
