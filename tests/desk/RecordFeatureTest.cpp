@@ -7,6 +7,7 @@
 
 #include "platform/wnd/IPAddressCtrl.h"
 #include "support/FileDialogAnswer.h"
+#include "support/FileText.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -97,13 +98,6 @@ void Deliver(AgentMonitorDlgTestAccess& d, const std::vector<fake::Message>& mes
         d.Tick();
     }
     d.Tick();
-}
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 QString ToolTipAt(QTableWidget* list, int row) {
@@ -352,7 +346,7 @@ void RecordFeatureTest::filterCopyAndSaveAsCsv() {
             QVERIFY(!answer.Requests()[0].openFileDialog);
             QCOMPARE(answer.Requests()[0].defaultExtension, std::string("csv"));
         }
-        const std::string csv = ReadFile(path);
+        const std::string csv = FileText(path);
         const std::string first = "2023-11-14 22:13:20.001,127.0.0.1:40000,SNMPv2c,SNMPv2-Trap,"
                                   "setEvent (1.3.6.1.4.1.476.1.42.3.3.0.1),"
                                   "\"set \"\"Fan failure\"\"\"," +

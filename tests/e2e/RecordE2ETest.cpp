@@ -7,6 +7,7 @@
 #include "desk/TrapLogWindow.h"
 #include "e2e/DialogPeers.h"
 #include "platform/winsnmp/SnmpSettings.h"
+#include "support/FileText.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -42,16 +43,9 @@ bool Send(const std::vector<std::string>& options, std::uint16_t port, const std
     return e2e::Run(argv) == 0;
 }
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 QList<QJsonObject> JsonLines(const std::string& path) {
     QList<QJsonObject> objects;
-    std::istringstream in(ReadFile(path));
+    std::istringstream in(FileText(path));
     for (std::string line; std::getline(in, line);) {
         QJsonParseError error{};
         const QJsonDocument document =
@@ -211,7 +205,7 @@ void RecordE2ETest::everyMessageIsLoggedAndEveryRefusalCounted() {
     QCOMPARE(again.last()["did"].toString(), QStringLiteral("set \"Humidity low\""));
 
     // Neither community was ever written or shown.
-    const std::string file = ReadFile(log);
+    const std::string file = FileText(log);
     for (const char* secret : {e2e::kCommunity, kWrongCommunity}) {
         QVERIFY2(file.find(secret) == std::string::npos, secret);
         QVERIFY2(shown.find(secret) == std::string::npos, secret);

@@ -2,6 +2,7 @@
 // its fields in a fixed order; appended to and never truncated; rotated by
 // copytruncate; and what happens when it cannot be opened or written.
 #include "record/JsonLines.h"
+#include "support/FileText.h"
 #include "support/TempDir.h"
 
 #include <QJsonArray>
@@ -37,13 +38,6 @@ record::LogEntry Sample(int n, bool notified = true, bool set = true) {
         entry.AddAction(record::ActionKind::Set, "1.3.6.1.4.1.476.1.42.3.4.1.1", "Fan \"A\"\\1");
     }
     return entry;
-}
-
-std::string Read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 std::vector<std::string> Lines(const std::string& text) {
@@ -95,9 +89,9 @@ TEST(JsonLines, EachMessageIsOneObjectWithItsFieldsInOrder) {
     for (const record::LogEntry& entry : {Sample(0), v1, unknown}) {
         ASSERT_TRUE(file.Write(entry)) << file.Error();
         // Written through at once: the line is in the file before the next one.
-        EXPECT_EQ(Read(path).back(), '\n');
+        EXPECT_EQ(FileText(path).back(), '\n');
     }
-    const std::vector<std::string> lines = Lines(Read(path));
+    const std::vector<std::string> lines = Lines(FileText(path));
     ASSERT_EQ(lines.size(), 3u);
 
     const std::vector<std::string> order = {
@@ -160,7 +154,7 @@ TEST(JsonLines, AnotherRunAppendsAndNothingIsEverTruncated) {
         ASSERT_TRUE(again.Open(path));
         ASSERT_TRUE(again.Write(Sample(2)));
     }
-    const std::vector<std::string> lines = Lines(Read(path));
+    const std::vector<std::string> lines = Lines(FileText(path));
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[0], "kept from before");
     for (int i = 1; i < 4; ++i) {
@@ -188,7 +182,7 @@ TEST(JsonLines, NewFileIsPrivateAndTheDescriptorAppendsAndClosesOnExec) {
             continue;
         }
         seen = true;
-        std::istringstream fdinfo(Read("/proc/self/fdinfo/" + fd.path().filename().string()));
+        std::istringstream fdinfo(FileText("/proc/self/fdinfo/" + fd.path().filename().string()));
         std::string key;
         std::string flags;
         while (fdinfo >> key >> flags && key != "flags:") {
@@ -213,12 +207,12 @@ TEST(JsonLines, CopytruncateStartsTheFileAgainWithoutAHole) {
     ASSERT_EQ(::truncate(path.c_str(), 0), 0);
     ASSERT_TRUE(file.Write(Sample(2)));
 
-    const std::string now = Read(path);
+    const std::string now = FileText(path);
     EXPECT_EQ(now.find('\0'), std::string::npos);
     const std::vector<std::string> lines = Lines(now);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(Parse(lines[0])["port"].toInt(), 40002);
-    EXPECT_EQ(Lines(Read(path + ".1")).size(), 2u);
+    EXPECT_EQ(Lines(FileText(path + ".1")).size(), 2u);
 }
 
 TEST(JsonLines, APathThatCannotBeOpenedSaysWhy) {
