@@ -148,6 +148,7 @@ TrapLogWindow::TrapLogWindow(const record::TrapLog& log)
     setTabOrder(m_copy, m_save);
     setTabOrder(m_save, m_close);
     resize(1100, 420);
+    m_view->setFocus(Qt::OtherFocusReason); // the rows first, when the window opens
     Sync();
 }
 

@@ -9,6 +9,7 @@
 #include "support/FileDialogAnswer.h"
 #include "support/FileText.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QHelpEvent>
@@ -118,6 +119,7 @@ private slots:
     void rowsShowWhatEachMessageDid();
     void ctrlLOpensFromEveryControlAndTheWindowKeepsItsContent();
     void theWindowTakesInputWhileTheDialogIsModal();
+    void theWindowIsReachableByKeyboardAndNamed();
     void boundedWithACountOfTheDropped();
     void followsTheBottomOnlyWhileAtIt();
     void filterCopyAndSaveAsCsv();
@@ -215,6 +217,51 @@ void RecordFeatureTest::theWindowTakesInputWhileTheDialogIsModal() {
         QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {},
                           close->mapTo(window, close->rect().center()));
         QTRY_VERIFY(!window->isVisible());
+    });
+}
+
+void RecordFeatureTest::theWindowIsReachableByKeyboardAndNamed() {
+    DialogFixture f;
+    RecordedDialog r;
+    r.Run([&](AgentMonitorDlgTestAccess& d) {
+        QTRY_COMPARE(QApplication::activeWindow(), d.Window());
+        QTest::keyClick(Child<QWidget>(d.Window(), "IDC_DATA_LIST"), Qt::Key_L,
+                        Qt::ControlModifier);
+        desk::TrapLogWindow* window = r.record->Window();
+        QVERIFY(window != nullptr);
+        QTRY_COMPARE(QApplication::activeWindow(), window);
+        const auto focused = [] {
+            QWidget* focus = QApplication::focusWidget();
+            return focus != nullptr ? focus->objectName() : QString();
+        };
+        QTRY_COMPARE(focused(), QStringLiteral("TrapLogView"));
+        QStringList order;
+        for (int i = 0; i < 5; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            order << focused();
+        }
+        QCOMPARE(order, (QStringList{"TrapLogCopy", "TrapLogSave", "TrapLogClose", "TrapLogFilter",
+                                     "TrapLogView"}));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F, Qt::ControlModifier);
+        QCOMPARE(focused(), QStringLiteral("TrapLogFilter"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F, Qt::AltModifier);
+        QCOMPARE(focused(), QStringLiteral("TrapLogFilter"));
+
+        const auto name = [&](const char* object) {
+            QAccessibleInterface* accessible =
+                QAccessible::queryAccessibleInterface(Child<QWidget>(window, object));
+            return accessible != nullptr ? accessible->text(QAccessible::Name) : QString();
+        };
+        QCOMPARE(QAccessible::queryAccessibleInterface(window)->text(QAccessible::Name),
+                 QStringLiteral("Trap log"));
+        QCOMPARE(name("TrapLogFilter"), QStringLiteral("Filter"));
+        QCOMPARE(name("TrapLogView"), QStringLiteral("Trap log messages"));
+        QCOMPARE(name("TrapLogRefused"), QStringLiteral("Refused messages"));
+        QCOMPARE(name("TrapLogCounts"), QStringLiteral("Messages in the log"));
+        QCOMPARE(name("TrapLogCopy"), QStringLiteral("Copy"));
+        QCOMPARE(name("TrapLogSave"), QStringLiteral("Save as CSV…"));
+        QCOMPARE(name("TrapLogClose"), QStringLiteral("Close"));
     });
 }
 
