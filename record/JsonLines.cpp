@@ -3,8 +3,12 @@
 #include "record/LogText.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
+#include <pthread.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace record {
@@ -132,6 +136,8 @@ bool JsonLinesFile::Open(const std::string& path) {
         m_error = std::strerror(errno);
         return false;
     }
+    struct stat info {};
+    m_pipe = ::fstat(fd, &info) == 0 && (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode));
     m_fd = fd;
     return true;
 }
@@ -143,6 +149,32 @@ bool JsonLinesFile::Write(const LogEntry& entry) {
     m_line.clear();
     AppendJsonLine(entry, m_line);
     m_line += '\n';
+    // A pipe whose reader went away would end the program with SIGPIPE;
+    // for this write the signal is held, and taken back if it came.
+    sigset_t pipe;
+    sigset_t before;
+    if (m_pipe) {
+        sigemptyset(&pipe);
+        sigaddset(&pipe, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &pipe, &before);
+    }
+    const int error = WriteLine();
+    if (m_pipe) {
+        if (error == EPIPE && !sigismember(&before, SIGPIPE)) {
+            const timespec now{0, 0};
+            while (sigtimedwait(&pipe, nullptr, &now) < 0 && errno == EINTR) {
+            }
+        }
+        pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    }
+    if (error != 0) {
+        Fail(error);
+        return false;
+    }
+    return true;
+}
+
+int JsonLinesFile::WriteLine() {
     const char* data = m_line.data();
     std::size_t left = m_line.size();
     while (left > 0) {
@@ -151,17 +183,15 @@ bool JsonLinesFile::Write(const LogEntry& entry) {
             if (errno == EINTR) {
                 continue;
             }
-            Fail(errno);
-            return false;
+            return errno;
         }
         if (written == 0) {
-            Fail(EIO);
-            return false;
+            return EIO;
         }
         data += written;
         left -= static_cast<std::size_t>(written);
     }
-    return true;
+    return 0;
 }
 
 void JsonLinesFile::Fail(int error) {

@@ -34,9 +34,12 @@ public:
     const std::string& Error() const { return m_error; }
 
 private:
+    // 0, or the errno of the write that failed.
+    int WriteLine();
     void Fail(int error);
 
     int m_fd = -1;
+    bool m_pipe = false; // a FIFO or socket, which can raise SIGPIPE
     std::string m_path;
     std::string m_error;
     std::string m_line; // reused, so a line costs no allocation once warm

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -237,6 +238,29 @@ TEST(JsonLines, APathThatCannotBeOpenedSaysWhy) {
         EXPECT_EQ(file.Error(), c.reason);
         EXPECT_FALSE(file.Write(Sample(0)));
     }
+}
+
+TEST(JsonLines, APipeWhoseReaderLeftEndsTheFileNotTheProgram) {
+    TempDir dir;
+    const std::string fifo = dir.Path() + "/fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    record::JsonLinesFile file;
+    ASSERT_TRUE(file.Open(fifo)) << file.Error();
+    ASSERT_TRUE(file.Write(Sample(0)));
+    char line[4096];
+    const ssize_t got = ::read(reader, line, sizeof line);
+    ASSERT_GT(got, 0);
+    EXPECT_EQ(Parse(std::string(line, static_cast<std::size_t>(got) - 1))["port"].toInt(), 40000);
+    ::close(reader);
+    // Without the guard, SIGPIPE would end this test program here.
+    EXPECT_FALSE(file.Write(Sample(1)));
+    EXPECT_EQ(file.Error(), "Broken pipe");
+    EXPECT_FALSE(file.IsOpen());
+    sigset_t pending;
+    sigpending(&pending);
+    EXPECT_EQ(sigismember(&pending, SIGPIPE), 0);
 }
 
 TEST(JsonLines, TheFirstFailedWriteEndsTheFile) {
