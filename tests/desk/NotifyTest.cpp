@@ -6,15 +6,22 @@
 #include "desk/Desk.h"
 #include "desk/NotifyFeature.h"
 #include "snmp/DialogFixture.h"
+#include "support/FileText.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusContext>
 #include <QDBusMessage>
-#include <QProcess>
 #include <QtTest>
 
+#include <csignal>
+#include <fcntl.h>
 #include <fstream>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
 
 namespace {
 
@@ -31,6 +38,22 @@ std::string Mib() {
                std::to_string(i) + "\n";
     }
     return mib;
+}
+
+// Starts argv[0] from PATH with its standard output going to `out`; the pid, 0 on failure.
+pid_t SpawnWithOutput(const std::vector<std::string>& argv, const std::string& out) {
+    std::vector<char*> args;
+    for (const std::string& arg : argv) {
+        args.push_back(const_cast<char*>(arg.c_str()));
+    }
+    args.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t pid = 0;
+    const int failed = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return failed == 0 ? pid : 0;
 }
 
 bool NoBus() {
@@ -115,7 +138,7 @@ private:
     QStringList Summaries() const;
 
     TempDir m_dir;
-    QProcess m_bus;
+    pid_t m_bus = 0;
     QDBusConnection m_service{QString()};
     FakeNotifications m_fake;
 };
@@ -133,17 +156,14 @@ void NotifyTest::initTestCase() {
         << "</listen><auth>EXTERNAL</auth>"
            "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
            "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n";
-    m_bus.start(QStringLiteral("dbus-daemon"),
-                {QStringLiteral("--nofork"), QStringLiteral("--print-address=1"),
-                 QStringLiteral("--config-file=") + QString::fromStdString(config)});
-    QVERIFY2(m_bus.waitForStarted(), "dbus-daemon did not start");
-    QString address;
-    for (int i = 0; i < 100 && !address.contains(QLatin1Char('\n')); ++i) {
-        m_bus.waitForReadyRead(100);
-        address += QString::fromUtf8(m_bus.readAllStandardOutput());
-    }
-    address = address.trimmed();
-    QVERIFY2(address.startsWith(QStringLiteral("unix:")), qPrintable(address));
+    // Started by hand rather than by QProcess, whose child reaping valgrind
+    // takes for a bad system call.
+    const std::string printed = m_dir.Path() + "/address";
+    m_bus = SpawnWithOutput(
+        {"dbus-daemon", "--nofork", "--print-address=1", "--config-file=" + config}, printed);
+    QVERIFY2(m_bus > 0, "dbus-daemon did not start");
+    QTRY_VERIFY_WITH_TIMEOUT(FileText(printed).find('\n') != std::string::npos, 10000);
+    const QString address = QString::fromStdString(FileText(printed)).trimmed();
     // Before the program's side first asks for the session bus.
     qputenv("DBUS_SESSION_BUS_ADDRESS", address.toUtf8());
     m_service = QDBusConnection::connectToBus(address, QStringLiteral("fake-notifications"));
@@ -153,10 +173,10 @@ void NotifyTest::initTestCase() {
 }
 
 void NotifyTest::cleanupTestCase() {
-    if (m_bus.state() != QProcess::NotRunning) {
+    if (m_bus > 0) {
         QDBusConnection::disconnectFromBus(QStringLiteral("fake-notifications"));
-        m_bus.terminate();
-        m_bus.waitForFinished();
+        ::kill(m_bus, SIGTERM);
+        ::waitpid(m_bus, nullptr, 0);
     }
 }
 
