@@ -1,7 +1,6 @@
 #include "app/AgentMonitorApp.h"
 #include "app/MibCheck.h"
 #include "app/Options.h"
-#include "app/ShownHook.h"
 #include "desk/Desk.h"
 #include "desk/NotifyFeature.h"
 #include "desk/RecordFeature.h"
@@ -63,7 +62,6 @@ int main(int argc, char** argv) {
         }
         startup.watcher = desk.Watcher();
         theApp.SetStartupOptions(startup);
-        InstallShownHookFromEnvironment();
         return AfxWinMain(argc, argv);
     }
     case AppAction::Usage:

@@ -4,8 +4,9 @@
 //
 // Ours is the program's code: the real dialog (offscreen) over the real SNMP
 // layer, connected to 127.0.0.1. A tick hands both datagrams to the
-// session's intake (what the receive thread does with a datagram it has
-// read: check the sender, decode, check the community, queue), then runs
+// session's intake through winsnmp::IntakeProbe (what the receive thread
+// does with a datagram it has read: check the sender, decode, check the
+// community, queue), then runs
 // the dialog's OnTimer: two ReceiveMessage (SnmpRecvMsg, SnmpGetPduData,
 // SnmpGetVb, SnmpOidToStr, the item lookup, rendering, the Value cell and
 // the status field, the releases) and SendNextRequest (SnmpStrToOid,

@@ -5,8 +5,9 @@
 // never answers, or no bus at all, where nothing may happen and nothing wait.
 #include "desk/Desk.h"
 #include "desk/NotifyFeature.h"
-#include "snmp/DialogFixture.h"
-#include "support/FileText.h"
+#include "tests/support/DialogFixture.h"
+#include "tests/support/Files.h"
+#include "tests/support/Process.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -14,14 +15,8 @@
 #include <QDBusMessage>
 #include <QtTest>
 
-#include <csignal>
-#include <fcntl.h>
 #include <fstream>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-extern char** environ;
+#include <memory>
 
 namespace {
 
@@ -38,22 +33,6 @@ std::string Mib() {
                std::to_string(i) + "\n";
     }
     return mib;
-}
-
-// Starts argv[0] from PATH with its standard output going to `out`; the pid, 0 on failure.
-pid_t SpawnWithOutput(const std::vector<std::string>& argv, const std::string& out) {
-    std::vector<char*> args;
-    for (const std::string& arg : argv) {
-        args.push_back(const_cast<char*>(arg.c_str()));
-    }
-    args.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    pid_t pid = 0;
-    const int failed = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    return failed == 0 ? pid : 0;
 }
 
 bool NoBus() {
@@ -138,7 +117,7 @@ private:
     QStringList Summaries() const;
 
     TempDir m_dir;
-    pid_t m_bus = 0;
+    std::unique_ptr<kit::Process> m_bus;
     QDBusConnection m_service{QString()};
     FakeNotifications m_fake;
 };
@@ -156,14 +135,18 @@ void NotifyTest::initTestCase() {
         << "</listen><auth>EXTERNAL</auth>"
            "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
            "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n";
-    // Started by hand rather than by QProcess, whose child reaping valgrind
-    // takes for a bad system call.
+    // The kit's process rather than QProcess, whose way of reaping its child
+    // valgrind takes for a bad system call.
     const std::string printed = m_dir.Path() + "/address";
-    m_bus = SpawnWithOutput(
-        {"dbus-daemon", "--nofork", "--print-address=1", "--config-file=" + config}, printed);
-    QVERIFY2(m_bus > 0, "dbus-daemon did not start");
-    QTRY_VERIFY_WITH_TIMEOUT(FileText(printed).find('\n') != std::string::npos, 10000);
-    const QString address = QString::fromStdString(FileText(printed)).trimmed();
+    kit::Launch launch;
+    launch.out = printed;
+    m_bus = std::make_unique<kit::Process>(std::vector<std::string>{"dbus-daemon", "--nofork",
+                                                                    "--print-address=1",
+                                                                    "--config-file=" + config},
+                                           launch);
+    QVERIFY2(m_bus->Running(), "dbus-daemon did not start");
+    QTRY_VERIFY_WITH_TIMEOUT(kit::ReadFile(printed).find('\n') != std::string::npos, 10000);
+    const QString address = QString::fromStdString(kit::ReadFile(printed)).trimmed();
     // Before the program's side first asks for the session bus.
     qputenv("DBUS_SESSION_BUS_ADDRESS", address.toUtf8());
     m_service = QDBusConnection::connectToBus(address, QStringLiteral("fake-notifications"));
@@ -173,10 +156,9 @@ void NotifyTest::initTestCase() {
 }
 
 void NotifyTest::cleanupTestCase() {
-    if (m_bus > 0) {
+    if (m_bus != nullptr) {
         QDBusConnection::disconnectFromBus(QStringLiteral("fake-notifications"));
-        ::kill(m_bus, SIGTERM);
-        ::waitpid(m_bus, nullptr, 0);
+        m_bus.reset();
     }
 }
 

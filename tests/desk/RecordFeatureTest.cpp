@@ -3,11 +3,11 @@
 // Events menu and by Ctrl+L from every control, kept while closed, bounded,
 // following the bottom, filtered, copied and saved; the layer's refusals;
 // the Events rows' tooltips; and a log file that cannot be opened or written.
-#include "RecordTestKit.h"
+#include "tests/desk/RecordTestKit.h"
 
 #include "platform/wnd/IPAddressCtrl.h"
-#include "support/FileDialogAnswer.h"
-#include "support/FileText.h"
+#include "tests/support/FileDialogAnswer.h"
+#include "tests/support/Files.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -393,7 +393,7 @@ void RecordFeatureTest::filterCopyAndSaveAsCsv() {
             QVERIFY(!answer.Requests()[0].openFileDialog);
             QCOMPARE(answer.Requests()[0].defaultExtension, std::string("csv"));
         }
-        const std::string csv = FileText(path);
+        const std::string csv = kit::ReadFile(path);
         const std::string first = "2023-11-14 22:13:20.001,127.0.0.1:40000,SNMPv2c,SNMPv2-Trap,"
                                   "setEvent (1.3.6.1.4.1.476.1.42.3.3.0.1),"
                                   "\"set \"\"Fan failure\"\"\"," +

@@ -5,7 +5,7 @@
 #include "desk/Desk.h"
 #include "desk/RecordFeature.h"
 #include "desk/TrapLogWindow.h"
-#include "snmp/DialogFixture.h"
+#include "tests/support/DialogFixture.h"
 
 #include <QAbstractItemModel>
 #include <QLabel>

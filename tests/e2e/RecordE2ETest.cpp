@@ -5,9 +5,9 @@
 #include "desk/Desk.h"
 #include "desk/RecordFeature.h"
 #include "desk/TrapLogWindow.h"
-#include "e2e/DialogPeers.h"
 #include "platform/winsnmp/SnmpSettings.h"
-#include "support/FileText.h"
+#include "tests/e2e/DialogPeers.h"
+#include "tests/support/Files.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -40,12 +40,12 @@ bool Send(const std::vector<std::string>& options, std::uint16_t port, const std
     argv.insert(argv.end(), options.begin(), options.end());
     argv.insert(argv.end(), {"-v", "2c", "-c", community, "-r", "2", "-t", "1", Target(port), "",
                              notification, "1.3.6.1.2.1.2.2.1.1.2", "i", "2"});
-    return e2e::Run(argv) == 0;
+    return kit::RunSnmpTool(argv).status == 0;
 }
 
 QList<QJsonObject> JsonLines(const std::string& path) {
     QList<QJsonObject> objects;
-    std::istringstream in(FileText(path));
+    std::istringstream in(kit::ReadFile(path));
     for (std::string line; std::getline(in, line);) {
         QJsonParseError error{};
         const QJsonDocument document =
@@ -93,10 +93,10 @@ private slots:
 void RecordE2ETest::everyMessageIsLoggedAndEveryRefusalCounted() {
     e2e::DialogPeers p;
     const std::string log = p.dir.Path() + "/traps.jsonl";
-    const QString setName = QStringLiteral("setEvent (") + e2e::kEnterprise + ".0.1)";
+    const QString setName = QStringLiteral("setEvent (") + kit::kEnterprise + ".0.1)";
     const QList<Expected> expected = {
         {"SNMPv2c", "SNMPv2-Trap", setName, "set \"Temperature high\""},
-        {"SNMPv1", "SNMPv1 Trap", QStringLiteral("clearEvent (") + e2e::kEnterprise + ".0.2)",
+        {"SNMPv1", "SNMPv1 Trap", QStringLiteral("clearEvent (") + kit::kEnterprise + ".0.2)",
          "cleared \"Temperature high\""},
         {"SNMPv2c", "SNMPv2-Trap", QStringLiteral("linkDown (") + kLinkDown + ")",
          "matched no alarm"},
@@ -113,18 +113,18 @@ void RecordE2ETest::everyMessageIsLoggedAndEveryRefusalCounted() {
             p,
             [&](AgentMonitorDlgTestAccess& d) {
                 const SnmpDropCounters before = SnmpGetDropCounters();
-                QVERIFY(e2e::SendTrap(e2e::TrapVersion::V2c, p.trapPort, e2e::kCommunity, 1,
+                QVERIFY(kit::SendTrap(kit::TrapVersion::V2c, p.trapPort, kit::kCommunity, 1,
                                       {e2e::kEventX}));
                 QTRY_COMPARE_WITH_TIMEOUT(
                     d.Events(), std::vector<std::string>{e2e::EventRow(e2e::kEventX)}, kWaitMs);
-                QVERIFY(e2e::SendTrap(e2e::TrapVersion::V1, p.trapPort, e2e::kCommunity, 2,
+                QVERIFY(kit::SendTrap(kit::TrapVersion::V1, p.trapPort, kit::kCommunity, 2,
                                       {e2e::kEventX}));
                 QTRY_VERIFY_WITH_TIMEOUT(d.Events().empty(), kWaitMs);
-                QVERIFY(Send({}, p.trapPort, e2e::kCommunity, kLinkDown));
+                QVERIFY(Send({}, p.trapPort, kit::kCommunity, kLinkDown));
                 // snmpinform ends well only once the layer has answered.
-                QVERIFY(Send({"-Ci"}, p.trapPort, e2e::kCommunity, kLinkUp));
+                QVERIFY(Send({"-Ci"}, p.trapPort, kit::kCommunity, kLinkUp));
                 QVERIFY(Send({}, p.trapPort, kWrongCommunity, kLinkDown));
-                QVERIFY(Send({"--clientaddr=127.0.0.2"}, p.trapPort, e2e::kCommunity, kLinkDown));
+                QVERIFY(Send({"--clientaddr=127.0.0.2"}, p.trapPort, kit::kCommunity, kLinkDown));
                 QTRY_VERIFY_WITH_TIMEOUT(
                     SnmpGetDropCounters().badCommunity == before.badCommunity + 1 &&
                         SnmpGetDropCounters().strangers == before.strangers + 1,
@@ -151,7 +151,7 @@ void RecordE2ETest::everyMessageIsLoggedAndEveryRefusalCounted() {
                          QStringLiteral("1.3.6.1.2.1.2.2.1.1.2 = 2"));
                 // SNMPv1, as RFC 3584 translates it: the enterprise comes last.
                 QCOMPARE(rows[1][6].section(QStringLiteral("; "), -1),
-                         QStringLiteral("1.3.6.1.6.3.1.1.4.3.0 = ") + e2e::kEnterprise);
+                         QStringLiteral("1.3.6.1.6.3.1.1.4.3.0 = ") + kit::kEnterprise);
 
                 // The refused ones are counted in the window, and nowhere else.
                 const SnmpDropCounters now = SnmpGetDropCounters();
@@ -192,7 +192,7 @@ void RecordE2ETest::everyMessageIsLoggedAndEveryRefusalCounted() {
         e2e::RunConnected(
             p,
             [&](AgentMonitorDlgTestAccess& d) {
-                QVERIFY(e2e::SendTrap(e2e::TrapVersion::V2c, p.trapPort, e2e::kCommunity, 1,
+                QVERIFY(kit::SendTrap(kit::TrapVersion::V2c, p.trapPort, kit::kCommunity, 1,
                                       {e2e::kEventY}));
                 QTRY_COMPARE_WITH_TIMEOUT(
                     d.Events(), std::vector<std::string>{e2e::EventRow(e2e::kEventY)}, kWaitMs);
@@ -205,8 +205,8 @@ void RecordE2ETest::everyMessageIsLoggedAndEveryRefusalCounted() {
     QCOMPARE(again.last()["did"].toString(), QStringLiteral("set \"Humidity low\""));
 
     // Neither community was ever written or shown.
-    const std::string file = FileText(log);
-    for (const char* secret : {e2e::kCommunity, kWrongCommunity}) {
+    const std::string file = kit::ReadFile(log);
+    for (const char* secret : {kit::kCommunity, kWrongCommunity}) {
         QVERIFY2(file.find(secret) == std::string::npos, secret);
         QVERIFY2(shown.find(secret) == std::string::npos, secret);
     }

@@ -2,8 +2,8 @@
 // its fields in a fixed order; appended to and never truncated; rotated by
 // copytruncate; and what happens when it cannot be opened or written.
 #include "record/JsonLines.h"
-#include "support/FileText.h"
-#include "support/TempDir.h"
+#include "tests/support/Files.h"
+#include "tests/support/TempDir.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -90,9 +90,9 @@ TEST(JsonLines, EachMessageIsOneObjectWithItsFieldsInOrder) {
     for (const record::LogEntry& entry : {Sample(0), v1, unknown}) {
         ASSERT_TRUE(file.Write(entry)) << file.Error();
         // Written through at once: the line is in the file before the next one.
-        EXPECT_EQ(FileText(path).back(), '\n');
+        EXPECT_EQ(kit::ReadFile(path).back(), '\n');
     }
-    const std::vector<std::string> lines = Lines(FileText(path));
+    const std::vector<std::string> lines = Lines(kit::ReadFile(path));
     ASSERT_EQ(lines.size(), 3u);
 
     const std::vector<std::string> order = {
@@ -155,7 +155,7 @@ TEST(JsonLines, AnotherRunAppendsAndNothingIsEverTruncated) {
         ASSERT_TRUE(again.Open(path));
         ASSERT_TRUE(again.Write(Sample(2)));
     }
-    const std::vector<std::string> lines = Lines(FileText(path));
+    const std::vector<std::string> lines = Lines(kit::ReadFile(path));
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[0], "kept from before");
     for (int i = 1; i < 4; ++i) {
@@ -183,7 +183,8 @@ TEST(JsonLines, NewFileIsPrivateAndTheDescriptorAppendsAndClosesOnExec) {
             continue;
         }
         seen = true;
-        std::istringstream fdinfo(FileText("/proc/self/fdinfo/" + fd.path().filename().string()));
+        std::istringstream fdinfo(
+            kit::ReadFile("/proc/self/fdinfo/" + fd.path().filename().string()));
         std::string key;
         std::string flags;
         while (fdinfo >> key >> flags && key != "flags:") {
@@ -208,12 +209,12 @@ TEST(JsonLines, CopytruncateStartsTheFileAgainWithoutAHole) {
     ASSERT_EQ(::truncate(path.c_str(), 0), 0);
     ASSERT_TRUE(file.Write(Sample(2)));
 
-    const std::string now = FileText(path);
+    const std::string now = kit::ReadFile(path);
     EXPECT_EQ(now.find('\0'), std::string::npos);
     const std::vector<std::string> lines = Lines(now);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(Parse(lines[0])["port"].toInt(), 40002);
-    EXPECT_EQ(Lines(FileText(path + ".1")).size(), 2u);
+    EXPECT_EQ(Lines(kit::ReadFile(path + ".1")).size(), 2u);
 }
 
 TEST(JsonLines, APathThatCannotBeOpenedSaysWhy) {

@@ -3,7 +3,7 @@
 #include "platform/winsnmp/Intake.h"
 #include "platform/winsnmp/MessageCodec.h"
 #include "platform/winsnmp/TrapTranslation.h"
-#include "winsnmp/Fixtures.h"
+#include "tests/winsnmp/Fixtures.h"
 
 #include <gtest/gtest.h>
 
