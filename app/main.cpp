@@ -2,6 +2,8 @@
 #include "app/MibCheck.h"
 #include "app/Options.h"
 #include "desk/Desk.h"
+#include "desk/NotifyFeature.h"
+#include "desk/RecordFeature.h"
 #include "platform/winsnmp/SnmpSettings.h"
 #include "res/ResourceModule.h"
 #include "res/VersionInfo.h"
@@ -9,6 +11,7 @@
 #include <QGuiApplication>
 
 #include <cstdio>
+#include <memory>
 
 int main(int argc, char** argv) {
     const AppOptions options = ParseAppOptions(argc, argv);
@@ -43,6 +46,10 @@ int main(int argc, char** argv) {
         AfxSetResourceModule(&AgentmonResourceModule());
         QGuiApplication::setDesktopFileName(QStringLiteral("agentmon"));
         desk::Desk desk;
+        desk.Add(std::make_unique<desk::RecordFeature>(options.logPath));
+        if (options.notify) {
+            desk.Add(std::make_unique<desk::NotifyFeature>(desk::MakeDesktopNotifier()));
+        }
         startup.watcher = desk.Watcher();
         theApp.SetStartupOptions(startup);
         return AfxWinMain(argc, argv);
