@@ -3,6 +3,8 @@
 #include "app/Options.h"
 #include "desk/Desk.h"
 #include "desk/Glance.h"
+#include "desk/NotifyFeature.h"
+#include "desk/RecordFeature.h"
 #include "platform/winsnmp/SnmpSettings.h"
 #include "res/ResourceModule.h"
 #include "res/VersionInfo.h"
@@ -10,14 +12,13 @@
 #include <QGuiApplication>
 
 #include <cstdio>
-#include <filesystem>
-#include <system_error>
+#include <memory>
 
 int main(int argc, char** argv) {
     const AppOptions options = ParseAppOptions(argc, argv);
     switch (options.action) {
     case AppAction::CheckMib: {
-        const int status = RunMibCheck(options.checkPath.c_str(), stdout);
+        const int status = RunMibCheck(options.checkPath.c_str(), stdout, stderr, options.strict);
         if (status == kCheckWriteFailed) {
             std::fputs("agentmon: cannot write the listing to standard output\n", stderr);
         }
@@ -42,19 +43,15 @@ int main(int argc, char** argv) {
         ports.agentPort = options.agentPort;
         ports.trapPort = options.trapPort;
         SnmpConfigurePorts(ports);
-        StartupOptions startup = options.startup;
-        // Shown and read like a file chosen with Load: as a full path.
-        if (!startup.mibPath.empty()) {
-            std::error_code ignored;
-            const std::filesystem::path full = std::filesystem::absolute(startup.mibPath, ignored);
-            if (!full.empty()) {
-                startup.mibPath = full.lexically_normal().string();
-            }
-        }
+        StartupOptions startup = DialogStartup(options);
         AfxSetResourceModule(&AgentmonResourceModule());
         QGuiApplication::setDesktopFileName(QStringLiteral("agentmon"));
         desk::Desk desk;
         desk::AddGlance(desk);
+        desk.Add(std::make_unique<desk::RecordFeature>(options.logPath));
+        if (options.notify) {
+            desk.Add(std::make_unique<desk::NotifyFeature>(desk::MakeDesktopNotifier()));
+        }
         startup.watcher = desk.Watcher();
         theApp.SetStartupOptions(startup);
         return AfxWinMain(argc, argv);

@@ -25,6 +25,9 @@ struct SessionObject {
     SnmpPorts ports;
     std::unique_ptr<SessionTransport> transport;
     std::vector<Registration> registrations;
+    SNMPAPI_STATUS lastError = SNMPAPI_NOERROR;
+    bool trapPortFailed = false; // by the last SNMPAPI_ON registration
+    SnmpTrapPortFailure trapPortFailure;
 };
 
 struct EntityObject {

@@ -23,6 +23,17 @@ TEST(OptionsTest, CheckTakesTheNextArgumentWhateverItLooksLike) {
     }
 }
 
+TEST(OptionsTest, StrictGoesWithCheckBeforeOrAfterIt) {
+    for (const auto& args : {std::vector<const char*>{"--check", "mib.csv", "--strict"},
+                             std::vector<const char*>{"--strict", "--check", "mib.csv"}}) {
+        const AppOptions options = Parse(args);
+        EXPECT_EQ(options.action, AppAction::CheckMib);
+        EXPECT_EQ(options.checkPath, "mib.csv");
+        EXPECT_TRUE(options.strict);
+    }
+    EXPECT_FALSE(Parse({"--check", "mib.csv"}).strict);
+}
+
 TEST(OptionsTest, AnythingElseIsAUsageError) {
     const std::vector<std::vector<const char*>> refused = {
         {"--check"},
@@ -58,6 +69,20 @@ TEST(OptionsTest, AnythingElseIsAUsageError) {
         {"--help", "--help"},
         {"--help", "--version"},
         {"--community", "harbor"},
+        {"--strict"},
+        {"--strict", "--mib", "a.csv"},
+        {"--strict", "--version"},
+        {"--check", "a.csv", "--strict", "--strict"},
+        {"--log"},
+        {"--log", ""},
+        {"--log", "a.jsonl", "--log", "b.jsonl"},
+        {"--log=a.jsonl"},
+        {"--notify", "--notify"},
+        {"--notify=yes"},
+        {"--check", "a.csv", "--log", "a.jsonl"},
+        {"--check", "a.csv", "--notify"},
+        {"--version", "--notify"},
+        {"--help", "--log", "a.jsonl"},
     };
     for (const auto& args : refused) {
         std::string joined;
@@ -104,6 +129,22 @@ TEST(OptionsTest, PortsGoToTheLayerAndHelpStandsAlone) {
 
     EXPECT_EQ(Parse({"--help"}).action, AppAction::ShowHelp);
     EXPECT_NE(Parse({"--agent-port", "70000"}).error.find("70000"), std::string::npos);
+}
+
+TEST(OptionsTest, LogAndNotifyAreOffUnlessAskedFor) {
+    const AppOptions defaults = Parse({"--target", "127.0.0.1"});
+    EXPECT_EQ(defaults.logPath, "");
+    EXPECT_FALSE(defaults.notify);
+
+    const AppOptions options =
+        Parse({"--notify", "--log", "--traps.jsonl", "--trap-port", "16200"});
+    ASSERT_EQ(options.action, AppAction::RunDialog) << options.error;
+    EXPECT_EQ(options.logPath, "--traps.jsonl");
+    EXPECT_TRUE(options.notify);
+    EXPECT_EQ(options.trapPort, 16200);
+    EXPECT_EQ(Parse({"--log", "/var/log/agentmon/traps.jsonl"}).logPath,
+              "/var/log/agentmon/traps.jsonl");
+    EXPECT_EQ(Parse({"--notify"}).action, AppAction::RunDialog);
 }
 
 TEST(OptionsTest, DottedAddressIsStrict) {
