@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace desk {
 
@@ -288,10 +289,16 @@ QString HistoryWindow::Describe(const Point& point) const {
 }
 
 QString HistoryWindow::ValueText(double value) const {
+    // printf's rounding, as the Data list's: 6.25 reads 6.2 in both.
+    char text[64];
     if (m_rate) {
-        return QString::number(value, 'f', 2);
+        std::snprintf(text, sizeof text, "%.2f", value);
+    } else if (m_record.Row(m_row).item.scale > 1) {
+        std::snprintf(text, sizeof text, "%.1f", value);
+    } else {
+        std::snprintf(text, sizeof text, "%.0f", value);
     }
-    return QString::number(value, 'f', m_record.Row(m_row).item.scale > 1 ? 1 : 0);
+    return QString::fromLatin1(text);
 }
 
 bool HistoryWindow::eventFilter(QObject* watched, QEvent* event) {

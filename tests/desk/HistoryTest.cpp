@@ -20,7 +20,8 @@ constexpr const char* kName = "1.3.6.1.2.1.1.5.0";
 constexpr const char* kMib = "GET,1.3.6.1.2.1.2.2.1.10.1,Octets in,1,bytes\n"
                              "GET,1.3.6.1.4.1.99.1.1.0,Temperature,10,\xC2\xB0"
                              "C\n"
-                             "GET,1.3.6.1.2.1.1.5.0,System name,,\n";
+                             "GET,1.3.6.1.2.1.1.5.0,System name,,\n"
+                             "GET,1.3.6.1.2.1.1.3.0,Up,100,s\n";
 
 using Lines = std::vector<std::vector<std::pair<std::int64_t, double>>>;
 
@@ -96,6 +97,7 @@ private slots:
     void hoverAndKeysReadAPoint();
     void aRowWithoutNumbersSaysSo();
     void fromTheMenuAndAcrossLoads();
+    void theReadingRoundsAsTheDataList();
 };
 
 void HistoryTest::doubleClickOpensALivePlotOfTheRate() {
@@ -134,7 +136,7 @@ void HistoryTest::doubleClickOpensALivePlotOfTheRate() {
             Shown(window),
             (Lines{{{Ms(10), 100}, {Ms(20), 200}, {Ms(30), 50}}, {{Ms(50), 50}}, {{Ms(70), 100}}}));
         // The agent goes mute: once the row is stale its line stops.
-        d.Ticks(7);
+        d.Ticks(2 * d.DataRows() + 1);
         AnswerAt(d, r, 100, kIn, fake::Counter32(1704));
         AnswerAt(d, r, 110, kIn, fake::Counter32(2704));
         QCOMPARE(Shown(window).size(), std::size_t{4});
@@ -257,6 +259,18 @@ void HistoryTest::fromTheMenuAndAcrossLoads() {
         d.Load(r.f.Mib(std::string("GET,") + kName + ",System name,,\n"));
         QTRY_VERIFY(!window);
         QVERIFY(r.glance.history->WindowOf(0) == nullptr);
+    });
+}
+
+void HistoryTest::theReadingRoundsAsTheDataList() {
+    GlanceRig r;
+    r.Run([&](AgentMonitorDlgTestAccess& d) {
+        Connect(d, r);
+        AnswerAt(d, r, 0, "1.3.6.1.2.1.1.3.0", fake::TimeTicks(625)); // 6.25, a tie
+        desk::HistoryWindow* window = r.glance.history->Open(3);
+        QCOMPARE(Shown(window), (Lines{{{Ms(0), 6.25}}}));
+        QCOMPARE(d.Value(3), std::string("6.2"));
+        QCOMPARE(window->Reading(), QStringLiteral("Latest: 2023-11-14 22:13:20, 6.2 s"));
     });
 }
 

@@ -12,6 +12,8 @@
 #include <QRegularExpression>
 #include <QtTest>
 
+#include <cmath>
+
 namespace {
 
 using e2e::kWaitMs;
@@ -110,7 +112,9 @@ void GlanceE2ETest::aPlotFollowsTheAgent() {
             QVERIFY(line[i].msecs > line[i - 1].msecs);
             QVERIFY(line[i].value > line[i - 1].value);
         }
-        QCOMPARE(QString::number(line.back().value, 'f', 1).toStdString(), d.Value(1));
+        const double shown = QString::fromStdString(d.Value(1)).toDouble();
+        QVERIFY2(std::abs(line.back().value - shown) <= 0.05,
+                 qPrintable(QStringLiteral("%1 : %2").arg(line.back().value).arg(shown)));
         QCOMPARE(name->Note(), QStringLiteral("The answers of this row are not numbers (OCTET "
                                               "STRING): there is nothing to plot."));
     });
