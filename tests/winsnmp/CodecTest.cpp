@@ -298,16 +298,30 @@ TEST(CodecHandMade, ValuesNeitherToolSends) {
         const char* name;
         const char* valueTlv;
         Value expected;
+        bool sameBytes = true; // false: not the shortest form, written back shorter
     } rows[] = {
         {"UInteger32", "47 01 4d", number(SNMP_SYNTAX_UINT32, 77)},
         {"UInteger32 max", "47 05 00 ff ff ff ff", number(SNMP_SYNTAX_UINT32, 4294967295u)},
         {"NsapAddress", "45 03 47 00 05",
          bytes(SNMP_SYNTAX_NSAPADDR, std::string("\x47\x00\x05", 3))},
-        {"BITS under the BIT STRING tag", "03 02 05 a0", bytes(SNMP_SYNTAX_BITS, "\x05\xa0")},
-        {"padded INTEGER", "02 03 00 00 05", integer(5)},
-        {"padded negative INTEGER", "02 03 ff ff fb", integer(-5)},
-        {"padded Counter32", "41 06 00 00 ff ff ff ff", number(SNMP_SYNTAX_CNTR32, 4294967295u)},
+        {"BITS under the BIT STRING tag", "03 02 05 a0", bytes(SNMP_SYNTAX_BITS, "\x05\xa0"),
+         false},
+        {"padded INTEGER", "02 03 00 00 05", integer(5), false},
+        {"padded negative INTEGER", "02 03 ff ff fb", integer(-5), false},
+        {"padded Counter32", "41 06 00 00 ff ff ff ff", number(SNMP_SYNTAX_CNTR32, 4294967295u),
+         false},
         {"empty OCTET STRING", "04 00", octets("")},
+        // Well-formed, but no value the layer can read: kept as bytes under its tag.
+        {"unknown application tag", "48 01 00",
+         bytes(SNMP_SYNTAX_UNREADABLE | 0x48, std::string("\x00", 1))},
+        {"ObjectDescriptor", "07 02 41 42", bytes(SNMP_SYNTAX_UNREADABLE | 0x07, "AB")},
+        {"context tag beyond the exceptions", "83 00", bytes(SNMP_SYNTAX_UNREADABLE | 0x83, "")},
+        {"private tag", "c5 01 07", bytes(SNMP_SYNTAX_UNREADABLE | 0xc5, "\x07")},
+        {"IpAddress of five octets", "40 05 01 02 03 04 05",
+         bytes(SNMP_SYNTAX_UNREADABLE | SNMP_SYNTAX_IPADDR, "\x01\x02\x03\x04\x05")},
+        {"IpAddress of three octets", "40 03 01 02 03",
+         bytes(SNMP_SYNTAX_UNREADABLE | SNMP_SYNTAX_IPADDR, "\x01\x02\x03")},
+        {"empty IpAddress", "40 00", bytes(SNMP_SYNTAX_UNREADABLE | SNMP_SYNTAX_IPADDR, "")},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -315,6 +329,12 @@ TEST(CodecHandMade, ValuesNeitherToolSends) {
         ASSERT_EQ(decodeMessage(messageWith(hex(row.valueTlv)), m), DecodeError::None);
         ASSERT_EQ(m.pdu.bindings.size(), 1u);
         EXPECT_TRUE(m.pdu.bindings[0].value == row.expected);
+        // Written back, the value is the same bytes (an inform's Response repeats it).
+        Octets again;
+        ASSERT_TRUE(encodeMessage(m, again));
+        if (row.sameBytes) {
+            EXPECT_EQ(toHex(again), toHex(messageWith(hex(row.valueTlv))));
+        }
     }
 }
 
@@ -341,10 +361,10 @@ TEST(CodecHandMade, BadValuesAreRefused) {
         {"Counter64 negative", hex("46 01 80"), DecodeError::IntegerRange},
         {"NULL with contents", hex("05 01 00"), DecodeError::BadNull},
         {"noSuchObject with contents", hex("80 01 00"), DecodeError::BadNull},
-        {"IpAddress of five octets", hex("40 05 01 02 03 04 05"), DecodeError::BadIpAddress},
-        {"IpAddress of three octets", hex("40 03 01 02 03"), DecodeError::BadIpAddress},
-        {"unknown application tag", hex("48 01 00"), DecodeError::UnknownSyntax},
-        {"constructed OCTET STRING", hex("24 03 04 01 41"), DecodeError::UnknownSyntax},
+        {"constructed OCTET STRING", hex("24 03 04 01 41"), DecodeError::ConstructedValue},
+        {"SEQUENCE as a value", hex("30 03 02 01 05"), DecodeError::ConstructedValue},
+        {"constructed application tag", hex("68 00"), DecodeError::ConstructedValue},
+        {"unknown tag whose length runs past the end", hex("48 05 00"), DecodeError::Truncated},
         {"OID empty", hex("06 00"), DecodeError::BadOid},
         {"OID cut in a sub-identifier", hex("06 02 2b 86"), DecodeError::BadOid},
         {"OID padded sub-identifier", hex("06 03 2b 80 01"), DecodeError::BadOid},
