@@ -2,6 +2,10 @@
 // socket and, once opened, the trap socket as datagrams arrive, judges each
 // (Intake), counts what it drops and keeps the rest in the bounded queue.
 // The queue and the rules, under one lock, are all it shares with callers.
+// A queued message is judged again when it is taken, under the rules of that
+// moment, so whatever a registration that has ended left behind is dropped
+// then, and what a registration made again (the same agent and community)
+// left is kept.
 #pragma once
 
 #include "platform/winsnmp/Intake.h"
@@ -14,6 +18,15 @@
 #include <thread>
 
 namespace winsnmp {
+
+// A message as callers take it: decoded, SNMPv1 traps in the SNMPv2 form.
+struct Incoming {
+    Channel channel = Channel::Answer;
+    Endpoint from;
+    Endpoint to;
+    Message message;
+    std::int64_t arrivalMicros = 0; // system clock, when the receive thread judged it
+};
 
 class SessionTransport {
 public:
@@ -34,15 +47,18 @@ public:
     bool hasTrapSocket() const { return trapFd_.load() >= 0; }
 
     // Replaces the registered trap sources. Queued traps that no longer
-    // pass are dropped, so an ended registration delivers nothing more.
+    // pass are dropped when they come to be taken, so an ended registration
+    // delivers nothing more.
     void setTrapSources(std::vector<TrapSource> sources);
 
-    // Calls take(front message) under the lock; the message is removed when
-    // take returns true. False when the queue is empty or take refused.
+    // Calls take(oldest message that still passes) under the lock; the
+    // message is removed when take returns true, and stays (to be decoded
+    // again) when it returns false. False when nothing is waiting or take
+    // refused.
     template <typename Take> bool consumeFront(Take&& take) {
         const std::lock_guard lock(lock_);
-        Incoming* front = queue_.front();
-        if (front == nullptr || !take(static_cast<const Incoming&>(*front))) {
+        Incoming in;
+        if (!frontStillPassing(in) || !take(in)) {
             return false;
         }
         queue_.pop();
@@ -61,6 +77,7 @@ private:
     static constexpr std::size_t kMaxPeers = 16;
 
     SessionTransport() = default;
+    bool frontStillPassing(Incoming& out);
     void run();
     void drain(int fd, Channel channel);
     void answerInform(const Message& inform, Endpoint from);
