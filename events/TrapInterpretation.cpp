@@ -84,7 +84,7 @@ void CAgentMonitorDlg::HandleTrapVarBind(smiOID* name, smiVALUE* value) {
             if (watcher != nullptr) {
                 Tell(watcher, watch::TrapStep::Set, valueText, LookUp(m_config, valueText).name);
             }
-            RefreshEventList();
+            m_bEventListStale = TRUE; // the tick rebuilds the list once it has taken its messages
         } else if (watcher != nullptr) {
             const EventFacts facts = LookUp(m_config, valueText);
             const watch::TrapStep step = facts.active       ? watch::TrapStep::AlreadyActive
@@ -98,7 +98,7 @@ void CAgentMonitorDlg::HandleTrapVarBind(smiOID* name, smiVALUE* value) {
         const EventFacts facts = watcher != nullptr ? LookUp(m_config, valueText) : EventFacts{};
         if (m_config.RemoveEvent(valueText)) {
             Tell(watcher, watch::TrapStep::Cleared, valueText, facts.name);
-            RefreshEventList();
+            m_bEventListStale = TRUE;
         } else {
             Tell(watcher,
                  facts.configured ? watch::TrapStep::NotActive : watch::TrapStep::NoSuchAlarm,

@@ -5,6 +5,19 @@
 #include "ui/IconPlacement.h"
 #include "watch/DialogWatcher.h"
 
+#include <chrono>
+
+namespace {
+
+// A tick's time for taking messages in: with the rebuild of the Events list
+// and the request after it, a tick stays well under 50 ms, so a click waits
+// at most that long even in a storm, and four fifths of every 200 ms period
+// stay free for the operator. At a few microseconds a message, a budget takes
+// in thousands of traps.
+constexpr std::chrono::milliseconds kReceiveBudget{40};
+
+} // namespace
+
 BEGIN_MESSAGE_MAP(CAgentMonitorDlg, CDialog)
 ON_WM_PAINT()
 ON_WM_QUERYDRAGICON()
@@ -19,7 +32,7 @@ CAgentMonitorDlg::CAgentMonitorDlg(CWnd* pParent)
       m_hIcon(AfxGetApp()->LoadIcon(IDI_MAIN_ICON)), m_nErrorColumn(0),
       m_nTimer(0), m_localAddr{0, 0, 0, 0}, m_hSession(0), m_hLocalEntity(0), m_hTargetEntity(0),
       m_hContext(0), m_hVbl(0), m_hPdu(0), m_nPollIndex(0), m_szTrapOid{},
-      m_bMessageSinceRequest(FALSE) {}
+      m_bMessageSinceRequest(FALSE), m_bEventListStale(FALSE) {}
 
 CAgentMonitorDlg::~CAgentMonitorDlg() = default;
 
@@ -95,9 +108,15 @@ void CAgentMonitorDlg::OnDestroy() {
 }
 
 void CAgentMonitorDlg::OnTimer(UINT_PTR nIDEvent) {
-    // Whatever the timer: take up to two messages in, then send one request.
-    ReceiveMessage();
-    ReceiveMessage();
+    // Whatever the timer: take in every waiting message, oldest first, for at
+    // most the budget, then send one request. What is left waits for the next
+    // tick, so a storm of traps never keeps the dialog from the operator.
+    const auto start = std::chrono::steady_clock::now();
+    while (ReceiveMessage() && std::chrono::steady_clock::now() - start < kReceiveBudget) {
+    }
+    if (m_bEventListStale) {
+        RefreshEventList();
+    }
     SendNextRequest();
     if (watch::DialogWatcher* watcher = Watcher()) {
         watcher->TickDone();

@@ -7,6 +7,7 @@
 #include <memory>
 #include <set>
 #include <sstream>
+#include <thread>
 #include <variant>
 
 namespace fake {
@@ -63,6 +64,7 @@ struct State {
     int cleanups = 0;
     SnmpPorts ports;
     SnmpDropCounters drops;
+    std::chrono::milliseconds takeTime{0};
 };
 
 State& S() {
@@ -378,6 +380,10 @@ void Queue(const Message& message) {
 }
 std::size_t Queued() {
     return S().queue.size();
+}
+
+void TakeTime(std::chrono::milliseconds perMessage) {
+    S().takeTime = perMessage;
 }
 
 const std::vector<std::string>& Calls() {
@@ -735,6 +741,9 @@ SNMPAPI_STATUS SnmpRecvMsg(HSNMP_SESSION session, HSNMP_ENTITY* source, HSNMP_EN
     }
     Message message = S().queue.front();
     S().queue.pop_front();
+    if (S().takeTime.count() > 0) {
+        std::this_thread::sleep_for(S().takeTime);
+    }
     if (source != nullptr) {
         *source = Make(Entity{message.source});
     }

@@ -5,6 +5,10 @@
 
 #include <QtTest>
 
+#include <algorithm>
+#include <bit>
+#include <set>
+
 namespace {
 
 constexpr const char* kName = "1.3.6.1.2.1.1.5.0";
@@ -36,6 +40,8 @@ private slots:
     void statusFollowsTheAnswers();
     void answersAreRenderedIntoTheirRows();
     void aBrokenMessageEndsWhereItBreaks();
+    void aTickTakesEveryWaitingMessageInOrder();
+    void aTickStopsTakingWhenItsTimeIsUp();
     void everythingAMessageBringsIsReleased();
 };
 
@@ -127,7 +133,7 @@ void PollCycleTest::nothingGoesOutUnlessConnectedWithItems() {
         d.Tick();
         QVERIFY(fake::Sent().empty());
         QCOMPARE(d.Events(), std::vector<std::string>{"1.3.6.1.4.1.9.1 / Fan"});
-        QCOMPARE(fake::Queued(), 1u); // two messages per tick at most
+        QCOMPARE(fake::Queued(), 0u); // every waiting message in one tick
     });
 }
 
@@ -234,9 +240,9 @@ void PollCycleTest::answersAreRenderedIntoTheirRows() {
         report.type = SNMP_PDU_REPORT;
         report.bindings = {{kName, fake::Octets("reported")}};
         fake::Queue(report);
-        fake::Message inform = report;
-        inform.type = SNMP_PDU_INFORM;
-        fake::Queue(inform);
+        fake::Message set = report;
+        set.type = SNMP_PDU_SET;
+        fake::Queue(set);
         d.Tick(); // ends with a request that nobody answers
         d.Tick(); // so the field reads "Disconnect"
         fake::Queue(report);
@@ -302,6 +308,75 @@ void PollCycleTest::everythingAMessageBringsIsReleased() {
     });
     QCOMPARE(fake::LiveHandles(), 0u);
     QCOMPARE(fake::BadReleases(), 0u);
+}
+
+void PollCycleTest::aTickTakesEveryWaitingMessageInOrder() {
+    DialogFixture f;
+    CAgentMonitorDlg dialog;
+    RunDialog(dialog, [&](AgentMonitorDlgTestAccess& d) {
+        const char* alarms[] = {"1.3.6.1.4.1.9.1", "1.3.6.1.4.1.9.2", "1.3.6.1.4.1.9.3"};
+        d.Load(f.Mib(std::string("GET,") + kName + ",Name,,\nTRAP," + alarms[0] + ",A\nTRAP," +
+                     alarms[1] + ",B\nTRAP," + alarms[2] + ",C\n"));
+        d.SetTarget(127, 0, 0, 1);
+        d.Connect();
+        // Answers and traps by turns; the traps walk a Gray code over the
+        // three alarms (trap j switches one of them), so one lost trap leaves
+        // another end state.
+        bool on[3] = {false, false, false};
+        constexpr int kMessages = 302;
+        for (int k = 0; k < kMessages; ++k) {
+            if (k % 2 == 0) {
+                fake::Queue(Answer(kName, fake::Octets("answer " + std::to_string(k))));
+                continue;
+            }
+            const int j = k / 2 + 1;
+            const int alarm = std::min(std::countr_zero(static_cast<unsigned>(j)), 2);
+            fake::Queue(Trap(on[alarm] ? kClearEvent : kSetEvent, {alarms[alarm]}));
+            on[alarm] = !on[alarm];
+        }
+        d.Tick();
+        QCOMPARE(fake::Queued(), 0u);
+        QCOMPARE(d.Value(0), "answer " + std::to_string(kMessages - 2));
+        std::set<std::string> expected;
+        for (int a = 0; a < 3; ++a) {
+            if (on[a]) {
+                expected.insert(std::string(alarms[a]) + " / " + static_cast<char>('A' + a));
+            }
+        }
+        const std::vector<std::string> shown = d.Events();
+        QCOMPARE(std::set<std::string>(shown.begin(), shown.end()), expected);
+        QCOMPARE(shown.size(), expected.size());
+        QCOMPARE(fake::Sent().size(), std::size_t{1}); // still one request a tick
+        QCOMPARE(d.Status(), std::string("Connect"));
+    });
+}
+
+void PollCycleTest::aTickStopsTakingWhenItsTimeIsUp() {
+    DialogFixture f;
+    CAgentMonitorDlg dialog;
+    RunDialog(dialog, [&](AgentMonitorDlgTestAccess& d) {
+        d.Load(f.Mib(std::string("GET,") + kName + ",Name,,\n"));
+        d.SetTarget(127, 0, 0, 1);
+        d.Connect();
+        // Each message takes 15 ms to hand out: far more than a tick may spend on all.
+        fake::TakeTime(std::chrono::milliseconds(15));
+        constexpr int kMessages = 12;
+        for (int k = 1; k <= kMessages; ++k) {
+            fake::Queue(Answer(kName, fake::Octets(std::to_string(k))));
+        }
+        std::vector<int> shownAfterTick;
+        for (int tick = 0; tick < kMessages && fake::Queued() > 0; ++tick) {
+            d.Tick();
+            shownAfterTick.push_back(std::stoi(d.Value(0)));
+        }
+        fake::TakeTime(std::chrono::milliseconds(0));
+        // The first tick left some waiting; the ticks after it went on in order.
+        QVERIFY(shownAfterTick.size() > 1);
+        QVERIFY(shownAfterTick.front() >= 1 && shownAfterTick.front() < kMessages);
+        QVERIFY(std::is_sorted(shownAfterTick.begin(), shownAfterTick.end()));
+        QCOMPARE(shownAfterTick.back(), kMessages);
+        QCOMPARE(fake::Sent().size(), shownAfterTick.size());
+    });
 }
 
 QTEST_MAIN(PollCycleTest)

@@ -32,7 +32,7 @@ class TrapInterpretationTest : public QObject {
 
 private slots:
     void workedExample();
-    void bothTrapKindsAreReadAlike();
+    void trapsOfBothKindsAndInformsAreReadAlike();
     void edgeCases_data();
     void edgeCases();
     void trapsBeforeAnyFileChangeOnlyTheRememberedOid();
@@ -72,7 +72,7 @@ void TrapInterpretationTest::workedExample() {
     });
 }
 
-void TrapInterpretationTest::bothTrapKindsAreReadAlike() {
+void TrapInterpretationTest::trapsOfBothKindsAndInformsAreReadAlike() {
     DialogFixture f;
     CAgentMonitorDlg dialog;
     RunDialog(dialog, [&](AgentMonitorDlgTestAccess& d) {
@@ -82,10 +82,15 @@ void TrapInterpretationTest::bothTrapKindsAreReadAlike() {
         Deliver(d, Trap(kSetEvent, {kX}, SNMP_PDU_V1TRAP));
         Deliver(d, Trap(kSetEvent, {kY}, SNMP_PDU_TRAP));
         QCOMPARE(d.Events(), (std::vector<std::string>{Row(kY, "M"), Row(kX, "N")}));
-        // An inform or a response with the same bindings is no trap.
+        // The layer has answered an inform, so it counts as a trap would.
         Deliver(d, Trap(kClearEvent, {kX}, SNMP_PDU_INFORM));
+        QCOMPARE(d.Events(), std::vector<std::string>{Row(kY, "M")});
+        QCOMPARE(d.TrapOid(), std::string(kClearEvent));
+        Deliver(d, Trap(kSetEvent, {kZ}, SNMP_PDU_INFORM));
+        QCOMPARE(d.Events(), (std::vector<std::string>{Row(kZ, "L"), Row(kY, "M")}));
+        // A response with the same bindings is no trap.
         Deliver(d, Trap(kClearEvent, {kY}, SNMP_PDU_RESPONSE));
-        QCOMPARE(d.Events(), (std::vector<std::string>{Row(kY, "M"), Row(kX, "N")}));
+        QCOMPARE(d.Events(), (std::vector<std::string>{Row(kZ, "L"), Row(kY, "M")}));
         QCOMPARE(d.TrapOid(), std::string(kSetEvent));
     });
 }

@@ -5,6 +5,7 @@
 
 #include <QtTest>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -110,6 +111,7 @@ class WatcherTest : public QObject {
 private slots:
     void loadConnectPollAndAnswer();
     void everyTrapStepIsTold();
+    void theEventsListIsRebuiltOnceATick();
     void readyOnceAndClosingAtTheEnd();
     void withoutAWatcherTheLayerIsCalledAsBefore();
 };
@@ -200,6 +202,35 @@ void WatcherTest::everyTrapStepIsTold() {
             QCOMPARE(told, step.told);
         }
         QCOMPARE(d.Events(), Lines{std::string(kY) + " / Door"});
+    });
+}
+
+void WatcherTest::theEventsListIsRebuiltOnceATick() {
+    DialogFixture f;
+    Recorder recorder;
+    CAgentMonitorDlg dialog;
+    StartupOptions options;
+    options.watcher = &recorder;
+    dialog.SetStartupOptions(options);
+    RunDialog(dialog, [&](AgentMonitorDlgTestAccess& d) {
+        d.Load(f.Mib(std::string("TRAP,") + kX + ",Fan\nTRAP," + kY + ",Door\n"));
+        recorder.Take();
+        // Four changes of the table in one tick, then a tick that changes nothing.
+        fake::Queue(Trap(kSetEvent, {kX}));
+        fake::Queue(Trap(kSetEvent, {kY}));
+        fake::Queue(Trap(kClearEvent, {kX}));
+        fake::Queue(Trap(kSetEvent, {kX}));
+        d.Tick();
+        Lines told = recorder.Take();
+        QCOMPARE(std::count(told.begin(), told.end(), "events"), 1L);
+        // Rebuilt after the last message and before the tick ends.
+        QCOMPARE(told.size() >= 3 ? Lines(told.end() - 3, told.end()) : told,
+                 (Lines{"done", "events", "tick"}));
+        QCOMPARE(d.Events(), (Lines{std::string(kX) + " / Fan", std::string(kY) + " / Door"}));
+        fake::Queue(Trap(kSetEvent, {kY}));
+        d.Tick();
+        told = recorder.Take();
+        QCOMPARE(std::count(told.begin(), told.end(), "events"), 0L);
     });
 }
 
