@@ -53,13 +53,14 @@ void Tell(watch::DialogWatcher* watcher, watch::TrapStep step, const char* oid,
 } // namespace
 
 void CAgentMonitorDlg::HandleTrapVarBind(smiOID* name, smiVALUE* value) {
+    // Only an OID value can mean anything, so the name is rendered only then.
     // A binding whose name or value has no text is passed over, so nothing
     // ever acts on the text of an earlier binding.
-    char nameText[kOidTextSize];
-    if (SnmpOidToStr(name, kOidTextSize - 1, nameText) == 0) {
+    if (value->syntax != SNMP_SYNTAX_OID) {
         return;
     }
-    if (value->syntax != SNMP_SYNTAX_OID) {
+    char nameText[kOidTextSize];
+    if (SnmpOidToStr(name, kOidTextSize - 1, nameText) == 0) {
         return;
     }
     char valueText[kOidTextSize];

@@ -80,7 +80,11 @@ BOOL CAgentMonitorDlg::ReceiveMessage() {
     if (SnmpRecvMsg(m_hSession, &source, &destination, &context, &pdu) != SNMPAPI_SUCCESS) {
         return FALSE;
     }
-    SetDlgItemText(IDC_STATUS, "Connect");
+    // Once a message since the last request has set it, the field reads
+    // "Connect" already: a storm need not write it thousands of times a tick.
+    if (!m_bMessageSinceRequest) {
+        SetDlgItemText(IDC_STATUS, "Connect");
+    }
     m_bMessageSinceRequest = TRUE;
 
     smiINT type = 0;

@@ -9,12 +9,18 @@
 
 namespace {
 
-// A tick's time for taking messages in: with the rebuild of the Events list
-// and the request after it, a tick stays well under 50 ms, so a click waits
-// at most that long even in a storm, and four fifths of every 200 ms period
-// stay free for the operator. At a few microseconds a message, a budget takes
-// in thousands of traps.
-constexpr std::chrono::milliseconds kReceiveBudget{40};
+// How long taking messages in may last at a time. A piece of catching up
+// (below) can follow a tick or another piece before the event loop turns to
+// a click, so a click waits up to two of these: 25 ms keeps that near 50 ms
+// and every tick, with the rebuild of the Events list and the request after
+// it, under 30 ms. At a few microseconds a message, that is thousands of traps.
+constexpr std::chrono::milliseconds kReceiveBudget{25};
+// While messages are left waiting after that, the dialog goes on taking them
+// in pieces of the same length, each as soon as the events that came in
+// meanwhile (clicks, painting) have been handled: a storm is shown as soon
+// as the machine can, instead of a budget every 200 ms. These pieces send no
+// request, so there is still one a tick.
+constexpr UINT_PTR kCatchUpTimer = 2;
 
 } // namespace
 
@@ -104,18 +110,35 @@ void CAgentMonitorDlg::OnDestroy() {
     if (m_nTimer != 0) {
         KillTimer(m_nTimer);
     }
+    KillTimer(kCatchUpTimer);
     CloseSnmpSession();
 }
 
-void CAgentMonitorDlg::OnTimer(UINT_PTR nIDEvent) {
-    // Whatever the timer: take in every waiting message, oldest first, for at
-    // most the budget, then send one request. What is left waits for the next
-    // tick, so a storm of traps never keeps the dialog from the operator.
+BOOL CAgentMonitorDlg::TakeWaitingMessages() {
     const auto start = std::chrono::steady_clock::now();
-    while (ReceiveMessage() && std::chrono::steady_clock::now() - start < kReceiveBudget) {
+    BOOL emptied = FALSE;
+    while (!emptied && std::chrono::steady_clock::now() - start < kReceiveBudget) {
+        emptied = !ReceiveMessage();
     }
     if (m_bEventListStale) {
         RefreshEventList();
+    }
+    return emptied;
+}
+
+void CAgentMonitorDlg::OnTimer(UINT_PTR nIDEvent) {
+    // Every waiting message, oldest first, traps and answers alike; then, on
+    // a tick of the poll timer, one request.
+    const BOOL emptied = TakeWaitingMessages();
+    if (nIDEvent == kCatchUpTimer) {
+        if (emptied) {
+            KillTimer(kCatchUpTimer);
+        }
+        CDialog::OnTimer(nIDEvent);
+        return;
+    }
+    if (!emptied) {
+        SetTimer(kCatchUpTimer, 0, nullptr);
     }
     SendNextRequest();
     if (watch::DialogWatcher* watcher = Watcher()) {

@@ -38,9 +38,12 @@ protected:
     void OpenSnmpSession();
     void CloseSnmpSession();
 
-    // Poll cycle. ReceiveMessage tells whether it took a message.
+    // Poll cycle. ReceiveMessage tells whether it took a message;
+    // TakeWaitingMessages takes them for at most a tick's budget, rebuilds the
+    // Events list if they changed its table, and tells whether none is left.
     void SendNextRequest();
     BOOL ReceiveMessage();
+    BOOL TakeWaitingMessages();
     void HandleResponseVarBind(smiOID* name, smiVALUE* value);
 
     // Events.

@@ -28,7 +28,11 @@ public:
     }
     void Connect() { m.OnConnect(); }
     void Load(const std::string& path) { m.LoadMibFile(path.c_str()); }
-    void StopClock() { m.KillTimer(1); }
+    // The poll timer, and the one that goes on taking messages after a full tick.
+    void StopClock() {
+        m.KillTimer(1);
+        m.KillTimer(2);
+    }
     void Close() { m.EndDialog(IDCANCEL); }
 
     void SetTarget(BYTE a, BYTE b, BYTE c, BYTE d) { m.m_ipTarget.SetAddress(a, b, c, d); }

@@ -42,6 +42,7 @@ private slots:
     void aBrokenMessageEndsWhereItBreaks();
     void aTickTakesEveryWaitingMessageInOrder();
     void aTickStopsTakingWhenItsTimeIsUp();
+    void whatAFullTickLeavesIsTakenSoonWithoutARequest();
     void everythingAMessageBringsIsReleased();
 };
 
@@ -376,6 +377,28 @@ void PollCycleTest::aTickStopsTakingWhenItsTimeIsUp() {
         QVERIFY(std::is_sorted(shownAfterTick.begin(), shownAfterTick.end()));
         QCOMPARE(shownAfterTick.back(), kMessages);
         QCOMPARE(fake::Sent().size(), shownAfterTick.size());
+    });
+}
+
+void PollCycleTest::whatAFullTickLeavesIsTakenSoonWithoutARequest() {
+    DialogFixture f;
+    CAgentMonitorDlg dialog;
+    RunDialog(dialog, [&](AgentMonitorDlgTestAccess& d) {
+        d.Load(f.Mib(std::string("GET,") + kName + ",Name,,\n"));
+        d.SetTarget(127, 0, 0, 1);
+        d.Connect();
+        fake::TakeTime(std::chrono::milliseconds(15));
+        constexpr int kMessages = 12;
+        for (int k = 1; k <= kMessages; ++k) {
+            fake::Queue(Answer(kName, fake::Octets(std::to_string(k))));
+        }
+        d.Tick();
+        QVERIFY(fake::Queued() > 0);
+        // No more ticks of the poll clock (it is stopped): the rest comes all the same.
+        QTRY_COMPARE_WITH_TIMEOUT(fake::Queued(), std::size_t{0}, 5000);
+        fake::TakeTime(std::chrono::milliseconds(0));
+        QCOMPARE(d.Value(0), std::to_string(kMessages));
+        QCOMPARE(fake::Sent().size(), std::size_t{1});
     });
 }
 
