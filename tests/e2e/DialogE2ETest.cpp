@@ -38,6 +38,7 @@ class DialogE2ETest : public QObject {
 private slots:
     void dataRowsFillWithTheAgentsValues();
     void trapsOfBothVersionsSwitchEvents();
+    void informsSwitchEventsAsTrapsDo();
     void aStoppedAgentShowsAndComesBack();
     void connectTwiceKeepsPollingAndTraps();
     void loadingWhileConnectedStartsOver();
@@ -86,6 +87,22 @@ void DialogE2ETest::trapsOfBothVersionsSwitchEvents() {
         QVERIFY(e2e::SendTrap(TrapVersion::V1, p.trapPort, e2e::kCommunity, 1, {kZ, kX}));
         QTRY_COMPARE_WITH_TIMEOUT(d.Events(), (std::vector<std::string>{RowX(), RowZ(), RowY()}),
                                   kWaitMs);
+    });
+}
+
+void DialogE2ETest::informsSwitchEventsAsTrapsDo() {
+    Peers p;
+    e2e::RunConnected(p, [&](AgentMonitorDlgTestAccess& d) {
+        // snmpinform ends well only when the Response came: the agent then
+        // believes the alarm delivered, so the dialog must show it.
+        QVERIFY(e2e::SendInform(p.trapPort, e2e::kCommunity, 1, {kX, kY}));
+        QTRY_COMPARE_WITH_TIMEOUT(d.Events(), (std::vector<std::string>{RowY(), RowX()}), kWaitMs);
+        QVERIFY(e2e::SendInform(p.trapPort, e2e::kCommunity, 2, {kX}));
+        QTRY_COMPARE_WITH_TIMEOUT(d.Events(), std::vector<std::string>{RowY()}, kWaitMs);
+        // Another community gets no Response, and changes nothing.
+        QVERIFY(!e2e::SendInform(p.trapPort, "stranger", 1, {kZ}));
+        QVERIFY(e2e::SendTrap(e2e::TrapVersion::V2c, p.trapPort, e2e::kCommunity, 2, {kY}));
+        QTRY_VERIFY_WITH_TIMEOUT(d.Events().empty(), kWaitMs);
     });
 }
 

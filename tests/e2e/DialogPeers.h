@@ -112,9 +112,11 @@ inline void ConnectByButton(AgentMonitorDlgTestAccess& d) {
     QTest::mouseClick(Find<QPushButton>(d, "IDC_CONNECT"), Qt::LeftButton);
 }
 
-// Load picks the demo MIB file, then Connect.
-inline void Connect(AgentMonitorDlgTestAccess& d, DialogPeers& p) {
-    LoadByButton(d, p, kDemoMib);
+// Load picks the demo MIB file (or another that polls the same objects first),
+// then Connect.
+inline void Connect(AgentMonitorDlgTestAccess& d, DialogPeers& p,
+                    const std::string& mib = kDemoMib) {
+    LoadByButton(d, p, mib);
     ConnectByButton(d);
 }
 
@@ -122,13 +124,14 @@ inline void Connect(AgentMonitorDlgTestAccess& d, DialogPeers& p) {
 // until the agent's system name shows and the status reads "Connect", then
 // runs `steps`; no box may have been shown by the end.
 inline void RunConnected(DialogPeers& p,
-                         const std::function<void(AgentMonitorDlgTestAccess&)>& steps) {
+                         const std::function<void(AgentMonitorDlgTestAccess&)>& steps,
+                         const std::string& mib = kDemoMib) {
     QVERIFY2(p.agentUp, p.agent.Log().c_str());
     CAgentMonitorDlg dialog;
     RunDialog(
         dialog,
         [&](AgentMonitorDlgTestAccess& d) {
-            Connect(d, p);
+            Connect(d, p, mib);
             QTRY_COMPARE_WITH_TIMEOUT(d.Value(0), std::string(kSystemName), kWaitMs);
             QTRY_COMPARE_WITH_TIMEOUT(d.Status(), std::string("Connect"), kWaitMs);
             steps(d);

@@ -295,6 +295,87 @@ std::string Snmpd::Log() const {
     return ReadAll(m_dir.Path() + "/snmpd.log");
 }
 
+namespace {
+
+constexpr const char* kSnmptrapd = "/usr/sbin/snmptrapd";
+constexpr const char* kStartLine = "NET-SNMP version";
+
+std::size_t CountLines(const std::string& text, const std::string& line) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1)) {
+        if (at == 0 || text[at - 1] == '\n') {
+            ++count;
+        }
+    }
+    return count;
+}
+
+} // namespace
+
+Snmptrapd::Snmptrapd() = default;
+
+Snmptrapd::~Snmptrapd() {
+    Stop();
+}
+
+bool Snmptrapd::Installed() {
+    return access(kSnmptrapd, X_OK) == 0;
+}
+
+bool Snmptrapd::Start(const std::string& community) {
+    Stop();
+    m_port = FreeUdpPort();
+    const std::string configPath = m_dir.Path() + "/snmptrapd.conf";
+    std::ofstream(configPath) << "authCommunity log " << community << "\n"
+                              << "format1 trap\\n\n"
+                              << "format2 trap\\n\n";
+    const std::string logPath = m_dir.Path() + "/snmptrapd.log";
+    m_pid = Spawn({kSnmptrapd, "-f", "-n", "-C", "-c", configPath, "-Lf", logPath, "-p",
+                   m_dir.Path() + "/snmptrapd.pid", "udp:127.0.0.1:" + std::to_string(m_port)},
+                  -1, -1);
+    const auto end = Clock::now() + std::chrono::seconds(10);
+    while (m_pid > 0 && Clock::now() < end) {
+        // It writes its version once it listens.
+        if (ReadAll(logPath).find(kStartLine) != std::string::npos) {
+            return true;
+        }
+        int status = 0;
+        if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
+            m_pid = -1;
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    Stop();
+    return false;
+}
+
+void Snmptrapd::Stop() {
+    if (m_pid > 0) {
+        Terminate(m_pid);
+        m_pid = -1;
+    }
+}
+
+std::size_t Snmptrapd::Logged() const {
+    return CountLines(ReadAll(m_dir.Path() + "/snmptrapd.log"), "trap\n");
+}
+
+bool SendInform(std::uint16_t port, const std::string& community, int specific,
+                const std::vector<std::string>& eventOids) {
+    std::vector<std::string> argv = {
+        "snmpinform", "-v",
+        "2c",         "-c",
+        community,    "-t",
+        "2",          "-r",
+        "0",          "127.0.0.1:" + std::to_string(port),
+        "",           std::string(kEnterprise) + ".0." + std::to_string(specific)};
+    for (const std::string& oid : eventOids) {
+        argv.insert(argv.end(), {oid, "o", oid});
+    }
+    return Run(argv) == 0;
+}
+
 bool SendTrap(TrapVersion version, std::uint16_t port, const std::string& community, int specific,
               const std::vector<std::string>& eventOids) {
     const std::string target = "127.0.0.1:" + std::to_string(port);

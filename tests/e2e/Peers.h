@@ -65,6 +65,29 @@ private:
     pid_t m_pid = -1;
 };
 
+// net-snmp's trap daemon on a free loopback port, taking the traps and
+// informs of one community and logging each as one line "trap" to a file.
+class Snmptrapd {
+public:
+    Snmptrapd();
+    ~Snmptrapd();
+    Snmptrapd(const Snmptrapd&) = delete;
+    Snmptrapd& operator=(const Snmptrapd&) = delete;
+
+    static bool Installed();
+    // False when it did not come up within ten seconds.
+    bool Start(const std::string& community = "harbor");
+    void Stop();
+    std::uint16_t Port() const { return m_port; }
+    // The traps logged so far.
+    std::size_t Logged() const;
+
+private:
+    TempDir m_dir;
+    std::uint16_t m_port = 0;
+    pid_t m_pid = -1;
+};
+
 enum class TrapVersion { V1, V2c };
 
 // The set-event (1) or clear-event (2) notification of the agent's enterprise,
@@ -72,6 +95,11 @@ enum class TrapVersion { V1, V2c };
 // 127.0.0.1:port. True when snmptrap sent it.
 bool SendTrap(TrapVersion version, std::uint16_t port, const std::string& community, int specific,
               const std::vector<std::string>& eventOids);
+
+// The same notification as an InformRequest, sent by snmpinform (SNMPv2c),
+// which waits for the Response: true when it came.
+bool SendInform(std::uint16_t port, const std::string& community, int specific,
+                const std::vector<std::string>& eventOids);
 
 constexpr const char* kEnterprise = "1.3.6.1.4.1.476.1.42.3.3";
 constexpr const char* kCommunity = "harbor";

@@ -154,6 +154,31 @@ std::vector<Row> pysnmpRows() {
         {"v2_trap", message(SNMP_PDU_TRAP, 77, notification("1.3.6.1.4.1.476.1.42.3.3.0.2", 500))});
     rows.push_back({"inform", message(SNMP_PDU_INFORM, 78,
                                       notification("1.3.6.1.4.1.476.1.42.3.3.0.2", 500))});
+    const VarBind event = vb("1.3.6.1.4.1.476.1.42.3.3.9", oidValue("1.3.6.1.4.1.476.1.42.3.4.1"));
+    const VarBind address =
+        vb("1.3.6.1.6.3.18.1.3.0", bytes(SNMP_SYNTAX_IPADDR, "\x0a\x09\x08\x07"));
+    const VarBind community = vb("1.3.6.1.6.3.18.1.4.0", octets("proxied"));
+    const VarBind enterprise = vb("1.3.6.1.6.3.1.1.4.3.0", oidValue("1.3.6.1.4.1.476.1.42.3.3.99"));
+    const auto carrying = [&](std::vector<VarBind> more) {
+        more.insert(more.begin(), event);
+        return v1Trap("1.3.6.1.4.1.476.1.42.3.3", {10, 0, 0, 1}, 6, 1, 12345, std::move(more));
+    };
+    rows.push_back({"v1_trap_carries_address", carrying({address})});
+    rows.push_back({"v1_trap_carries_enterprise", carrying({enterprise})});
+    rows.push_back({"v1_trap_carries_all", carrying({enterprise, community, address})});
+    const Value app8 = bytes(SNMP_SYNTAX_UNREADABLE | 0x48, std::string("\x00", 1));
+    rows.push_back(
+        {"resp_unreadable",
+         message(SNMP_PDU_RESPONSE, 1000,
+                 {vb("1.3.6.1.4.1.99999.1.1.0", integer(7)), vb("1.3.6.1.4.1.99999.1.2.0", app8),
+                  vb("1.3.6.1.4.1.99999.1.7.0",
+                     bytes(SNMP_SYNTAX_UNREADABLE | SNMP_SYNTAX_IPADDR, "\x0a\x01\x02\x03\x04")),
+                  vb("1.3.6.1.4.1.99999.1.9.0", octets("after"))})});
+    std::vector<VarBind> unreadableTrap = notification("1.3.6.1.4.1.476.1.42.3.3.0.1", 500);
+    unreadableTrap[2].value = app8;
+    unreadableTrap.push_back(
+        vb("1.3.6.1.4.1.476.1.42.3.4.1", oidValue("1.3.6.1.4.1.476.1.42.3.4.1")));
+    rows.push_back({"trap_unreadable", message(SNMP_PDU_TRAP, 79, unreadableTrap)});
     return rows;
 }
 
