@@ -1,7 +1,6 @@
 #include "app/AgentMonitorApp.h"
 #include "app/MibCheck.h"
 #include "app/Options.h"
-#include "app/ShownHook.h"
 #include "desk/Desk.h"
 #include "platform/winsnmp/SnmpSettings.h"
 #include "res/ResourceModule.h"
@@ -56,7 +55,6 @@ int main(int argc, char** argv) {
         desk::Desk desk;
         startup.watcher = desk.Watcher();
         theApp.SetStartupOptions(startup);
-        InstallShownHookFromEnvironment();
         return AfxWinMain(argc, argv);
     }
     case AppAction::Usage:

@@ -1,9 +1,6 @@
 #include "bench/MibBenchFile.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <fcntl.h>
-#include <stdexcept>
 #include <unistd.h>
 #include <vector>
 
@@ -47,27 +44,7 @@ std::string MibBenchFileBytes() {
     return bytes;
 }
 
-MibBenchFile::MibBenchFile() {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern =
-        std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/agentmon-bench-XXXXXX";
-    if (::mkdtemp(pattern.data()) == nullptr) {
-        throw std::runtime_error("mkdtemp failed");
-    }
-    m_dir = pattern;
-    m_path = m_dir + "/bench.csv";
-    const std::string bytes = MibBenchFileBytes();
-    std::FILE* out = std::fopen(m_path.c_str(), "wb");
-    if (out == nullptr || std::fwrite(bytes.data(), 1, bytes.size(), out) != bytes.size() ||
-        std::fclose(out) != 0) {
-        throw std::runtime_error("cannot write " + m_path);
-    }
-}
-
-MibBenchFile::~MibBenchFile() {
-    ::unlink(m_path.c_str());
-    ::rmdir(m_dir.c_str());
-}
+MibBenchFile::MibBenchFile() : m_path(m_dir.Write("bench.csv", MibBenchFileBytes())) {}
 
 long ReadFileBytes(const char* path) {
     static std::vector<char> buffer(64 * 1024);

@@ -3,6 +3,8 @@
 // comments of 255 bytes, the longest field the reader takes.
 #pragma once
 
+#include "tests/support/TempDir.h"
+
 #include <string>
 
 std::string MibBenchFileBytes();
@@ -11,14 +13,13 @@ std::string MibBenchFileBytes();
 class MibBenchFile {
 public:
     MibBenchFile();
-    ~MibBenchFile();
     MibBenchFile(const MibBenchFile&) = delete;
     MibBenchFile& operator=(const MibBenchFile&) = delete;
 
     const std::string& Path() const { return m_path; }
 
 private:
-    std::string m_dir;
+    TempDir m_dir;
     std::string m_path;
 };
 

@@ -1,7 +1,7 @@
 // storm_bench [--traps N]... [--json FILE]: alarm storms at the real dialog
 // (offscreen, over the real SNMP layer, connected to a real snmpd on
 // 127.0.0.1 and polling it). For each burst (1,000, 10,000, 20,000 and
-// 50,000 traps unless told): the Gray-code walk of tests/e2e/Storm.h over ten
+// 50,000 traps unless told): the Gray-code walk of tests/support/Storm.h over ten
 // alarms, SNMPv2c and SNMPv1 by turns, sent from a thread of its own as fast
 // as the loopback takes them, then one more trap that sets an alarm of its
 // own (the sentinel). Printed: the burst's send rate; the time from the
@@ -13,14 +13,16 @@
 // growth; what was lost (kernel drops, queue drops, a wrong list). Beside it
 // the same datagrams into net-snmp's snmptrapd, counting what it logs.
 #include "desk/Desk.h"
-#include "e2e/Peers.h"
-#include "e2e/ProcSelf.h"
-#include "e2e/Storm.h"
-#include "fakes/ScriptedResolver.h"
 #include "platform/winsnmp/SnmpSettings.h"
 #include "res/ResourceModule.h"
-#include "snmp/DialogDriver.h"
-#include "support/BoxRecorder.h"
+#include "tests/fakes/ScriptedResolver.h"
+#include "tests/support/BoxRecorder.h"
+#include "tests/support/DialogDriver.h"
+#include "tests/support/Loopback.h"
+#include "tests/support/ProcSelf.h"
+#include "tests/support/SnmpPeers.h"
+#include "tests/support/Storm.h"
+#include "tests/support/TempDir.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -156,12 +158,12 @@ bool SpinUntil(const std::function<bool()>& done, int limitMs) {
 
 void Reference(Figures& f, const std::vector<winsnmp::Octets>& datagrams,
                const winsnmp::Octets& sentinel) {
-    e2e::Snmptrapd trapd;
-    if (!e2e::Snmptrapd::Installed() || !trapd.Start()) {
+    kit::Snmptrapd trapd;
+    if (!kit::Snmptrapd::Installed() || !trapd.Start()) {
         return;
     }
-    e2e::SendBurst(trapd.Port(), datagrams);
-    const e2e::Burst last = e2e::SendBurst(trapd.Port(), {sentinel});
+    kit::SendBurst(trapd.Port(), datagrams);
+    const kit::Burst last = kit::SendBurst(trapd.Port(), {sentinel});
     // Done when every one is logged, or when nothing more came for a second.
     std::size_t logged = trapd.Logged();
     Clock::time_point lastLine = Clock::now();
@@ -202,17 +204,17 @@ int main(int argc, char** argv) {
     fake::ScriptedResolver resolver; // the workstation is 127.0.0.1; no name server is asked
     BoxRecorder boxes;
 
-    e2e::Snmpd agent;
+    kit::Snmpd agent;
     if (!agent.Start()) {
         std::fprintf(stderr, "storm_bench: the agent did not start: %s\n", agent.Log().c_str());
         return 1;
     }
-    const std::uint16_t trapPort = e2e::FreeUdpPort();
+    const std::uint16_t trapPort = kit::FreeUdpPort();
     SnmpConfigurePorts({agent.Port(), trapPort});
 
-    const std::vector<e2e::StormAlarm> alarms = e2e::StormAlarms(11);
-    const std::vector<e2e::StormAlarm> walked(alarms.begin(), alarms.end() - 1);
-    e2e::TempDir dir;
+    const std::vector<kit::StormAlarm> alarms = kit::StormAlarms(11);
+    const std::vector<kit::StormAlarm> walked(alarms.begin(), alarms.end() - 1);
+    TempDir dir;
     const std::string mibPath = dir.Path() + "/storm.csv";
     {
         std::ifstream poll(AGENTMON_BENCH_MIB);
@@ -222,7 +224,7 @@ int main(int argc, char** argv) {
                 gets += line + "\n";
             }
         }
-        std::ofstream(mibPath) << e2e::StormMib(gets, alarms);
+        std::ofstream(mibPath) << kit::StormMib(gets, alarms);
     }
 
     desk::Desk desk;
@@ -238,7 +240,7 @@ int main(int argc, char** argv) {
     QTimer::singleShot(0, &application, [&] {
         access.Load(mibPath);
         access.SetTarget(127, 0, 0, 1);
-        access.SetCommunity(e2e::kCommunity);
+        access.SetCommunity(kit::kCommunity);
         access.Connect();
         auto* list = access.Window()->findChild<QTableWidget*>(QStringLiteral("IDC_EVENT_LIST"));
         if (list == nullptr || access.Context() == 0 ||
@@ -264,25 +266,25 @@ int main(int argc, char** argv) {
         for (const int count : bursts) {
             Figures f;
             f.traps = count;
-            const e2e::Storm storm = e2e::GrayCodeStorm(count, walked);
-            const winsnmp::Octets sentinel = e2e::EventTrapDatagram(
-                e2e::TrapVersion::V2c, e2e::kCommunity, 1, alarms.back().oid, 1, count + 1);
+            const kit::Storm storm = kit::GrayCodeStorm(count, walked);
+            const winsnmp::Octets sentinel = kit::EventTrapDatagram(
+                kit::TrapVersion::V2c, kit::kCommunity, 1, alarms.back().oid, 1, count + 1);
             access.Load(mibPath);                 // an empty Events list for each burst
             SpinUntil([] { return false; }, 200); // the first answers come in
             watch = {alarms.back().oid, false, {}};
             const SnmpDropCounters before = SnmpGetDropCounters();
-            const std::uint64_t kernelBefore = e2e::KernelDrops(trapPort);
-            const std::uint64_t residentBefore = e2e::ResidentKb();
+            const std::uint64_t kernelBefore = kit::KernelDrops(trapPort);
+            const std::uint64_t residentBefore = kit::ResidentKb();
             RestartPeak();
             application.Restart();
 
-            e2e::Burst burst;
-            e2e::Burst last;
+            kit::Burst burst;
+            kit::Burst last;
             std::atomic<bool> sent{false};
             std::atomic<bool> stopProbes{false};
             std::thread sender([&] {
-                burst = e2e::SendBurst(trapPort, storm.datagrams);
-                last = e2e::SendBurst(trapPort, {sentinel});
+                burst = kit::SendBurst(trapPort, storm.datagrams);
+                last = kit::SendBurst(trapPort, {sentinel});
                 sent = true;
             });
             std::thread prober([&] {
@@ -314,10 +316,10 @@ int main(int argc, char** argv) {
             f.longestPieceMs = Ms(application.longestPiece);
             f.pieces = application.pieces;
             f.longestWaitMs = Ms(application.longestWait);
-            f.peakKb = e2e::PeakResidentKb();
+            f.peakKb = kit::PeakResidentKb();
             f.growthKb =
-                static_cast<long long>(e2e::ResidentKb()) - static_cast<long long>(residentBefore);
-            f.kernelDrops = e2e::KernelDrops(trapPort) - kernelBefore;
+                static_cast<long long>(kit::ResidentKb()) - static_cast<long long>(residentBefore);
+            f.kernelDrops = kit::KernelDrops(trapPort) - kernelBefore;
             f.queueDrops = after.queueFull - before.queueFull;
             f.accepted = after.accepted - before.accepted;
             Reference(f, storm.datagrams, sentinel);

@@ -1,26 +1,27 @@
 #include "bench/TickRig.h"
 
 #include "bench/NetSnmp.h"
-#include "e2e/Peers.h"
-#include "fakes/ScriptedResolver.h"
 #include "mib/MibConfig.h"
+#include "platform/winsnmp/IntakeProbe.h"
 #include "platform/winsnmp/SnmpSettings.h"
 #include "platform/winsnmp/SysCalls.h"
-#include "platform/winsnmp/WinSnmpState.h"
 #include "res/ResourceModule.h"
-#include "snmp/DialogDriver.h"
-#include "support/BoxRecorder.h"
+#include "tests/fakes/ScriptedResolver.h"
+#include "tests/support/BoxRecorder.h"
+#include "tests/support/DialogDriver.h"
+#include "tests/support/Loopback.h"
 
 #include <QApplication>
 #include <QTimer>
 
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 struct TickRig::State {
     AgentMonitorDlgTestAccess* access = nullptr;
     CAgentMonitorDlg* dialog = nullptr;
-    winsnmp::SessionTransport* transport = nullptr;
+    std::optional<winsnmp::IntakeProbe> intake;
     winsnmp::Endpoint agent;
     std::unique_ptr<CMibConfig> config = std::make_unique<CMibConfig>();
     std::vector<std::vector<std::uint8_t>> answers; // one Response per GET item
@@ -66,8 +67,7 @@ void TickRig::OurTickWork() {
     const TickInputs in = Inputs(m.ourTicks++, ItemCount());
     for (const int k : {in.first, in.second}) {
         const auto& bytes = m.answers[static_cast<std::size_t>(k)];
-        m.transport->judge(winsnmp::Channel::Answer, winsnmp::Bytes(bytes.data(), bytes.size()),
-                           m.agent);
+        m.intake->answer(winsnmp::Bytes(bytes.data(), bytes.size()), m.agent);
     }
     m.access->Tick();
 }
@@ -123,8 +123,8 @@ int TickRig::Run(int argc, char** argv, const std::function<int(TickRig&)>& work
     BoxRecorder boxes;
 
     SnmpPorts ports;
-    ports.agentPort = e2e::FreeUdpPort();
-    ports.trapPort = e2e::FreeUdpPort();
+    ports.agentPort = kit::FreeUdpPort();
+    ports.trapPort = kit::FreeUdpPort();
     SnmpConfigurePorts(ports);
     static winsnmp::SysCalls calls = winsnmp::realSysCalls();
     calls.sendto = SendNothing;
@@ -157,12 +157,11 @@ int TickRig::Run(int argc, char** argv, const std::function<int(TickRig&)>& work
         access.Connect();
         // The first request makes the agent a peer whose answers are taken.
         access.Tick();
-        winsnmp::SessionObject* session = winsnmp::state().sessions.find(access.Session());
-        if (access.Context() == 0 || session == nullptr || !boxes.Boxes().empty() ||
+        state.intake.emplace(access.Session());
+        if (access.Context() == 0 || !*state.intake || !boxes.Boxes().empty() ||
             access.DataRows() != state.config->GetItemCount()) {
             std::fprintf(stderr, "tick rig: the dialog did not load and connect\n");
         } else {
-            state.transport = session->transport.get();
             TickRig rig(state);
 
             result = work(rig);

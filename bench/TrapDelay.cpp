@@ -9,12 +9,13 @@
 // (20 unless told, at most the 20 events of bench/poll99.csv), SNMPv2c and
 // SNMPv1 by turns, each for its own event, sent at moments spread evenly over
 // the 200 ms tick.
-#include "e2e/Peers.h"
-#include "fakes/ScriptedResolver.h"
 #include "platform/winsnmp/SnmpSettings.h"
 #include "res/ResourceModule.h"
-#include "snmp/DialogDriver.h"
-#include "support/BoxRecorder.h"
+#include "tests/fakes/ScriptedResolver.h"
+#include "tests/support/BoxRecorder.h"
+#include "tests/support/DialogDriver.h"
+#include "tests/support/Loopback.h"
+#include "tests/support/SnmpPeers.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -153,12 +154,12 @@ int main(int argc, char** argv) {
     fake::ScriptedResolver resolver; // the workstation is 127.0.0.1; no name server is asked
     BoxRecorder boxes;
 
-    e2e::Snmpd agent;
+    kit::Snmpd agent;
     if (!agent.Start()) {
         std::fprintf(stderr, "trap_delay: the agent did not start: %s\n", agent.Log().c_str());
         return 1;
     }
-    const std::uint16_t trapPort = e2e::FreeUdpPort();
+    const std::uint16_t trapPort = kit::FreeUdpPort();
     SnmpPorts ports;
     ports.agentPort = agent.Port();
     ports.trapPort = trapPort;
@@ -225,9 +226,9 @@ int main(int argc, char** argv) {
                     expected = EventOid(n);
                     shown = false;
                 }
-                const auto version = n % 2 == 1 ? e2e::TrapVersion::V2c : e2e::TrapVersion::V1;
+                const auto version = n % 2 == 1 ? kit::TrapVersion::V2c : kit::TrapVersion::V1;
                 const int before = relay.Forwarded();
-                if (!e2e::SendTrap(version, relay.Port(), "harbor", 1, {EventOid(n)})) {
+                if (!kit::SendTrap(version, relay.Port(), "harbor", 1, {EventOid(n)})) {
                     std::fprintf(stderr, "trap_delay: snmptrap failed\n");
                     failed = true;
                     break;

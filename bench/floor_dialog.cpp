@@ -4,9 +4,8 @@
 // out in the same dialog units with the same font size, and nothing behind
 // it: no SNMP, no MIB reader, no timer.
 //   floor_dialog [MIB]   with MIB, one Data row per GET line of the file
-// The program's benchmark hook (AGENTMON_BENCH_SHOWN) works here too.
-#include "app/ShownHook.h"
-
+// The program's benchmark hook (ShownHook.cpp, AGENTMON_BENCH_SHOWN) is
+// linked in here too.
 #include <QApplication>
 #include <QDialog>
 #include <QFile>
@@ -78,7 +77,6 @@ void Fill(QTableWidget* list, const QString& path) {
 } // namespace
 
 int main(int argc, char** argv) {
-    InstallShownHookFromEnvironment();
     QApplication app(argc, argv);
     QDialog dialog(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                                 Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |

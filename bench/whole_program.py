@@ -9,9 +9,11 @@ with the same controls, built the same way).
              99 GET items of bench/poll99.csv from a real snmpd on 127.0.0.1
              for SECONDS, against the floor showing the same 99 rows, idle.
 
-Both programs report their first paint on stdout through the environment
-variable AGENTMON_BENCH_SHOWN (app/ShownHook.h), which also makes the program
-press Connect for the polling run. Only 127.0.0.1 is ever contacted.
+The program is its benchmarks' build (bench/agentmon_bench: the program's own
+objects and a first-paint hook, bench/ShownHook.cpp). Both programs report
+their first paint on stdout through the environment variable
+AGENTMON_BENCH_SHOWN, which also makes the program press Connect for the
+polling run. Only 127.0.0.1 is ever contacted.
 Figures only; nothing here passes or fails on speed.
   whole_program.py --program P --floor F --mib CSV [--runs N] [--seconds S]
                    [--platform xcb|offscreen] [--json OUT]

@@ -9,15 +9,31 @@ function(agentmon_warnings target)
     endif()
 endfunction()
 
+# agentmon_library(name STATIC|OBJECT|INTERFACE sources...): one room's library
+# (or a piece of one), seen by its users from the top of the tree, as in
+# #include "mib/MibConfig.h".
+function(agentmon_library name kind)
+    add_library(${name} ${kind} ${ARGN})
+    if(kind STREQUAL "INTERFACE")
+        target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
+    else()
+        target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+        agentmon_warnings(${name})
+    endif()
+endfunction()
+
 # agentmon_add_test(NAME n SOURCES ... LIBS ... LABELS ... [QT] [TIMEOUT s] [ENV k=v ...])
 # GoogleTest executables are registered case by case; QT ones (QtTest) as one test.
-# Every test program is a test build by itself (tests/support/TestBuild.cpp):
-# gtest_discover_tests cannot pass an environment of more than one variable.
+# Every test program links the loopback guard (platform/winsnmp/LoopbackGuard.cpp),
+# so that it cannot send a packet off this machine, run by ctest or by hand.
+# GoogleTest programs take no ENV: gtest_discover_tests cannot pass an
+# environment of more than one variable.
 function(agentmon_add_test)
     cmake_parse_arguments(T "QT" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
     add_executable(${T_NAME} ${T_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/TestBuild.cpp)
+    target_link_libraries(${T_NAME} PRIVATE platform_winsnmp_loopback_guard)
     agentmon_warnings(${T_NAME})
-    target_include_directories(${T_NAME} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
+    target_link_libraries(${T_NAME} PRIVATE test_support)
     if(NOT T_TIMEOUT)
         set(T_TIMEOUT 120)
     endif()

@@ -21,10 +21,3 @@ BOOL CMibConfig::GetItem(int index, MibItem& out) {
     out = m_getItems[index];
     return TRUE;
 }
-
-const MibItem* CMibConfig::GetTrapItemForListing(int index) const {
-    if (index < 0 || index >= m_nTrapCount) {
-        return nullptr;
-    }
-    return &m_trapItems[index];
-}

@@ -48,9 +48,13 @@ public:
     BOOL GetEvent(int n, EventSlot* out);
     int GetEventCount();
 
-    // Read-only views for tools and tests (the --check listing); never written through.
+    // Read-only views for tools, tests and watchers (the --check listing, the
+    // trap interpretation's report); never written through. In the header, as
+    // the events room below mib reads them too.
     int GetTrapCount() const { return m_nTrapCount; }
-    const MibItem* GetTrapItemForListing(int index) const;
+    const MibItem* GetTrapItemForListing(int index) const {
+        return index >= 0 && index < m_nTrapCount ? &m_trapItems[index] : nullptr;
+    }
 
 private:
     BOOL OpenConfigFile(const char* path);

@@ -1,22 +1,15 @@
-#include "platform/winsnmp/LoopbackGuard.h"
+// Test programs only (platform_winsnmp_loopback_guard, linked by
+// agentmon_add_test and the fuzz targets): takes the place of the program's
+// empty destination check.
+#include "platform/winsnmp/DestinationCheck.h"
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 namespace winsnmp {
 
-bool isTestBuild() {
-#ifdef AGENTMON_LOOPBACK_ONLY
-    return true;
-#else
-    const char* flag = std::getenv("AGENTMON_TEST_BUILD");
-    return flag != nullptr && flag[0] != '\0' && std::strcmp(flag, "0") != 0;
-#endif
-}
-
-void guardDestination(std::uint32_t address, std::uint16_t port) {
-    if ((address >> 24) == 127 || !isTestBuild()) {
+void checkDestination(std::uint32_t address, std::uint16_t port) {
+    if ((address >> 24) == 127) {
         return;
     }
     std::fprintf(stderr,

@@ -1,7 +1,7 @@
 #include "platform/winsnmp/SessionTransport.h"
 
+#include "platform/winsnmp/DestinationCheck.h"
 #include "platform/winsnmp/DropCounters.h"
-#include "platform/winsnmp/LoopbackGuard.h"
 #include "platform/winsnmp/MessageCodec.h"
 #include "platform/winsnmp/SysCalls.h"
 
@@ -74,7 +74,7 @@ int openUdp(std::uint16_t port, std::uint16_t& boundPort, int& error) {
 }
 
 bool sendDatagram(int fd, Endpoint to, const Octets& datagram) {
-    guardDestination(to.address, to.port);
+    checkDestination(to.address, to.port);
     const sockaddr_in address = toSockaddr(to);
     for (int attempt = 0; attempt < kMaxInterrupts; ++attempt) {
         const ssize_t sent = sys().sendto(fd, datagram.data(), datagram.size(), MSG_DONTWAIT,

@@ -67,19 +67,20 @@ public:
 
     std::size_t queued() const;
 
-    // What the receive thread does with each datagram it has read: judge it
-    // (Intake), count the verdict, queue it. Public so that a benchmark can
-    // hand in datagrams without a socket; it uses the thread's own copy of
-    // the rules, so it must not run while the thread is reading.
-    void judge(Channel channel, Bytes datagram, Endpoint from);
-
 private:
     static constexpr std::size_t kMaxPeers = 16;
+
+    // Hands datagrams to judge without a socket, for a benchmark (IntakeProbe.h).
+    friend class IntakeProbe;
 
     SessionTransport() = default;
     bool frontStillPassing(Incoming& out);
     void run();
     void drain(int fd, Channel channel);
+    // What the receive thread does with each datagram it has read: judge it
+    // (Intake), count the verdict, queue it. It uses the thread's own copy
+    // of the rules.
+    void judge(Channel channel, Bytes datagram, Endpoint from);
     void answerInform(const Message& inform, Endpoint from);
     void wake();
 

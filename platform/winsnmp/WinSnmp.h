@@ -157,7 +157,8 @@ SNMPAPI_STATUS SnmpGetPduData(HSNMP_PDU pdu, smiINT* type, smiINT32* requestId, 
 // Sends the PDU as SNMPv2c to the destination entity's address and port
 // (the agent port for SnmpStrToEntity's entities); from then on its answers
 // are accepted from that address and port with that community. In a test
-// build a destination outside 127.0.0.0/8 aborts the process (LoopbackGuard.h).
+// program a destination outside 127.0.0.0/8 aborts the process
+// (DestinationCheck.h).
 SNMPAPI_STATUS SnmpSendMsg(HSNMP_SESSION session, HSNMP_ENTITY source, HSNMP_ENTITY destination,
                            HSNMP_CONTEXT context, HSNMP_PDU pdu);
 // Takes one waiting message, never blocks. The entities, context and PDU handed

@@ -89,6 +89,12 @@ void reportTrapPortFailure(std::uint16_t port, int error) {
     }
 }
 
+SNMPAPI_STATUS checkEntity(HSNMP_ENTITY entity) {
+    State& s = state();
+    const std::lock_guard lock(s.lock);
+    return s.entities.find(entity) != nullptr ? SNMPAPI_SUCCESS : SNMPAPI_FAILURE;
+}
+
 } // namespace
 
 SNMPAPI_STATUS SnmpStartup(smiUINT32* majorVersion, smiUINT32* minorVersion, smiUINT32* level,
@@ -173,26 +179,14 @@ SNMPAPI_STATUS SnmpSetRetransmitMode(smiUINT32 mode) {
     return s.started && mode == SNMPAPI_OFF ? SNMPAPI_SUCCESS : SNMPAPI_FAILURE;
 }
 
-SNMPAPI_STATUS SnmpSetTimeout(HSNMP_ENTITY entity, smiTIMETICKS hundredths) {
-    State& s = state();
-    const std::lock_guard lock(s.lock);
-    EntityObject* object = s.entities.find(entity);
-    if (object == nullptr) {
-        return SNMPAPI_FAILURE;
-    }
-    object->timeout = hundredths;
-    return SNMPAPI_SUCCESS;
+// Nothing is ever sent again (retransmission is always off), so there is no
+// timeout or retry count to keep: only the entity is checked.
+SNMPAPI_STATUS SnmpSetTimeout(HSNMP_ENTITY entity, smiTIMETICKS) {
+    return checkEntity(entity);
 }
 
-SNMPAPI_STATUS SnmpSetRetry(HSNMP_ENTITY entity, smiUINT32 retries) {
-    State& s = state();
-    const std::lock_guard lock(s.lock);
-    EntityObject* object = s.entities.find(entity);
-    if (object == nullptr) {
-        return SNMPAPI_FAILURE;
-    }
-    object->retries = retries;
-    return SNMPAPI_SUCCESS;
+SNMPAPI_STATUS SnmpSetRetry(HSNMP_ENTITY entity, smiUINT32) {
+    return checkEntity(entity);
 }
 
 SNMPAPI_STATUS SnmpRegister(HSNMP_SESSION session, HSNMP_ENTITY source, HSNMP_ENTITY destination,
@@ -277,10 +271,10 @@ SNMPAPI_STATUS SnmpRecvMsg(HSNMP_SESSION session, HSNMP_ENTITY* source, HSNMP_EN
         HSNMP_PDU message = 0;
         bool ok = true;
         if (source != nullptr) {
-            ok = ok && (from = s.entities.add({session, in.from, 0, 0})) != 0;
+            ok = ok && (from = s.entities.add({session, in.from})) != 0;
         }
         if (destination != nullptr) {
-            ok = ok && (to = s.entities.add({session, in.to, 0, 0})) != 0;
+            ok = ok && (to = s.entities.add({session, in.to})) != 0;
         }
         if (context != nullptr) {
             ok = ok && (community = s.contexts.add({session, in.message.community})) != 0;

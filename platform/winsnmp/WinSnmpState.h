@@ -35,8 +35,6 @@ struct SessionObject {
 struct EntityObject {
     HSNMP_SESSION session = 0;
     Endpoint endpoint;
-    smiTIMETICKS timeout = 0;
-    smiUINT32 retries = 0;
 };
 
 struct ContextObject {

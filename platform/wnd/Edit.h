@@ -12,7 +12,6 @@ public:
 
     // 0 means no limit. Counts characters (code points).
     void setCharacterLimit(int limit) { m_limit = limit; }
-    int characterLimit() const { return m_limit; }
 
     void setTextUnlimited(const QString& text);
 

@@ -49,8 +49,6 @@ public:
     // The name part of it.
     CString GetFileName() const;
 
-    const FileDialogRequest& Request() const { return m_request; }
-
 private:
     FileDialogRequest m_request;
     std::string m_path;

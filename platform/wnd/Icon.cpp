@@ -31,10 +31,6 @@ HICON AfxLoadIconResource(UINT id) {
     return handle;
 }
 
-QIcon AfxQIcon(HICON icon) {
-    return AfxCombineIcons(icon, nullptr);
-}
-
 QImage AfxIconImage(HICON icon, int size) {
     if (!icon || icon->images.empty()) {
         return {};

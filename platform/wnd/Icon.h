@@ -15,7 +15,6 @@ struct AfxIconData {
 
 // Loads an icon of the resource module (once; later calls share it). Null if absent.
 HICON AfxLoadIconResource(UINT id);
-QIcon AfxQIcon(HICON icon);
 // The image of an icon nearest to a size (null image if none).
 QImage AfxIconImage(HICON icon, int size);
 // One Qt icon with the images of a large and a small icon.

@@ -68,15 +68,6 @@ int CListCtrl::GetColumnCount() const {
     return View() ? View()->columnCount() : 0;
 }
 
-int CListCtrl::GetColumnWidth(int column) const {
-    return View() ? View()->columnWidth(column) : 0;
-}
-
-CString CListCtrl::GetColumnHeading(int column) const {
-    const QTableWidgetItem* item = View() ? View()->horizontalHeaderItem(column) : nullptr;
-    return item ? CString(AfxToBytes(item->text())) : CString();
-}
-
 DWORD CListCtrl::SetExtendedStyle(DWORD style) {
     AfxListViewWidget* view = View();
     if (!view) {

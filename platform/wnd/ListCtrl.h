@@ -23,8 +23,6 @@ public:
     int InsertColumn(int column, const char* heading, int format = LVCFMT_LEFT, int width = -1,
                      int subItem = -1);
     int GetColumnCount() const;
-    int GetColumnWidth(int column) const;
-    CString GetColumnHeading(int column) const;
 
     // Sets exactly these extended styles (an empty mask).
     DWORD SetExtendedStyle(DWORD style);

@@ -75,9 +75,6 @@ protected:                                                                      
 #define ON_WM_DESTROY()                                                                            \
     { WM_DESTROY, 0, 0, AFX_THUNK(self->OnDestroy(); return 0) }                                   \
     ,
-#define ON_WM_CLOSE()                                                                              \
-    { WM_CLOSE, 0, 0, AFX_THUNK(self->OnClose(); return 0) }                                       \
-    ,
 #define ON_WM_TIMER()                                                                              \
     { WM_TIMER, 0, 0, AFX_THUNK(self->OnTimer(static_cast<UINT_PTR>(wParam)); return 0) }          \
     ,

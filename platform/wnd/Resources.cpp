@@ -13,10 +13,6 @@ void AfxSetResourceModule(const ResourceModule* module) {
     Module() = module;
 }
 
-const ResourceModule* AfxGetResourceModule() {
-    return Module();
-}
-
 const DialogTemplate* AfxFindDialogTemplate(UINT id) {
     if (!Module()) {
         return nullptr;

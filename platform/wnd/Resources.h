@@ -64,7 +64,6 @@ struct ResourceModule {
 };
 
 void AfxSetResourceModule(const ResourceModule* module);
-const ResourceModule* AfxGetResourceModule();
 
 const DialogTemplate* AfxFindDialogTemplate(UINT id);
 const IconResource* AfxFindIconResource(UINT id);

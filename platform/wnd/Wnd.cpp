@@ -201,10 +201,6 @@ HICON CWnd::SetIcon(HICON icon, BOOL bigIcon) {
     return previous;
 }
 
-HICON CWnd::GetIcon(BOOL bigIcon) const {
-    return bigIcon ? m_bigIcon : m_smallIcon;
-}
-
 BOOL CWnd::IsIconic() const {
     return m_widget && m_widget->isMinimized() ? TRUE : FALSE;
 }
@@ -220,25 +216,11 @@ void CWnd::GetClientRect(CRect* rect) const {
     }
 }
 
-void CWnd::Invalidate(BOOL /*erase*/) {
-    if (m_widget) {
-        m_widget->update();
-    }
-}
-
 CWnd* CWnd::SetFocus() {
     if (m_widget) {
         m_widget->setFocus(Qt::OtherFocusReason);
     }
     return nullptr;
-}
-
-BOOL CWnd::EnableWindow(BOOL enable) {
-    const BOOL wasDisabled = m_widget && !m_widget->isEnabled();
-    if (m_widget) {
-        m_widget->setEnabled(enable != FALSE);
-    }
-    return wasDisabled;
 }
 
 UINT_PTR CWnd::SetTimer(UINT_PTR id, UINT elapse, TIMERPROC timerProc) {
@@ -339,9 +321,6 @@ void CWnd::OnPaint() {
     Default();
 }
 void CWnd::OnDestroy() {
-    Default();
-}
-void CWnd::OnClose() {
     Default();
 }
 void CWnd::OnTimer(UINT_PTR /*id*/) {

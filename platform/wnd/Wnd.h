@@ -39,12 +39,9 @@ public:
     void GetWindowText(CString& text) const;
 
     HICON SetIcon(HICON icon, BOOL bigIcon);
-    HICON GetIcon(BOOL bigIcon) const;
     BOOL IsIconic() const;
     void GetClientRect(CRect* rect) const;
-    void Invalidate(BOOL erase = TRUE);
     CWnd* SetFocus();
-    BOOL EnableWindow(BOOL enable = TRUE);
 
     // Window timers: ticks arrive as WM_TIMER through the message map.
     // Setting an identifier again restarts that timer.
@@ -68,7 +65,6 @@ protected:
 
     void OnPaint();
     void OnDestroy();
-    void OnClose();
     void OnTimer(UINT_PTR id);
 
     DECLARE_MESSAGE_MAP()

@@ -1,7 +1,7 @@
 // The --check listing, in process: escaping and the order of its lines.
 #include "app/MibCheck.h"
-#include "support/MibSamples.h"
-#include "support/TempDir.h"
+#include "tests/support/MibSamples.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 

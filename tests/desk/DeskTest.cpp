@@ -1,7 +1,7 @@
 // The desk in the real dialog: features are told what happens, and each list's
 // context menu holds the entries of every feature, in the order they came.
 #include "desk/Desk.h"
-#include "snmp/DialogFixture.h"
+#include "tests/support/DialogFixture.h"
 
 #include <QMenu>
 #include <QTableWidget>

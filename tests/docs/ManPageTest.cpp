@@ -1,9 +1,9 @@
 // The manual page: groff renders it without a warning, and it documents every
 // option of the usage text and every box the MIB reader can show, word for word.
 #include "app/Options.h"
-#include "support/MibLoad.h"
-#include "support/MibSamples.h"
-#include "support/ReadFaults.h"
+#include "tests/support/MibLoad.h"
+#include "tests/support/MibSamples.h"
+#include "tests/support/ReadFaults.h"
 
 #include <gtest/gtest.h>
 

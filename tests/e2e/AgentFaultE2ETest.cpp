@@ -3,10 +3,10 @@
 // and losing answers, answering with cut or swollen datagrams (a relay in
 // front of a real snmpd makes it so). Through all of it the poll ticks keep
 // coming, no box is shown, and the values come back by themselves.
-#include "e2e/AgentProxy.h"
-#include "e2e/DialogPeers.h"
-#include "e2e/TickRecorder.h"
-#include "winsnmp/DropCounts.h"
+#include "tests/e2e/AgentProxy.h"
+#include "tests/e2e/DialogPeers.h"
+#include "tests/e2e/TickRecorder.h"
+#include "tests/winsnmp/DropCounts.h"
 
 #include <QtTest>
 

@@ -1,4 +1,4 @@
-#include "e2e/AgentProxy.h"
+#include "tests/e2e/AgentProxy.h"
 
 #include "platform/winsnmp/MessageCodec.h"
 

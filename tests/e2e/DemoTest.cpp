@@ -1,18 +1,10 @@
 // The demo's pieces fit together: every GET item of examples/demo.csv is
 // answered by the demo agent as the README promises, and the trap generator
 // sends the demo's set and clear traps in both versions.
-#include "e2e/Peers.h"
+#include "tests/support/Loopback.h"
+#include "tests/support/SnmpPeers.h"
 
 #include <gtest/gtest.h>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <fstream>
 #include <map>
@@ -57,7 +49,7 @@ TEST(Demo, EveryGetItemHasTheKindOfAnswerItStandsFor) {
         {"Loopback address", "IpAddress: 127.0.0.1"},
         {"Missing object", "No Such Object"},
     };
-    e2e::Snmpd agent;
+    kit::Snmpd agent;
     ASSERT_TRUE(agent.Start()) << agent.Log();
     int gets = 0;
     for (const Item& item : DemoItems()) {
@@ -68,7 +60,7 @@ TEST(Demo, EveryGetItemHasTheKindOfAnswerItStandsFor) {
         ++gets;
         ASSERT_EQ(expected.count(item.name), 1u);
         std::string value;
-        ASSERT_TRUE(e2e::SnmpGet(agent.Port(), e2e::kCommunity, item.oid, &value));
+        ASSERT_TRUE(kit::SnmpGet(agent.Port(), kit::kCommunity, item.oid, &value));
         EXPECT_EQ(value.rfind(expected.at(item.name), 0), 0u) << value;
     }
     EXPECT_EQ(gets, static_cast<int>(expected.size()));
@@ -83,38 +75,24 @@ TEST(Demo, TrapGeneratorSetsAndClearsTheDemoEventsInBothVersions) {
     }
     ASSERT_EQ(events.size(), 4u);
 
-    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof addr;
-    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-    getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-
-    const std::string script = std::string(AGENTMON_SOURCE_DIR) + "/examples/demo-traps";
-    std::string port = std::to_string(ntohs(addr.sin_port));
-    std::string interval = "0.1";
-    char* argv[] = {const_cast<char*>(script.c_str()), port.data(), interval.data(), nullptr};
-    pid_t pid = -1;
-    ASSERT_EQ(posix_spawn(&pid, script.c_str(), nullptr, nullptr, argv, environ), 0);
+    kit::UdpPeer receiver;
+    ASSERT_TRUE(receiver.Ok());
+    kit::Process generator({std::string(AGENTMON_SOURCE_DIR) + "/examples/demo-traps",
+                            std::to_string(receiver.Port()), "0.1"});
+    ASSERT_TRUE(generator.Running());
 
     // The first four traps: set 0 (v2c), set 1 (v1), set 2 (v2c), clear 0 (v1).
     std::vector<std::string> datagrams;
     while (datagrams.size() < 4) {
-        pollfd p{fd, POLLIN, 0};
-        if (poll(&p, 1, 5000) != 1) {
+        const auto datagram = receiver.Receive(std::chrono::seconds(5));
+        if (!datagram) {
             break;
         }
-        char buffer[2048];
-        const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
-        if (n > 0) {
-            datagrams.emplace_back(buffer, static_cast<std::size_t>(n));
+        if (!datagram->bytes.empty()) {
+            datagrams.emplace_back(datagram->bytes.begin(), datagram->bytes.end());
         }
     }
-    kill(pid, SIGTERM);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    close(fd);
+    generator.Stop();
 
     ASSERT_EQ(datagrams.size(), 4u);
     const char versions[] = {1, 0, 1, 0};

@@ -1,7 +1,7 @@
 // The real dialog (offscreen) over the real SNMP layer, against a real
 // net-snmp agent and snmptrap on loopback. The poll clock runs as it does for
 // an operator; every wait is bounded.
-#include "e2e/DialogPeers.h"
+#include "tests/e2e/DialogPeers.h"
 
 #include <QtTest>
 
@@ -59,10 +59,10 @@ void DialogE2ETest::dataRowsFillWithTheAgentsValues() {
 void DialogE2ETest::trapsOfBothVersionsSwitchEvents() {
     Peers p;
     e2e::RunConnected(p, [&](AgentMonitorDlgTestAccess& d) {
-        using e2e::TrapVersion;
+        using kit::TrapVersion;
         const auto send = [&](TrapVersion version, int specific, const char* event,
-                              const char* community = e2e::kCommunity) {
-            return e2e::SendTrap(version, p.trapPort, community, specific, {event});
+                              const char* community = kit::kCommunity) {
+            return kit::SendTrap(version, p.trapPort, community, specific, {event});
         };
         QVERIFY(send(TrapVersion::V2c, 1, kX));
         QTRY_COMPARE_WITH_TIMEOUT(d.Events(), std::vector<std::string>{RowX()}, kWaitMs);
@@ -84,7 +84,7 @@ void DialogE2ETest::trapsOfBothVersionsSwitchEvents() {
         QVERIFY(send(TrapVersion::V1, 2, kZ));
         QTRY_COMPARE_WITH_TIMEOUT(d.Events(), std::vector<std::string>{RowY()}, kWaitMs);
         // Several events in one trap, the last one named on top.
-        QVERIFY(e2e::SendTrap(TrapVersion::V1, p.trapPort, e2e::kCommunity, 1, {kZ, kX}));
+        QVERIFY(kit::SendTrap(TrapVersion::V1, p.trapPort, kit::kCommunity, 1, {kZ, kX}));
         QTRY_COMPARE_WITH_TIMEOUT(d.Events(), (std::vector<std::string>{RowX(), RowZ(), RowY()}),
                                   kWaitMs);
     });
@@ -95,13 +95,13 @@ void DialogE2ETest::informsSwitchEventsAsTrapsDo() {
     e2e::RunConnected(p, [&](AgentMonitorDlgTestAccess& d) {
         // snmpinform ends well only when the Response came: the agent then
         // believes the alarm delivered, so the dialog must show it.
-        QVERIFY(e2e::SendInform(p.trapPort, e2e::kCommunity, 1, {kX, kY}));
+        QVERIFY(kit::SendInform(p.trapPort, kit::kCommunity, 1, {kX, kY}));
         QTRY_COMPARE_WITH_TIMEOUT(d.Events(), (std::vector<std::string>{RowY(), RowX()}), kWaitMs);
-        QVERIFY(e2e::SendInform(p.trapPort, e2e::kCommunity, 2, {kX}));
+        QVERIFY(kit::SendInform(p.trapPort, kit::kCommunity, 2, {kX}));
         QTRY_COMPARE_WITH_TIMEOUT(d.Events(), std::vector<std::string>{RowY()}, kWaitMs);
         // Another community gets no Response, and changes nothing.
-        QVERIFY(!e2e::SendInform(p.trapPort, "stranger", 1, {kZ}));
-        QVERIFY(e2e::SendTrap(e2e::TrapVersion::V2c, p.trapPort, e2e::kCommunity, 2, {kY}));
+        QVERIFY(!kit::SendInform(p.trapPort, "stranger", 1, {kZ}));
+        QVERIFY(kit::SendTrap(kit::TrapVersion::V2c, p.trapPort, kit::kCommunity, 2, {kY}));
         QTRY_VERIFY_WITH_TIMEOUT(d.Events().empty(), kWaitMs);
     });
 }
@@ -122,13 +122,13 @@ void DialogE2ETest::aStoppedAgentShowsAndComesBack() {
 void DialogE2ETest::connectTwiceKeepsPollingAndTraps() {
     Peers p;
     e2e::RunConnected(p, [&](AgentMonitorDlgTestAccess& d) {
-        QVERIFY(e2e::SendTrap(e2e::TrapVersion::V2c, p.trapPort, e2e::kCommunity, 1, {kX}));
+        QVERIFY(kit::SendTrap(kit::TrapVersion::V2c, p.trapPort, kit::kCommunity, 1, {kX}));
         QTRY_COMPARE_WITH_TIMEOUT(d.Events(), std::vector<std::string>{RowX()}, kWaitMs);
 
         d.Connect();
         d.SetValueText(0, "stale");
         QTRY_COMPARE_WITH_TIMEOUT(d.Value(0), std::string("agentmon-demo"), kWaitMs);
-        QVERIFY(e2e::SendTrap(e2e::TrapVersion::V1, p.trapPort, e2e::kCommunity, 1, {kY}));
+        QVERIFY(kit::SendTrap(kit::TrapVersion::V1, p.trapPort, kit::kCommunity, 1, {kY}));
         QTRY_COMPARE_WITH_TIMEOUT(d.Events(), (std::vector<std::string>{RowY(), RowX()}), kWaitMs);
     });
 }
@@ -136,14 +136,14 @@ void DialogE2ETest::connectTwiceKeepsPollingAndTraps() {
 void DialogE2ETest::loadingWhileConnectedStartsOver() {
     Peers p;
     e2e::RunConnected(p, [&](AgentMonitorDlgTestAccess& d) {
-        QVERIFY(e2e::SendTrap(e2e::TrapVersion::V2c, p.trapPort, e2e::kCommunity, 1, {kX}));
+        QVERIFY(kit::SendTrap(kit::TrapVersion::V2c, p.trapPort, kit::kCommunity, 1, {kX}));
         QTRY_COMPARE_WITH_TIMEOUT(d.Events(), std::vector<std::string>{RowX()}, kWaitMs);
 
         d.Load(p.dir.Write("second.csv", e2e::kSecondMib));
         QCOMPARE(d.Values(), (std::vector<std::string>{"0", "0"}));
         QVERIFY(d.Events().empty());
         QTRY_COMPARE_WITH_TIMEOUT(d.Values(), e2e::SecondMibValues(), kWaitMs);
-        QVERIFY(e2e::SendTrap(e2e::TrapVersion::V2c, p.trapPort, e2e::kCommunity, 1, {kX}));
+        QVERIFY(kit::SendTrap(kit::TrapVersion::V2c, p.trapPort, kit::kCommunity, 1, {kX}));
         QTRY_COMPARE_WITH_TIMEOUT(d.Events(), std::vector<std::string>{e2e::kSecondMibEvent},
                                   kWaitMs);
     });

@@ -4,16 +4,17 @@
 // files; and Connect as an operator does it.
 #pragma once
 
-#include "e2e/Peers.h"
-#include "fakes/ScriptedResolver.h"
 #include "platform/winsnmp/SnmpSettings.h"
 #include "platform/wnd/IPAddressCtrl.h"
 #include "res/ResourceModule.h"
-#include "snmp/DialogDriver.h"
-#include "support/BoxRecorder.h"
-#include "support/FileDialogAnswer.h"
-#include "support/QTestStrings.h"
-#include "support/TempDir.h"
+#include "tests/fakes/ScriptedResolver.h"
+#include "tests/support/BoxRecorder.h"
+#include "tests/support/DialogDriver.h"
+#include "tests/support/FileDialogAnswer.h"
+#include "tests/support/Loopback.h"
+#include "tests/support/QTestStrings.h"
+#include "tests/support/SnmpPeers.h"
+#include "tests/support/TempDir.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -62,7 +63,7 @@ struct DialogPeers {
     explicit DialogPeers(bool startAgent = true) {
         AfxSetResourceModule(&AgentmonResourceModule());
         agentUp = startAgent && agent.Start();
-        trapPort = FreeUdpPort();
+        trapPort = kit::FreeUdpPort();
         PointAt(agent.Port());
     }
     ~DialogPeers() { SnmpConfigurePorts({}); }
@@ -79,37 +80,33 @@ struct DialogPeers {
     }
 
     CWinApp app; // untitled: the title comes from the string table
-    Snmpd agent;
+    kit::Snmpd agent;
     bool agentUp = false;
     std::uint16_t trapPort = 0;
     // The workstation is 127.0.0.1 here, so no name server is ever asked.
     fake::ScriptedResolver resolver;
     BoxRecorder boxes;
-    ::TempDir dir;
+    TempDir dir;
 };
-
-template <typename T> T* Find(AgentMonitorDlgTestAccess& d, const char* name) {
-    return dynamic_cast<T*>(d.Window()->findChild<QWidget*>(QString::fromLatin1(name)));
-}
 
 // Clicks Load and answers the file dialog with `mib` written to `name`.
 inline void LoadByButton(AgentMonitorDlgTestAccess& d, DialogPeers& p, const std::string& mib,
                          const std::string& name = "demo.csv") {
     FileDialogAnswer answer(p.dir.Write(name, mib));
-    QTest::mouseClick(Find<QPushButton>(d, "IDC_LOAD"), Qt::LeftButton);
+    QTest::mouseClick(d.Find<QPushButton>("IDC_LOAD"), Qt::LeftButton);
 }
 
 // As an operator does it: 127.0.0.1 is typed into the address field, then
 // Connect is clicked.
 inline void ConnectByButton(AgentMonitorDlgTestAccess& d) {
-    auto* address = Find<AfxIpAddressWidget>(d, "IDC_TARGET_IP");
+    auto* address = d.Find<AfxIpAddressWidget>("IDC_TARGET_IP");
     address->clear();
     const char* fields[] = {"127", "0", "0", "1"};
     for (int i = 0; i < 4; ++i) {
         QTest::keyClicks(address->field(i), fields[i]);
     }
     QCOMPARE(address->address(), (std::array<int, 4>{127, 0, 0, 1}));
-    QTest::mouseClick(Find<QPushButton>(d, "IDC_CONNECT"), Qt::LeftButton);
+    QTest::mouseClick(d.Find<QPushButton>("IDC_CONNECT"), Qt::LeftButton);
 }
 
 // Load picks the demo MIB file (or another that polls the same objects first),
@@ -128,15 +125,12 @@ inline void RunConnected(DialogPeers& p,
                          const std::string& mib = kDemoMib) {
     QVERIFY2(p.agentUp, p.agent.Log().c_str());
     CAgentMonitorDlg dialog;
-    RunDialog(
-        dialog,
-        [&](AgentMonitorDlgTestAccess& d) {
-            Connect(d, p, mib);
-            QTRY_COMPARE_WITH_TIMEOUT(d.Value(0), std::string(kSystemName), kWaitMs);
-            QTRY_COMPARE_WITH_TIMEOUT(d.Status(), std::string("Connect"), kWaitMs);
-            steps(d);
-        },
-        false);
+    RunDialog(dialog, PollClock::Running, [&](AgentMonitorDlgTestAccess& d) {
+        Connect(d, p, mib);
+        QTRY_COMPARE_WITH_TIMEOUT(d.Value(0), std::string(kSystemName), kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(d.Status(), std::string("Connect"), kWaitMs);
+        steps(d);
+    });
     QVERIFY(p.boxes.Texts().empty());
 }
 

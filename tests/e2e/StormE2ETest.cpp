@@ -5,12 +5,12 @@
 // request three times does not hold traps back. AGENTMON_STORM_TRAPS sets
 // the burst's size (scripts/test-valgrind makes it smaller); the two ticks
 // are held in an ordinary build only (support/StormSize.h).
-#include "e2e/AgentProxy.h"
-#include "e2e/DialogPeers.h"
-#include "e2e/ProcSelf.h"
-#include "e2e/Storm.h"
-#include "e2e/TickRecorder.h"
-#include "support/StormSize.h"
+#include "tests/e2e/AgentProxy.h"
+#include "tests/e2e/DialogPeers.h"
+#include "tests/e2e/TickRecorder.h"
+#include "tests/support/ProcSelf.h"
+#include "tests/support/Storm.h"
+#include "tests/support/StormSize.h"
 
 #include <QAbstractItemModel>
 #include <QTableWidget>
@@ -24,15 +24,15 @@ using Clock = std::chrono::steady_clock;
 using e2e::kWaitMs;
 
 // Ten alarms for the walk, and an eleventh that no trap of a burst names.
-const std::vector<e2e::StormAlarm> kAlarms = e2e::StormAlarms(11);
-const std::vector<e2e::StormAlarm> kWalked(kAlarms.begin(), kAlarms.end() - 1);
-const e2e::StormAlarm& kSentinel = kAlarms.back();
+const std::vector<kit::StormAlarm> kAlarms = kit::StormAlarms(11);
+const std::vector<kit::StormAlarm> kWalked(kAlarms.begin(), kAlarms.end() - 1);
+const kit::StormAlarm& kSentinel = kAlarms.back();
 
 std::string Mib() {
-    return e2e::StormMib(e2e::kDemoMib, kAlarms);
+    return kit::StormMib(e2e::kDemoMib, kAlarms);
 }
 
-std::string Row(const e2e::StormAlarm& alarm) {
+std::string Row(const kit::StormAlarm& alarm) {
     return alarm.oid + " / " + alarm.name;
 }
 
@@ -93,23 +93,23 @@ void StormE2ETest::aBurstAtFullSpeedEndsInTheListItLeaves() {
         p,
         [&](AgentMonitorDlgTestAccess& d) {
             const int count = StormTraps(6000);
-            const e2e::Storm storm = e2e::GrayCodeStorm(count, kWalked);
-            const winsnmp::Octets sentinel = e2e::EventTrapDatagram(
-                e2e::TrapVersion::V2c, e2e::kCommunity, 1, kSentinel.oid, 1, count + 1);
+            const kit::Storm storm = kit::GrayCodeStorm(count, kWalked);
+            const winsnmp::Octets sentinel = kit::EventTrapDatagram(
+                kit::TrapVersion::V2c, kit::kCommunity, 1, kSentinel.oid, 1, count + 1);
             RowWatch watch(d, kSentinel.oid);
             e2e::TickRecorder ticks;
             const SnmpDropCounters before = SnmpGetDropCounters();
-            const std::uint64_t kernelBefore = e2e::KernelDrops(p.trapPort);
+            const std::uint64_t kernelBefore = kit::KernelDrops(p.trapPort);
 
-            const e2e::Burst burst = e2e::SendBurst(p.trapPort, storm.datagrams);
-            const e2e::Burst last = e2e::SendBurst(p.trapPort, {sentinel});
+            const kit::Burst burst = kit::SendBurst(p.trapPort, storm.datagrams);
+            const kit::Burst last = kit::SendBurst(p.trapPort, {sentinel});
             QCOMPARE(burst.sent, storm.datagrams.size());
             QCOMPARE(last.sent, std::size_t{1});
             QTRY_VERIFY_WITH_TIMEOUT(watch.Seen(), kWaitMs);
 
             const std::size_t waited = ticks.TicksBetween(last.last, watch.At());
             const SnmpDropCounters after = SnmpGetDropCounters();
-            const std::uint64_t kernelDrops = e2e::KernelDrops(p.trapPort) - kernelBefore;
+            const std::uint64_t kernelDrops = kit::KernelDrops(p.trapPort) - kernelBefore;
             qInfo("%d traps sent in %.1f ms (%.0f a second); the trap after them shown "
                   "%.1f ms after it was sent, by the %zu. tick since; largest gap between "
                   "ticks %.1f ms; kernel drops %llu, queueFull %llu",
@@ -139,9 +139,9 @@ void StormE2ETest::connectAgainKeepsWhatIsQueued() {
         [&](AgentMonitorDlgTestAccess& d) {
             // With the clock stopped every trap of the burst waits in the queue.
             d.StopClock();
-            const e2e::Storm storm = e2e::GrayCodeStorm(300, kWalked);
+            const kit::Storm storm = kit::GrayCodeStorm(300, kWalked);
             std::uint64_t accepted = Accepted();
-            QCOMPARE(e2e::SendBurst(p.trapPort, storm.datagrams).sent, storm.datagrams.size());
+            QCOMPARE(kit::SendBurst(p.trapPort, storm.datagrams).sent, storm.datagrams.size());
             QTRY_VERIFY_WITH_TIMEOUT(Accepted() >= accepted + storm.datagrams.size(), kWaitMs);
             e2e::ConnectByButton(d); // the same target and community
             for (int tick = 0; tick < 5 && d.Events() != storm.events; ++tick) {
@@ -152,8 +152,8 @@ void StormE2ETest::connectAgainKeepsWhatIsQueued() {
             // Connect with another community: what the ended registration left
             // is dropped, not kept for later.
             accepted = Accepted();
-            QCOMPARE(e2e::SendBurst(p.trapPort,
-                                    {e2e::EventTrapDatagram(e2e::TrapVersion::V2c, e2e::kCommunity,
+            QCOMPARE(kit::SendBurst(p.trapPort,
+                                    {kit::EventTrapDatagram(kit::TrapVersion::V2c, kit::kCommunity,
                                                             1, kSentinel.oid, 1, 1)})
                          .sent,
                      std::size_t{1});
@@ -162,7 +162,7 @@ void StormE2ETest::connectAgainKeepsWhatIsQueued() {
             e2e::ConnectByButton(d);
             d.Ticks(3);
             QCOMPARE(d.Events(), storm.events);
-            d.SetCommunity(e2e::kCommunity);
+            d.SetCommunity(kit::kCommunity);
             e2e::ConnectByButton(d);
             d.Ticks(3);
             QCOMPARE(d.Events(), storm.events);
@@ -186,7 +186,7 @@ void StormE2ETest::duplicateAnswersDoNotHoldTrapsBack() {
         RowWatch watch(d, e2e::kEventX);
         e2e::TickRecorder ticks;
         QVERIFY(
-            e2e::SendTrap(e2e::TrapVersion::V2c, p.trapPort, e2e::kCommunity, 1, {e2e::kEventX}));
+            kit::SendTrap(kit::TrapVersion::V2c, p.trapPort, kit::kCommunity, 1, {e2e::kEventX}));
         const Clock::time_point sent = Clock::now(); // snmptrap has sent it and ended
         QTRY_VERIFY_WITH_TIMEOUT(watch.Seen(), kWaitMs);
         const std::size_t waited = ticks.TicksBetween(sent, watch.At());

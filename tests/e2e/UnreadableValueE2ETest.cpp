@@ -3,9 +3,9 @@
 // Response and a trap that each carry one binding of no SMI type among good
 // ones. The row of that binding reads "Unknow type value", and everything
 // else in the messages is applied.
-#include "e2e/DialogPeers.h"
-#include "winsnmp/Fixtures.h"
-#include "winsnmp/Peer.h"
+#include "tests/e2e/DialogPeers.h"
+#include "tests/support/Loopback.h"
+#include "tests/winsnmp/Fixtures.h"
 
 #include <QtTest>
 
@@ -31,38 +31,35 @@ private slots:
 
 void UnreadableValueE2ETest::theRestOfTheMessageIsApplied() {
     e2e::DialogPeers p(false);
-    winsnmp::test::Peer agent;
-    winsnmp::test::Peer trapSender;
-    QVERIFY(agent.ok() && trapSender.ok());
-    p.PointAt(agent.port());
+    kit::UdpPeer agent;
+    kit::UdpPeer trapSender;
+    QVERIFY(agent.Ok() && trapSender.Ok());
+    p.PointAt(agent.Port());
     CAgentMonitorDlg dialog;
-    RunDialog(
-        dialog,
-        [&](AgentMonitorDlgTestAccess& d) {
-            e2e::LoadByButton(d, p, kMib);
-            d.SetCommunity("public"); // the fixtures' community
-            e2e::ConnectByButton(d);
-            std::optional<winsnmp::test::Datagram> request;
-            const auto asked = [&] {
-                if (!request) {
-                    request = agent.receive(std::chrono::milliseconds(0));
-                }
-                return request.has_value();
-            };
-            QTRY_VERIFY_WITH_TIMEOUT(asked(), kWaitMs);
-            QVERIFY(agent.sendTo(request->fromPort,
-                                 winsnmp::test::fixture("pysnmp.hex", "resp_unreadable")));
-            QTRY_COMPARE_WITH_TIMEOUT(
-                d.Values(),
-                (std::vector<std::string>{"7", "Unknow type value", "Unknow type value", "after"}),
-                kWaitMs);
-            QVERIFY(trapSender.sendTo(p.trapPort,
-                                      winsnmp::test::fixture("pysnmp.hex", "trap_unreadable")));
-            QTRY_COMPARE_WITH_TIMEOUT(
-                d.Events(), std::vector<std::string>{"1.3.6.1.4.1.476.1.42.3.4.1 / Pysnmp event"},
-                kWaitMs);
-        },
-        false);
+    RunDialog(dialog, PollClock::Running, [&](AgentMonitorDlgTestAccess& d) {
+        e2e::LoadByButton(d, p, kMib);
+        d.SetCommunity("public"); // the fixtures' community
+        e2e::ConnectByButton(d);
+        std::optional<kit::Datagram> request;
+        const auto asked = [&] {
+            if (!request) {
+                request = agent.Receive(std::chrono::milliseconds(0));
+            }
+            return request.has_value();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(asked(), kWaitMs);
+        QVERIFY(agent.SendTo(request->fromPort,
+                             winsnmp::test::fixture("pysnmp.hex", "resp_unreadable")));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            d.Values(),
+            (std::vector<std::string>{"7", "Unknow type value", "Unknow type value", "after"}),
+            kWaitMs);
+        QVERIFY(
+            trapSender.SendTo(p.trapPort, winsnmp::test::fixture("pysnmp.hex", "trap_unreadable")));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            d.Events(), std::vector<std::string>{"1.3.6.1.4.1.476.1.42.3.4.1 / Pysnmp event"},
+            kWaitMs);
+    });
     QVERIFY(p.boxes.Texts().empty());
 }
 

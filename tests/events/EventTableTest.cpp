@@ -1,7 +1,7 @@
 // The active-event table: newest first, freed slots reused first, refusals
 // that change nothing, exact OID comparison.
-#include "support/MibLoad.h"
-#include "support/MibSamples.h"
+#include "tests/support/MibLoad.h"
+#include "tests/support/MibSamples.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,6 @@
-#include "fakes/FakeWinSnmp.h"
+#include "tests/fakes/FakeWinSnmp.h"
+
+#include "platform/winsnmp/SmiValue.h"
 
 #include <cstdio>
 #include <cstring>
@@ -16,12 +18,10 @@ namespace {
 
 using SubIds = std::vector<smiUINT32>;
 
-// A binding as the layer stores it, with the storage that SnmpGetVb points into.
+// A binding as the layer stores it: SnmpGetVb points into it.
 struct Stored {
     SubIds name;
     Value value;
-    SubIds valueOid;
-    std::vector<smiBYTE> bytes;
 };
 
 struct Session {};
@@ -183,43 +183,15 @@ Stored FromTest(const Binding& b) {
     return s;
 }
 
+// What the caller gave, as the layer reads it; a value the layer would refuse
+// keeps its syntax alone (the fake records, it does not judge).
 Stored FromCaller(const smiOID* name, const smiVALUE* value) {
     Stored s;
     if (name != nullptr && name->ptr != nullptr) {
         s.name.assign(name->ptr, name->ptr + name->len);
     }
-    if (value != nullptr) {
+    if (value != nullptr && !winsnmp::toValue(*value, s.value)) {
         s.value.syntax = value->syntax;
-        switch (value->syntax) {
-        case SNMP_SYNTAX_INT:
-            s.value.number = value->value.sNumber;
-            break;
-        case SNMP_SYNTAX_CNTR32:
-        case SNMP_SYNTAX_GAUGE32:
-        case SNMP_SYNTAX_TIMETICKS:
-        case SNMP_SYNTAX_UINT32:
-            s.value.number = value->value.uNumber;
-            break;
-        case SNMP_SYNTAX_CNTR64:
-            s.value.counter64 =
-                (std::uint64_t{value->value.hNumber.hipart} << 32) | value->value.hNumber.lopart;
-            break;
-        case SNMP_SYNTAX_OID:
-            s.value.oid = Dotted(value->value.oid.ptr, value->value.oid.len);
-            break;
-        case SNMP_SYNTAX_OCTETS:
-        case SNMP_SYNTAX_BITS:
-        case SNMP_SYNTAX_IPADDR:
-        case SNMP_SYNTAX_OPAQUE:
-        case SNMP_SYNTAX_NSAPADDR:
-            if (value->value.string.ptr != nullptr) {
-                s.value.octets.assign(reinterpret_cast<const char*>(value->value.string.ptr),
-                                      value->value.string.len);
-            }
-            break;
-        default:
-            break;
-        }
     }
     return s;
 }
@@ -230,41 +202,8 @@ void HandOut(Stored& s, smiOID* name, smiVALUE* value) {
         name->len = static_cast<smiUINT32>(s.name.size());
         name->ptr = s.name.empty() ? nullptr : s.name.data();
     }
-    if (value == nullptr) {
-        return;
-    }
-    std::memset(value, 0, sizeof *value);
-    value->syntax = s.value.syntax;
-    switch (s.value.syntax) {
-    case SNMP_SYNTAX_INT:
-        value->value.sNumber = static_cast<smiINT32>(s.value.number);
-        break;
-    case SNMP_SYNTAX_CNTR32:
-    case SNMP_SYNTAX_GAUGE32:
-    case SNMP_SYNTAX_TIMETICKS:
-    case SNMP_SYNTAX_UINT32:
-        value->value.uNumber = static_cast<smiUINT32>(s.value.number);
-        break;
-    case SNMP_SYNTAX_CNTR64:
-        value->value.hNumber.hipart = static_cast<smiUINT32>(s.value.counter64 >> 32);
-        value->value.hNumber.lopart = static_cast<smiUINT32>(s.value.counter64 & 0xFFFFFFFFu);
-        break;
-    case SNMP_SYNTAX_OID:
-        Parse(s.value.oid, s.valueOid);
-        value->value.oid.len = static_cast<smiUINT32>(s.valueOid.size());
-        value->value.oid.ptr = s.valueOid.empty() ? nullptr : s.valueOid.data();
-        break;
-    case SNMP_SYNTAX_OCTETS:
-    case SNMP_SYNTAX_BITS:
-    case SNMP_SYNTAX_IPADDR:
-    case SNMP_SYNTAX_OPAQUE:
-    case SNMP_SYNTAX_NSAPADDR:
-        s.bytes.assign(s.value.octets.begin(), s.value.octets.end());
-        value->value.string.len = static_cast<smiUINT32>(s.bytes.size());
-        value->value.string.ptr = s.bytes.empty() ? nullptr : s.bytes.data();
-        break;
-    default:
-        break;
+    if (value != nullptr) {
+        winsnmp::exposeValue(s.value, *value);
     }
 }
 
@@ -305,7 +244,7 @@ bool StrictIpv4(const char* text) {
 Value Integer(std::int32_t n) {
     Value v;
     v.syntax = SNMP_SYNTAX_INT;
-    v.number = n;
+    v.integer = n;
     return v;
 }
 
@@ -313,7 +252,7 @@ namespace {
 Value Unsigned(smiUINT32 syntax, std::uint32_t n) {
     Value v;
     v.syntax = syntax;
-    v.number = n;
+    v.unsig = n;
     return v;
 }
 } // namespace
@@ -334,14 +273,14 @@ Value UInteger32(std::uint32_t n) {
 Value Counter64(std::uint64_t n) {
     Value v;
     v.syntax = SNMP_SYNTAX_CNTR64;
-    v.counter64 = n;
+    v.unsig = n;
     return v;
 }
 
 Value Octets(const std::string& bytes, smiUINT32 syntax) {
     Value v;
     v.syntax = syntax;
-    v.octets = bytes;
+    v.octets.assign(bytes.begin(), bytes.end());
     return v;
 }
 
@@ -354,7 +293,7 @@ Value IpAddress(std::uint8_t a, std::uint8_t b, std::uint8_t c, std::uint8_t d) 
 Value Oid(const std::string& dotted) {
     Value v;
     v.syntax = SNMP_SYNTAX_OID;
-    v.oid = dotted;
+    Parse(dotted, v.oid);
     return v;
 }
 

@@ -4,6 +4,7 @@
 // can tell that nothing was left behind.
 #pragma once
 
+#include "platform/winsnmp/SnmpModel.h"
 #include "platform/winsnmp/SnmpSettings.h"
 #include "platform/winsnmp/WinSnmp.h"
 
@@ -15,14 +16,9 @@
 
 namespace fake {
 
-// A binding value as a test writes it.
-struct Value {
-    smiUINT32 syntax = SNMP_SYNTAX_NULL;
-    std::int64_t number = 0;     // INTEGER and the unsigned 32-bit kinds
-    std::uint64_t counter64 = 0; // Counter64
-    std::string octets;          // the octet kinds
-    std::string oid;             // OBJECT IDENTIFIER, dotted text
-};
+// A binding value, kept as the real layer keeps it and handed out the same way
+// (platform/winsnmp/SmiValue.h).
+using Value = winsnmp::Value;
 
 Value Integer(std::int32_t n);
 Value Counter32(std::uint32_t n);

@@ -1,6 +1,6 @@
 // Linked into a test, this makes the workstation "loopback-host" at 127.0.0.1
 // for the whole run, so the dialog's start-up never asks a name server.
-#include "fakes/ScriptedResolver.h"
+#include "tests/fakes/ScriptedResolver.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // CFile: block reading must hand out exactly the bytes, positions and ends of
 // reading one byte at a time, and tell a read error from the end of the file.
 #include "platform/base/File.h"
-#include "support/ReadFaults.h"
-#include "support/TempDir.h"
+#include "tests/support/ReadFaults.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The store's accessors: counts and copies of whole records.
-#include "support/MibLoad.h"
+#include "tests/support/MibLoad.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The line and column counters stop at INT_MAX instead of overflowing. Set
 // close to the limit while the first box of a load is open, they run into it
 // on the bytes read after it, by each way the reader counts bytes.
-#include "support/MibLoad.h"
-#include "support/MibSamples.h"
+#include "tests/support/MibLoad.h"
+#include "tests/support/MibSamples.h"
 
 #include <gtest/gtest.h>
 

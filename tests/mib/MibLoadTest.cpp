@@ -1,10 +1,12 @@
 // Load around the parse: files that cannot be opened, read errors in the
 // middle of a file, and what others see of the store while a box is open.
-#include "support/MibLoad.h"
-#include "support/MibSamples.h"
-#include "support/ReadFaults.h"
+#include "tests/support/MibLoad.h"
+#include "tests/support/MibSamples.h"
+#include "tests/support/ReadFaults.h"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
 
 #include <algorithm>
 #include <filesystem>

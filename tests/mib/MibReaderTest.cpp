@@ -1,9 +1,9 @@
 // The MIB file reader: records, boxes with their line and column numbers,
 // limits, and the file's lifetime, each case read plainly and through reads
 // that come back short and interrupted.
-#include "support/MibLoad.h"
-#include "support/MibSamples.h"
-#include "support/ReadFaults.h"
+#include "tests/support/MibLoad.h"
+#include "tests/support/MibSamples.h"
+#include "tests/support/ReadFaults.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,11 @@
 // What `cmake --install` puts in place from this build folder, and the
 // Debian package cpack makes of it: the program, its desktop entry, its
-// icons where an icon theme looks for them, and the manual page.
-#include "e2e/Peers.h"
+// icons where an icon theme looks for them, the manual page and the
+// copyright file.
 #include "res/Icon.h"
-#include "support/TempDir.h"
+#include "tests/support/Files.h"
+#include "tests/support/Process.h"
+#include "tests/support/TempDir.h"
 
 #include <QColor>
 #include <QImage>
@@ -16,6 +18,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -24,6 +27,7 @@ namespace fs = std::filesystem;
 const std::set<std::string> kInstalled = {
     "bin/agentmon",
     "share/applications/agentmon.desktop",
+    "share/doc/agentmon/copyright",
     "share/icons/hicolor/16x16/apps/agentmon.png",
     "share/icons/hicolor/32x32/apps/agentmon.png",
     "share/icons/hicolor/scalable/apps/agentmon.svg",
@@ -40,15 +44,43 @@ std::set<std::string> FilesUnder(const std::string& root) {
     return files;
 }
 
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+// The texts of the tests' and benchmarks' hooks that a program holds; the
+// installed one must hold none (they live in test and benchmark builds only).
+std::vector<std::string> HookTextsIn(const std::string& program) {
+    const std::string bytes = kit::ReadFile(program);
+    std::vector<std::string> found;
+    for (const char* text : {"AGENTMON_TEST_BUILD", "REFUSED to send a packet",
+                             "AGENTMON_BENCH_SHOWN", "agentmon-shown"}) {
+        if (bytes.find(text) != std::string::npos) {
+            found.emplace_back(text);
+        }
+    }
+    return found;
+}
+
+// The fields of each paragraph of a Debian copyright file, continuation lines
+// joined to their field with line feeds.
+std::vector<std::map<std::string, std::string>> Dep5Paragraphs(const std::string& text) {
+    std::vector<std::map<std::string, std::string>> paragraphs(1);
+    std::istringstream in(text);
+    std::string line;
+    std::string* last = nullptr;
+    while (std::getline(in, line)) {
+        if (line.empty()) {
+            paragraphs.emplace_back();
+            last = nullptr;
+        } else if (line[0] == ' ' && last != nullptr) {
+            *last += "\n" + line.substr(1);
+        } else if (const auto colon = line.find(": "); colon != std::string::npos) {
+            last = &paragraphs.back()[line.substr(0, colon)];
+            *last = line.substr(colon + 2);
+        }
+    }
+    return paragraphs;
 }
 
 bool HaveProgram(const char* name) {
-    return e2e::Run({"sh", "-c", std::string("command -v ") + name}) == 0;
+    return kit::RunProgram({"sh", "-c", std::string("command -v ") + name}).status == 0;
 }
 
 // Every pixel as ARGB, transparent ones as 0, so that images compare by value.
@@ -77,9 +109,10 @@ class Install : public testing::Test {
 protected:
     static void SetUpTestSuite() {
         s_prefix = new TempDir;
-        s_status = e2e::Run(
-            {AGENTMON_CMAKE, "--install", AGENTMON_BUILD_DIR, "--prefix", s_prefix->Path()},
-            nullptr, std::chrono::seconds(60));
+        s_status = kit::RunProgram({AGENTMON_CMAKE, "--install", AGENTMON_BUILD_DIR, "--prefix",
+                                    s_prefix->Path()},
+                                   {}, std::chrono::seconds(60))
+                       .status;
     }
     static void TearDownTestSuite() {
         delete s_prefix;
@@ -110,9 +143,46 @@ TEST_F(Install, PutsEachFileWhereADesktopLooksAndNothingElse) {
 }
 
 TEST_F(Install, InstalledProgramRunsFromThePrefix) {
-    std::string out;
-    ASSERT_EQ(e2e::Run({Path("bin/agentmon"), "--version"}, &out), 0);
+    const kit::Ran ran = kit::RunProgram({Path("bin/agentmon"), "--version"});
+    ASSERT_EQ(ran.status, 0);
+    const std::string& out = ran.out;
     EXPECT_NE(out.find("1.0.0.1"), std::string::npos) << out;
+}
+
+TEST_F(Install, InstalledProgramHasNoHookOfTheTestsOrBenchmarks) {
+    EXPECT_EQ(HookTextsIn(Path("bin/agentmon")), std::vector<std::string>{});
+}
+
+// The machine-readable form Debian asks for: the whole program under
+// GPL-3.0-or-later, that licence's text, and the Qt libraries named.
+TEST_F(Install, CopyrightFileGivesTheLicenceAsDebianReadsIt) {
+    const std::string text = kit::ReadFile(Path("share/doc/agentmon/copyright"));
+    EXPECT_EQ(text, kit::ReadFile(AGENTMON_SOURCE_DIR "/docs/copyright"));
+    const auto paragraphs = Dep5Paragraphs(text);
+    ASSERT_GE(paragraphs.size(), 3u);
+    auto header = paragraphs[0];
+    EXPECT_EQ(header["Format"],
+              "https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/");
+    EXPECT_EQ(header["Upstream-Name"], "agentmon");
+    EXPECT_NE(header["Comment"].find("Qt 6"), std::string::npos) << header["Comment"];
+    EXPECT_NE(header["Comment"].find("Qt Charts"), std::string::npos) << header["Comment"];
+    std::map<std::string, std::string> files;
+    std::map<std::string, std::string> licence;
+    for (const auto& paragraph : paragraphs) {
+        if (paragraph.count("Files") != 0 && paragraph.at("Files") == "*") {
+            files = paragraph;
+        } else if (paragraph.count("License") != 0 && paragraph.count("Files") == 0) {
+            licence = paragraph;
+        }
+    }
+    EXPECT_EQ(files["License"], "GPL-3.0-or-later");
+    EXPECT_FALSE(files["Copyright"].empty());
+    const std::string& body = licence["License"];
+    EXPECT_EQ(body.substr(0, body.find('\n')), "GPL-3.0-or-later");
+    for (const char* part : {"either version 3 of the License, or (at your option)\nany later",
+                             "\"/usr/share/common-licenses/GPL-3\""}) {
+        EXPECT_NE(body.find(part), std::string::npos) << part << " in " << body;
+    }
 }
 
 TEST_F(Install, ThemeIconsShowTheDialogsOwnPixels) {
@@ -135,8 +205,9 @@ TEST_F(Install, ScalableIconFollowsTheSameDesign) {
     }
     TempDir out;
     const std::string png = out.Path() + "/icon.png";
-    ASSERT_EQ(e2e::Run({"rsvg-convert", "-w", "32", "-h", "32", "-o", png,
-                        Path("share/icons/hicolor/scalable/apps/agentmon.svg")}),
+    ASSERT_EQ(kit::RunProgram({"rsvg-convert", "-w", "32", "-h", "32", "-o", png,
+                               Path("share/icons/hicolor/scalable/apps/agentmon.svg")})
+                  .status,
               0);
     const QImage drawn = QImage(QString::fromStdString(png)).convertToFormat(QImage::Format_ARGB32);
     const QImage design = IconImageOfSize(32).convertToFormat(QImage::Format_ARGB32);
@@ -188,7 +259,7 @@ TEST_F(Install, ScalableIconFollowsTheSameDesign) {
 
 TEST_F(Install, DesktopEntryStartsTheInstalledProgramWithItsIcon) {
     std::map<std::string, std::string> keys;
-    std::istringstream entry(ReadAll(Path("share/applications/agentmon.desktop")));
+    std::istringstream entry(kit::ReadFile(Path("share/applications/agentmon.desktop")));
     std::string line;
     std::getline(entry, line);
     EXPECT_EQ(line, "[Desktop Entry]");
@@ -207,15 +278,17 @@ TEST_F(Install, DesktopEntryStartsTheInstalledProgramWithItsIcon) {
               "Tarvik VELMAR SNMP Protocol test\\s"); // the title, trailing blank kept
     EXPECT_EQ(keys["Terminal"], "false");
     if (HaveProgram("desktop-file-validate")) {
-        EXPECT_EQ(e2e::Run({"desktop-file-validate", Path("share/applications/agentmon.desktop")}),
-                  0);
+        EXPECT_EQ(
+            kit::RunProgram({"desktop-file-validate", Path("share/applications/agentmon.desktop")})
+                .status,
+            0);
     }
 }
 
 TEST_F(Install, ManualPageIsThePageCompressed) {
-    std::string page;
-    ASSERT_EQ(e2e::Run({"gzip", "-dc", Path("share/man/man1/agentmon.1.gz")}, &page), 0);
-    EXPECT_EQ(page, ReadAll(AGENTMON_SOURCE_DIR "/docs/agentmon.1"));
+    const kit::Ran page = kit::RunProgram({"gzip", "-dc", Path("share/man/man1/agentmon.1.gz")});
+    ASSERT_EQ(page.status, 0);
+    EXPECT_EQ(page.out, kit::ReadFile(AGENTMON_SOURCE_DIR "/docs/agentmon.1"));
 }
 
 // cpack in this build folder: the package holds the installed files under
@@ -225,9 +298,10 @@ TEST(Package, DebHoldsTheInstalledFilesAndNamesTheirLibrariesPackages) {
         GTEST_SKIP() << "dpkg-deb and dpkg-shlibdeps (dpkg-dev) are needed";
     }
     TempDir out;
-    ASSERT_EQ(e2e::Run({AGENTMON_CPACK, "--config", AGENTMON_BUILD_DIR "/CPackConfig.cmake", "-G",
-                        "DEB", "-B", out.Path()},
-                       nullptr, std::chrono::seconds(120)),
+    ASSERT_EQ(kit::RunProgram({AGENTMON_CPACK, "--config", AGENTMON_BUILD_DIR "/CPackConfig.cmake",
+                               "-G", "DEB", "-B", out.Path()},
+                              {}, std::chrono::seconds(120))
+                  .status,
               0);
     std::string deb;
     for (const auto& entry : fs::directory_iterator(out.Path())) {
@@ -236,18 +310,24 @@ TEST(Package, DebHoldsTheInstalledFilesAndNamesTheirLibrariesPackages) {
         }
     }
     ASSERT_FALSE(deb.empty());
-    std::string field;
-    ASSERT_EQ(e2e::Run({"dpkg-deb", "-f", deb, "Package", "Version", "Depends"}, &field), 0);
+    const kit::Ran fields =
+        kit::RunProgram({"dpkg-deb", "-f", deb, "Package", "Version", "Depends"});
+    ASSERT_EQ(fields.status, 0);
+    const std::string& field = fields.out;
     EXPECT_NE(field.find("Package: agentmon\n"), std::string::npos) << field;
     EXPECT_NE(field.find("Version: 1.0.0.1\n"), std::string::npos) << field;
     for (const char* library : {"libqt6widgets6", "libqt6gui6", "libqt6core6", "libc6"}) {
         EXPECT_NE(field.find(library), std::string::npos) << library << " in " << field;
     }
     const std::string root = out.Path() + "/root";
-    ASSERT_EQ(e2e::Run({"dpkg-deb", "-x", deb, root}), 0);
+    ASSERT_EQ(kit::RunProgram({"dpkg-deb", "-x", deb, root}).status, 0);
     EXPECT_EQ(FilesUnder(root + "/usr"), kInstalled);
-    std::string version;
-    EXPECT_EQ(e2e::Run({root + "/usr/bin/agentmon", "--version"}, &version), 0);
+    EXPECT_EQ(kit::ReadFile(root + "/usr/share/doc/agentmon/copyright"),
+              kit::ReadFile(AGENTMON_SOURCE_DIR "/docs/copyright"));
+    EXPECT_EQ(HookTextsIn(root + "/usr/bin/agentmon"), std::vector<std::string>{});
+    const kit::Ran ran = kit::RunProgram({root + "/usr/bin/agentmon", "--version"});
+    EXPECT_EQ(ran.status, 0);
+    const std::string& version = ran.out;
     EXPECT_NE(version.find("1.0.0.1"), std::string::npos) << version;
 }
 

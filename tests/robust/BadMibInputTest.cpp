@@ -1,8 +1,9 @@
 // MIB files of every bad kind an operator's disk can hold, and files that
 // change under the reader. Each trial judges the whole store afterwards; the
 // test prints one row per kind with the trials and the ones that went wrong.
-#include "robust/LoadJudge.h"
-#include "support/ReadFaults.h"
+#include "tests/robust/LoadJudge.h"
+#include "tests/support/BadInputTable.h"
+#include "tests/support/ReadFaults.h"
 
 #include <gtest/gtest.h>
 
@@ -23,25 +24,6 @@
 #include <unistd.h>
 
 namespace {
-
-struct Row {
-    explicit Row(std::string name) : kind(std::move(name)) {}
-
-    std::string kind;
-    int tried = 0;
-    int wrong = 0;
-    std::string firstWrong;
-    std::string note;
-
-    void Count(const std::string& trial, const std::string& verdict) {
-        ++tried;
-        if (!verdict.empty()) {
-            if (wrong++ == 0) {
-                firstWrong = trial + ": " + verdict;
-            }
-        }
-    }
-};
 
 // Setting up a trial must work, or the trial would test nothing.
 void Must(bool done, const std::string& what) {
@@ -70,8 +52,8 @@ std::string TryBytes(const TempDir& dir, const std::string& bytes, bool choppy =
     return JudgeLoaded(*config, seen, ReadMibOracle(bytes));
 }
 
-Row NulBytes(const TempDir& dir) {
-    Row row("NUL bytes");
+kit::BadInputRow NulBytes(const TempDir& dir) {
+    kit::BadInputRow row("NUL bytes");
     const std::string& worked = kWorkedExample;
     for (std::size_t at = 0; at <= worked.size(); ++at) {
         std::string inserted = worked;
@@ -112,8 +94,8 @@ Row NulBytes(const TempDir& dir) {
 
 constexpr std::size_t kMiB = 1024 * 1024;
 
-Row LongLines(const TempDir& dir) {
-    Row row("very long lines (1 and 4 MiB)");
+kit::BadInputRow LongLines(const TempDir& dir) {
+    kit::BadInputRow row("very long lines (1 and 4 MiB)");
     for (std::size_t size : {kMiB, 4 * kMiB}) {
         const std::string tag = std::to_string(size / kMiB) + " MiB ";
         const std::pair<const char*, std::string> files[] = {
@@ -135,8 +117,8 @@ Row LongLines(const TempDir& dir) {
     return row;
 }
 
-Row LongCommentLines(const TempDir& dir) {
-    Row row("very long comment lines");
+kit::BadInputRow LongCommentLines(const TempDir& dir) {
+    kit::BadInputRow row("very long comment lines");
     for (std::size_t size : {kMiB, 4 * kMiB}) {
         const std::string tag = std::to_string(size / kMiB) + " MiB ";
         const std::string c(size, 'c');
@@ -181,8 +163,8 @@ double SecondsSince(std::chrono::steady_clock::time_point start) {
 
 // 200 MiB of comment lines, then the worked example and a blank line. The
 // comment lines are written in 1 MiB blocks, so the test itself stays small too.
-Row HugeCommentFile(const TempDir& dir, long& growthKiB) {
-    Row row("200 MiB of comment lines");
+kit::BadInputRow HugeCommentFile(const TempDir& dir, long& growthKiB) {
+    kit::BadInputRow row("200 MiB of comment lines");
     constexpr std::size_t kBlocks = 200;
     const std::string line = "# a comment line, written again and again to fill the file\r\n";
     const std::size_t linesPerBlock = kMiB / line.size();
@@ -238,8 +220,8 @@ Row HugeCommentFile(const TempDir& dir, long& growthKiB) {
     return row;
 }
 
-Row Directories(const TempDir& dir) {
-    Row row("a directory");
+kit::BadInputRow Directories(const TempDir& dir) {
+    kit::BadInputRow row("a directory");
     std::filesystem::create_directory(dir.Path() + "/dir.csv");
     Must(::symlink(dir.Path().c_str(), (dir.Path() + "/link-to-dir.csv").c_str()) == 0,
          "make a link to a directory");
@@ -252,8 +234,8 @@ Row Directories(const TempDir& dir) {
     return row;
 }
 
-Row SpecialFiles(const TempDir& dir) {
-    Row row("FIFO, socket, device, dangling link");
+kit::BadInputRow SpecialFiles(const TempDir& dir) {
+    kit::BadInputRow row("FIFO, socket, device, dangling link");
     const std::string fifo = dir.Path() + "/fifo.csv";
     Must(::mkfifo(fifo.c_str(), 0600) == 0, "make a FIFO");
     const std::string socketPath = dir.Path() + "/socket.csv";
@@ -296,8 +278,8 @@ std::string UnreadableChecks(const TempDir& dir, const std::string& secret,
 
 // As root the permission bits do not stop a read, so a forked child gives up
 // root for the nobody user (65534) first.
-Row NoReadPermission(const TempDir& dir) {
-    Row row("no read permission");
+kit::BadInputRow NoReadPermission(const TempDir& dir) {
+    kit::BadInputRow row("no read permission");
     const std::string secret = dir.Write("secret.csv", "TRAP,6.6.6,secret\n");
     const std::string controlBytes = "GET,1.2,readable,1,u\n";
     const std::string control = dir.Write("control.csv", controlBytes);
@@ -438,8 +420,8 @@ std::string TryChange(const TempDir& dir, const Moment& moment,
     return JudgeLoaded(*config, seen, ReadMibOracle(expectedBytes(*deliveredAtChange)));
 }
 
-Row Replaced(const TempDir& dir) {
-    Row row("replaced (rename over, unlink) while read");
+kit::BadInputRow Replaced(const TempDir& dir) {
+    kit::BadInputRow row("replaced (rename over, unlink) while read");
     const std::string other = "TRAP,6.6.6,replacement\nGET,6.6,r,1,u\n";
     for (const Moment& moment : Moments()) {
         const std::string original = moment.bytes;
@@ -464,8 +446,8 @@ Row Replaced(const TempDir& dir) {
 
 // Truncated to `cut` bytes: the reader ends where the bytes it can still get
 // end, which is `cut` or what it had already read in, whichever is more.
-Row Truncated(const TempDir& dir) {
-    Row row("truncated while read");
+kit::BadInputRow Truncated(const TempDir& dir) {
+    kit::BadInputRow row("truncated while read");
     for (const Moment& moment : Moments()) {
         const std::size_t size = moment.bytes.size();
         for (int variant = 0; variant < 5; ++variant) {
@@ -487,8 +469,8 @@ Row Truncated(const TempDir& dir) {
 }
 
 // Grown: read up to the length the file had when it was opened.
-Row Appended(const TempDir& dir) {
-    Row row("appended to while read");
+kit::BadInputRow Appended(const TempDir& dir) {
+    kit::BadInputRow row("appended to while read");
     for (const Moment& moment : Moments()) {
         const std::string original = moment.bytes;
         row.Count(moment.label, TryChange(
@@ -505,7 +487,7 @@ Row Appended(const TempDir& dir) {
 TEST(BadMibInput, NoKindChangesTheStoreWrongly) {
     TempDir dir;
     long growthKiB = 0;
-    std::vector<Row> rows;
+    std::vector<kit::BadInputRow> rows;
     rows.push_back(NulBytes(dir));
     rows.push_back(LongLines(dir));
     rows.push_back(LongCommentLines(dir));
@@ -517,18 +499,8 @@ TEST(BadMibInput, NoKindChangesTheStoreWrongly) {
     rows.push_back(Truncated(dir));
     rows.push_back(Appended(dir));
 
-    std::printf("\n%-42s %7s %7s\n", "kind of bad input", "tried", "wrong");
-    for (const Row& row : rows) {
-        std::printf("%-42s %7d %7d\n", row.kind.c_str(), row.tried, row.wrong);
-        if (!row.note.empty()) {
-            std::printf("    %s\n", row.note.c_str());
-        }
-        if (!row.firstWrong.empty()) {
-            std::printf("    first wrong: %s\n", row.firstWrong.c_str());
-        }
-    }
-    std::fflush(stdout);
-    for (const Row& row : rows) {
+    kit::PrintBadInputTable(rows);
+    for (const kit::BadInputRow& row : rows) {
         SCOPED_TRACE(row.kind);
         EXPECT_EQ(row.wrong, 0) << row.firstWrong;
         EXPECT_TRUE(row.tried > 0 || row.note.rfind("skipped", 0) == 0);

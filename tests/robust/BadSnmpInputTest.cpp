@@ -4,17 +4,18 @@
 // by the counter of its kind, and only valid messages may be delivered,
 // carrying exactly what they were made with. The test prints one row per
 // kind with the datagrams tried and the ones that went wrong.
-#include "e2e/Peers.h"
 #include "platform/winsnmp/Intake.h"
 #include "platform/winsnmp/OidText.h"
+#include "platform/winsnmp/SmiValue.h"
 #include "platform/winsnmp/SnmpSettings.h"
 #include "platform/winsnmp/WinSnmp.h"
-#include "robust/BerCraft.h"
-#include "winsnmp/DropCounts.h"
-#include "winsnmp/Fixtures.h"
-#include "winsnmp/Peer.h"
-#include "winsnmp/Process.h"
-#include "winsnmp/Protos.h"
+#include "tests/robust/BerCraft.h"
+#include "tests/support/BadInputTable.h"
+#include "tests/support/Loopback.h"
+#include "tests/support/SnmpPeers.h"
+#include "tests/winsnmp/DropCounts.h"
+#include "tests/winsnmp/Fixtures.h"
+#include "tests/winsnmp/Protos.h"
 
 #include <gtest/gtest.h>
 
@@ -30,13 +31,13 @@
 namespace {
 
 using craft::Arcs;
+using kit::UdpPeer;
 using winsnmp::Octets;
 using winsnmp::Verdict;
 using winsnmp::test::counterOf;
 using winsnmp::test::Counts;
 using winsnmp::test::kCounterNames;
 using winsnmp::test::kCounters;
-using winsnmp::test::Peer;
 
 constexpr std::uint32_t kAgent = 0x7F000001;
 constexpr std::uint32_t kStranger = 0x7F000002;
@@ -117,34 +118,14 @@ std::string Describe(const winsnmp::Pdu& pdu) {
 std::string Describe(const smiOID& name, const smiVALUE& v) {
     winsnmp::VarBind b;
     b.name.assign(name.ptr, name.ptr + name.len);
-    b.value.syntax = v.syntax;
-    switch (v.syntax) {
-    case SNMP_SYNTAX_INT:
-        b.value.integer = v.value.sNumber;
-        break;
-    case SNMP_SYNTAX_CNTR64:
-        b.value.unsig = std::uint64_t{v.value.hNumber.hipart} << 32 | v.value.hNumber.lopart;
-        break;
-    case SNMP_SYNTAX_OCTETS:
-    case SNMP_SYNTAX_IPADDR:
-    case SNMP_SYNTAX_OPAQUE:
-    case SNMP_SYNTAX_NSAPADDR:
+    // A value the layer could not read comes as its bytes, which toValue refuses.
+    if ((v.syntax & ~0xFFu) == SNMP_SYNTAX_UNREADABLE) {
+        b.value.syntax = v.syntax;
         b.value.octets.assign(v.value.string.ptr, v.value.string.ptr + v.value.string.len);
-        break;
-    case SNMP_SYNTAX_OID:
-        b.value.oid.assign(v.value.oid.ptr, v.value.oid.ptr + v.value.oid.len);
-        break;
-    case SNMP_SYNTAX_CNTR32:
-    case SNMP_SYNTAX_GAUGE32:
-    case SNMP_SYNTAX_TIMETICKS:
-    case SNMP_SYNTAX_UINT32:
-        b.value.unsig = v.value.uNumber;
-        break;
-    default:
-        if ((v.syntax & ~0xFFu) == SNMP_SYNTAX_UNREADABLE) {
-            b.value.octets.assign(v.value.string.ptr, v.value.string.ptr + v.value.string.len);
-        }
-        break;
+        return Describe(b);
+    }
+    if (!winsnmp::toValue(v, b.value)) {
+        return "; a value the layer cannot hold, of syntax " + Hex2(v.syntax);
     }
     return Describe(b);
 }
@@ -162,12 +143,12 @@ class Receiver {
 public:
     explicit Receiver(const std::string& community)
         : m_agent(kAgent), m_stranger(kStranger, 0), m_trapSender(kAgent) {
-        if (!m_agent.ok() || !m_trapSender.ok()) {
+        if (!m_agent.Ok() || !m_trapSender.Ok()) {
             return;
         }
-        m_strangerAgentPort = std::make_unique<Peer>(kStranger, m_agent.port());
-        m_trapPort = winsnmp::test::freeUdpPort();
-        SnmpConfigurePorts({m_agent.port(), m_trapPort});
+        m_strangerAgentPort = std::make_unique<UdpPeer>(kStranger, m_agent.Port());
+        m_trapPort = kit::FreeUdpPort();
+        SnmpConfigurePorts({m_agent.Port(), m_trapPort});
         if (SnmpStartup(nullptr, nullptr, nullptr, nullptr, nullptr) != SNMPAPI_SUCCESS) {
             return;
         }
@@ -190,7 +171,7 @@ public:
         if (SnmpSendMsg(m_session, 0, target, context, pdu) != SNMPAPI_SUCCESS) {
             return;
         }
-        const auto request = m_agent.receive();
+        const auto request = m_agent.Receive();
         if (request) {
             m_answerPort = request->fromPort;
         }
@@ -202,22 +183,22 @@ public:
     Receiver(const Receiver&) = delete;
     Receiver& operator=(const Receiver&) = delete;
 
-    bool Ready() const { return m_answerPort != 0 && m_strangerAgentPort->ok(); }
+    bool Ready() const { return m_answerPort != 0 && m_strangerAgentPort->Ok(); }
     std::uint16_t TrapPort() const { return m_trapPort; }
 
     Outcome Send(Route route, const Octets& bytes) {
         return Observe([&] {
             switch (route) {
             case Route::Trap:
-                return m_trapSender.sendTo(m_trapPort, bytes);
+                return m_trapSender.SendTo(m_trapPort, bytes);
             case Route::Answer:
-                return m_agent.sendTo(m_answerPort, bytes);
+                return m_agent.SendTo(m_answerPort, bytes);
             case Route::StrangerTrap:
-                return m_stranger.sendTo(m_trapPort, bytes);
+                return m_stranger.SendTo(m_trapPort, bytes);
             case Route::StrangerAnswer:
-                return m_strangerAgentPort->sendTo(m_answerPort, bytes);
+                return m_strangerAgentPort->SendTo(m_answerPort, bytes);
             case Route::WrongPort:
-                return m_trapSender.sendTo(m_answerPort, bytes);
+                return m_trapSender.SendTo(m_answerPort, bytes);
             }
             return false;
         });
@@ -275,10 +256,10 @@ private:
         }
     }
 
-    Peer m_agent;
-    Peer m_stranger;
-    Peer m_trapSender;
-    std::unique_ptr<Peer> m_strangerAgentPort;
+    UdpPeer m_agent;
+    UdpPeer m_stranger;
+    UdpPeer m_trapSender;
+    std::unique_ptr<UdpPeer> m_strangerAgentPort;
     std::uint16_t m_trapPort = 0;
     std::uint16_t m_answerPort = 0;
     HSNMP_SESSION m_session = 0;
@@ -306,18 +287,13 @@ Expect AnyDrop() {
     return {{}, ""};
 }
 
-struct Row {
-    explicit Row(std::string name) : kind(std::move(name)) {}
+struct Row : kit::BadInputRow {
+    using BadInputRow::BadInputRow;
 
-    std::string kind;
-    int tried = 0;
     int valid = 0;
-    int wrong = 0;
-    std::string firstWrong;
     Counts moved{};
 
     void Judge(const std::string& trial, const Expect& expect, const Outcome& outcome) {
-        ++tried;
         const bool accept = expect.Accepts();
         valid += accept ? 1 : 0;
         for (std::size_t i = 0; i < kCounters; ++i) {
@@ -340,9 +316,7 @@ struct Row {
         } else if (!accept && !outcome.delivered.empty()) {
             verdict = "delivered " + outcome.delivered[0];
         }
-        if (!verdict.empty() && wrong++ == 0) {
-            firstWrong = trial + ": " + verdict;
-        }
+        Count(trial, verdict);
     }
 };
 
@@ -759,7 +733,7 @@ Row SnmpV3(Receiver& r) {
     };
     for (const auto& argv : tools) {
         row.Judge("snmptrap -v3 -l " + argv[8], Dropped(Verdict::Unsupported),
-                  r.Observe([&] { return e2e::Run(argv) == 0; }));
+                  r.Observe([&] { return kit::RunSnmpTool(argv).status == 0; }));
     }
     return row;
 }
@@ -878,21 +852,20 @@ Row ProtosOwnCommunity(const std::vector<Octets>& packets) {
 }
 
 void Print(const std::vector<Row>& rows) {
-    std::printf("\n%-68s %7s %6s %6s", "kind", "tried", "valid", "wrong");
-    for (const char* name : kCounterNames) {
-        std::printf(" %12s", name);
-    }
-    std::printf("\n");
-    for (const Row& row : rows) {
-        std::printf("%-68s %7d %6d %6d", row.kind.c_str(), row.tried, row.valid, row.wrong);
-        for (const std::uint64_t n : row.moved) {
-            std::printf(" %12llu", static_cast<unsigned long long>(n));
+    kit::ExtraColumns extra;
+    extra.headings = {"valid"};
+    extra.headings.insert(extra.headings.end(), std::begin(kCounterNames), std::end(kCounterNames));
+    extra.cells = [&](std::size_t i) {
+        std::vector<std::string> cells = {std::to_string(rows[i].valid)};
+        for (const std::uint64_t n : rows[i].moved) {
+            cells.push_back(std::to_string(n));
         }
-        std::printf("\n");
-    }
-    std::printf("(wrong: delivered when it should not be, or not as made; not delivered when "
-                "valid; or not counted exactly once by the counter of its kind)\n\n");
-    std::fflush(stdout);
+        return cells;
+    };
+    kit::PrintBadInputTable(rows, extra,
+                            "(wrong: delivered when it should not be, or not as made; not "
+                            "delivered when valid; or not counted exactly once by the counter of "
+                            "its kind)");
 }
 
 TEST(BadSnmpInput, NoKindChangesWhatIsDeliveredWrongly) {

@@ -1,4 +1,4 @@
-#include "robust/BerCraft.h"
+#include "tests/robust/BerCraft.h"
 
 #include <algorithm>
 #include <cstdio>

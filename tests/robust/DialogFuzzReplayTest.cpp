@@ -4,16 +4,14 @@
 // with the suites' own community, so that the ones the layer delivers reach
 // the trap interpretation.
 #include "res/ResourceModule.h"
-#include "robust/ReceivePath.h"
-#include "robust/ShowErrorCheck.h"
-#include "winsnmp/Protos.h"
+#include "tests/robust/ReceivePath.h"
+#include "tests/robust/ShowErrorCheck.h"
+#include "tests/support/Files.h"
+#include "tests/winsnmp/Protos.h"
 
 #include <QtTest>
 
-#include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 namespace {
 
@@ -23,25 +21,11 @@ namespace fs = std::filesystem;
 std::vector<fs::path> Cases(const char* target) {
     std::vector<fs::path> files;
     for (const char* folder : {"corpus", "regressions"}) {
-        std::vector<fs::path> found;
-        std::error_code error;
-        for (const auto& entry :
-             fs::directory_iterator(fs::path(AGENTMON_FUZZ_DIR) / target / folder, error)) {
-            if (entry.is_regular_file()) {
-                found.push_back(entry.path());
-            }
-        }
-        std::sort(found.begin(), found.end());
+        const std::vector<fs::path> found =
+            kit::FilesIn(fs::path(AGENTMON_FUZZ_DIR) / target / folder);
         files.insert(files.end(), found.begin(), found.end());
     }
     return files;
-}
-
-std::string Slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
 }
 
 const std::uint8_t* Data(const std::string& bytes) {
@@ -71,7 +55,7 @@ void DialogFuzzReplayTest::receivePathSeedsAndFindings() {
     const bool ran =
         receive::ReceivePath::Run(receive::kCommunity, [&](receive::ReceivePath& path) {
             for (const fs::path& file : files) {
-                const std::string bytes = Slurp(file);
+                const std::string bytes = kit::ReadFile(file);
                 const std::string broken = path.Feed(Data(bytes), bytes.size());
                 QVERIFY2(broken.empty(),
                          (Name(file) + ": " + QByteArray::fromStdString(broken)).constData());
@@ -109,7 +93,7 @@ void DialogFuzzReplayTest::showErrorSeedsAndFindings() {
     AgentMonitorDlgTestAccess access(dialog);
     BoxRecorder boxes;
     for (const fs::path& file : files) {
-        const std::string bytes = Slurp(file);
+        const std::string bytes = kit::ReadFile(file);
         const std::string broken = showerror::Check(access, boxes, Data(bytes), bytes.size());
         QVERIFY2(broken.empty(),
                  (Name(file) + ": " + QByteArray::fromStdString(broken)).constData());

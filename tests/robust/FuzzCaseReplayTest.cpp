@@ -1,33 +1,14 @@
 // The MIB fuzzer's seed corpus and every input it ever found, replayed in the
 // ordinary build: each file must load exactly as the oracle reads it.
-#include "robust/LoadJudge.h"
+#include "tests/robust/LoadJudge.h"
+#include "tests/support/Files.h"
 
 #include <gtest/gtest.h>
-
-#include <algorithm>
-#include <fstream>
-#include <sstream>
 
 namespace {
 
 std::vector<std::filesystem::path> CaseFiles(const char* folder) {
-    std::vector<std::filesystem::path> files;
-    const std::filesystem::path dir = std::filesystem::path(AGENTMON_MIB_FUZZ_DIR) / folder;
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(dir, error)) {
-        if (entry.is_regular_file()) {
-            files.push_back(entry.path());
-        }
-    }
-    std::sort(files.begin(), files.end());
-    return files;
-}
-
-std::string Slurp(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
+    return kit::FilesIn(std::filesystem::path(AGENTMON_MIB_FUZZ_DIR) / folder);
 }
 
 TEST(MibFuzzCases, SeedsAndFindingsLoadAsTheOracleReadsThem) {
@@ -40,7 +21,7 @@ TEST(MibFuzzCases, SeedsAndFindingsLoadAsTheOracleReadsThem) {
     }
     for (const std::filesystem::path& file : files) {
         SCOPED_TRACE(file.parent_path().filename().string() + "/" + file.filename().string());
-        const std::string bytes = Slurp(file);
+        const std::string bytes = kit::ReadFile(file);
         auto config = std::make_unique<CMibConfig>();
         ASSERT_TRUE(Prime(*config, dir));
         const Observed seen = LoadObserved(*config, dir.Write("case.csv", bytes));

@@ -3,10 +3,10 @@
 // store ended up exactly as it should, else the first thing that is wrong.
 #pragma once
 
-#include "support/BoxRecorder.h"
-#include "support/MibOracle.h"
-#include "support/MibSamples.h"
-#include "support/TempDir.h"
+#include "tests/support/BoxRecorder.h"
+#include "tests/support/MibOracle.h"
+#include "tests/support/MibSamples.h"
+#include "tests/support/TempDir.h"
 
 #include <filesystem>
 #include <functional>

@@ -1,8 +1,8 @@
 // The reader against the oracle on many small generated files: pieces of
 // records, separators, comments, NUL and 0xFF bytes, and runs of lengths at the
 // field limits. The seed is fixed, so a failure names a file that stays failing.
-#include "robust/LoadJudge.h"
-#include "support/ReadFaults.h"
+#include "tests/robust/LoadJudge.h"
+#include "tests/support/ReadFaults.h"
 
 #include <gtest/gtest.h>
 

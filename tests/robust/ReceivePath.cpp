@@ -1,16 +1,15 @@
-#include "robust/ReceivePath.h"
+#include "tests/robust/ReceivePath.h"
 
-#include "fakes/ScriptedResolver.h"
 #include "platform/winsnmp/Intake.h"
 #include "platform/winsnmp/OidText.h"
 #include "platform/winsnmp/SnmpSettings.h"
 #include "platform/winsnmp/TrapTranslation.h"
 #include "res/ResourceModule.h"
-#include "support/BoxRecorder.h"
-#include "support/TempDir.h"
-#include "winsnmp/DropCounts.h"
-#include "winsnmp/Peer.h"
-#include "winsnmp/Process.h"
+#include "tests/fakes/ScriptedResolver.h"
+#include "tests/support/BoxRecorder.h"
+#include "tests/support/Loopback.h"
+#include "tests/support/TempDir.h"
+#include "tests/winsnmp/DropCounts.h"
 
 #include <QTimer>
 
@@ -23,7 +22,7 @@ namespace receive {
 
 namespace {
 
-using winsnmp::test::Peer;
+using kit::UdpPeer;
 
 constexpr std::uint32_t kAgent = 0x7F000001;
 constexpr std::uint32_t kStranger = 0x7F000002;
@@ -84,8 +83,8 @@ bool IsTrapItem(const std::string& oid) {
                        [&](const Item& i) { return oid == i.oid; });
 }
 
-void Drain(Peer& peer) {
-    while (peer.receive(std::chrono::milliseconds(0))) {
+void Drain(UdpPeer& peer) {
+    while (peer.Receive(std::chrono::milliseconds(0))) {
     }
 }
 
@@ -109,9 +108,9 @@ std::vector<std::string_view> Frames(const std::uint8_t* data, std::size_t size)
 }
 
 struct ReceivePath::Parts {
-    Peer agent{kAgent};
-    Peer sender{kAgent};
-    Peer stranger{kStranger};
+    UdpPeer agent{kAgent};
+    UdpPeer sender{kAgent};
+    UdpPeer stranger{kStranger};
     std::uint16_t trapPort = 0;
     std::uint16_t answerPort = 0;
     std::string mibPath;
@@ -136,7 +135,7 @@ bool ReceivePath::Run(const std::string& community, const std::function<void(Rec
 
     // The agent's socket decides the agent port; nothing answers on it.
     auto path = std::unique_ptr<ReceivePath>();
-    const std::uint16_t trapPort = winsnmp::test::freeUdpPort();
+    const std::uint16_t trapPort = kit::FreeUdpPort();
     bool ran = false;
     {
         CAgentMonitorDlg dialog;
@@ -147,7 +146,7 @@ bool ReceivePath::Run(const std::string& community, const std::function<void(Rec
         p.mibPath = mibPath;
         p.trapPort = trapPort;
         p.community = community;
-        SnmpConfigurePorts({p.agent.port(), trapPort});
+        SnmpConfigurePorts({p.agent.Port(), trapPort});
         QObject alive;
         QTimer::singleShot(0, &alive, [&] {
             access.StopClock();
@@ -166,7 +165,7 @@ bool ReceivePath::Run(const std::string& community, const std::function<void(Rec
 
 bool ReceivePath::Connect() {
     Parts& p = *m_parts;
-    if (!p.agent.ok() || !p.sender.ok() || !p.stranger.ok() || m_dialog.Session() == 0) {
+    if (!p.agent.Ok() || !p.sender.Ok() || !p.stranger.Ok() || m_dialog.Session() == 0) {
         return false;
     }
     m_dialog.Load(p.mibPath);
@@ -174,13 +173,13 @@ bool ReceivePath::Connect() {
     m_dialog.SetCommunity(p.community.c_str());
     m_dialog.Connect();
     m_dialog.Tick(); // the first request: answers come back to where it left from
-    const auto request = p.agent.receive(std::chrono::seconds(5));
+    const auto request = p.agent.Receive(std::chrono::seconds(5));
     if (!request || !p.boxes->Boxes().empty()) {
         return false;
     }
     p.answerPort = request->fromPort;
     const winsnmp::Octets community(p.community.begin(), p.community.end());
-    p.rules.peers.push_back({{kAgent, p.agent.port()}, community});
+    p.rules.peers.push_back({{kAgent, p.agent.Port()}, community});
     p.rules.trapSources.push_back({kAgent, community});
     return true;
 }
@@ -216,16 +215,16 @@ std::string ReceivePath::Feed(const std::uint8_t* data, std::size_t size) {
         const auto route = static_cast<unsigned>(static_cast<std::uint8_t>(frame[0]) & 3u);
         const std::string_view body = frame.substr(1, winsnmp::kMaxDatagram);
         const winsnmp::Octets bytes(body.begin(), body.end());
-        Peer& from = route == 1 ? p.agent : (route == 2 ? p.stranger : p.sender);
+        UdpPeer& from = route == 1 ? p.agent : (route == 2 ? p.stranger : p.sender);
         const std::uint16_t to = route == 0 || route == 2 ? p.trapPort : p.answerPort;
 
         const winsnmp::Channel channel =
             to == p.trapPort ? winsnmp::Channel::Trap : winsnmp::Channel::Answer;
         winsnmp::IntakeResult judged = winsnmp::takeIn(
-            channel, bytes, {route == 2 ? kStranger : kAgent, from.port()}, p.rules);
+            channel, bytes, {route == 2 ? kStranger : kAgent, from.Port()}, p.rules);
 
         const Counts before = winsnmp::test::readCounts();
-        if (!from.sendTo(to, bytes)) {
+        if (!from.SendTo(to, bytes)) {
             return "frame " + std::to_string(f) + " could not be sent";
         }
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
@@ -299,10 +298,10 @@ std::string ReceivePath::Feed(const std::uint8_t* data, std::size_t size) {
     if (!p.boxes->Boxes().empty()) {
         return "a box was shown: " + p.boxes->Boxes().back().text;
     }
-    if (m_dialog.DataRows() != m_dialog.GetItemCount() ||
+    if (m_dialog.DataRows() != m_dialog.Config().GetItemCount() ||
         m_dialog.DataRows() != static_cast<int>(std::size(kGets))) {
         return "the Data list has " + std::to_string(m_dialog.DataRows()) + " rows for " +
-               std::to_string(m_dialog.GetItemCount()) + " GET items";
+               std::to_string(m_dialog.Config().GetItemCount()) + " GET items";
     }
     for (int row = 0; row < m_dialog.DataRows(); ++row) {
         const std::string value = m_dialog.Value(row);
@@ -316,9 +315,10 @@ std::string ReceivePath::Feed(const std::uint8_t* data, std::size_t size) {
         }
     }
     const std::vector<std::string> events = m_dialog.Events();
-    if (m_dialog.EventCount() > 100 || static_cast<int>(events.size()) != m_dialog.EventCount()) {
+    if (m_dialog.Config().GetEventCount() > 100 ||
+        static_cast<int>(events.size()) != m_dialog.Config().GetEventCount()) {
         return "the Events list has " + std::to_string(events.size()) + " rows for " +
-               std::to_string(m_dialog.EventCount()) + " active events";
+               std::to_string(m_dialog.Config().GetEventCount()) + " active events";
     }
     std::set<std::string> shown;
     for (const std::string& row : events) {

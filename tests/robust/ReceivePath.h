@@ -15,7 +15,7 @@
 // values "0", no events) and no remembered trap OID.
 #pragma once
 
-#include "snmp/DialogDriver.h"
+#include "tests/support/DialogDriver.h"
 
 #include <cstddef>
 #include <cstdint>

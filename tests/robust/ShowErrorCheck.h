@@ -9,8 +9,8 @@
 // the rest is cut at NUL bytes into the texts of successive calls.
 #pragma once
 
-#include "snmp/DialogDriver.h"
-#include "support/BoxRecorder.h"
+#include "tests/support/BoxRecorder.h"
+#include "tests/support/DialogDriver.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -29,7 +29,7 @@ inline std::string CheckOne(AgentMonitorDlgTestAccess& dialog, BoxRecorder& boxe
                             const std::string& text) {
     const std::uint32_t start = dialog.ErrorColumn();
     boxes.Clear();
-    dialog.ShowErrorText(text.c_str());
+    dialog.ShowError("%s", text.c_str());
     if (boxes.Boxes().size() != 1 || boxes.Boxes()[0].type != MB_ICONERROR) {
         return "not one error box";
     }

@@ -1,7 +1,7 @@
 // The poll cycle of the real dialog over the scripted SNMP layer: what goes
 // out on each tick, what an answer does to the Data list and the status
 // field, and that every handle a message brings is released.
-#include "snmp/DialogFixture.h"
+#include "tests/support/DialogFixture.h"
 
 #include <QtTest>
 
@@ -14,6 +14,28 @@ namespace {
 constexpr const char* kName = "1.3.6.1.2.1.1.5.0";
 constexpr const char* kPlace = "1.3.6.1.2.1.1.6.0";
 constexpr const char* kUpTime = "1.3.6.1.2.1.1.3.0";
+
+// The MIB files of the cases below.
+constexpr const char* kUpNamePlace = "GET,1.3.6.1.2.1.1.3.0,Up,100,s\n"
+                                     "GET,1.3.6.1.2.1.1.5.0,Name,,\n"
+                                     "GET,1.3.6.1.2.1.1.6.0,Place,,\n";
+constexpr const char* kUnscaledUpNamePlace = "GET,1.3.6.1.2.1.1.3.0,Up,,\n"
+                                             "GET,1.3.6.1.2.1.1.5.0,Name,,\n"
+                                             "GET,1.3.6.1.2.1.1.6.0,Place,,\n";
+constexpr const char* kBrokenBetween = "GET,1.3.6.1.2.1.1.5.0,Name,,\n"
+                                       "GET,1.3.6.x,Broken,,\n"
+                                       "GET,1.3.6.1.2.1.1.6.0,Place,,\n";
+// Every kind of value an answer can bring, each in its own row.
+constexpr const char* kEveryKind = "GET,1.3.6.1.2.1.1.3.0,Up,100,s\n"
+                                   "GET,1.3.6.1.2.1.1.5.0,Name,,\n"
+                                   "GET,1.3.6.1.2.1.31.1.1.1.6.1,In,1000,kB\n"
+                                   "GET,1.3.6.1.2.1.4.20.1.1.10.0.0.1,Address,,\n"
+                                   "GET,1.3.6.1.2.1.1.99.0,Missing,,\n"
+                                   "GET,1.3.6.1.2.1.1.5.0,Name again,,\n"
+                                   "GET,.1.3.6.1.2.1.1.6.0,Dotted,,\n"
+                                   "GET,1.3.6.1.2.1.2.2.1.8.1,Status,1,\n"
+                                   "GET,1.3.6.1.2.1.1.2.0,Object,,\n";
+constexpr const char* kNameAndFan = "GET,1.3.6.1.2.1.1.5.0,Name,,\nTRAP,1.3.6.1.4.1.9.1,Fan,\n";
 
 std::vector<std::string> SentNames() {
     std::vector<std::string> names;
@@ -48,12 +70,7 @@ private slots:
 
 void PollCycleTest::requestsGoRoundRobin() {
     DialogFixture f;
-    CAgentMonitorDlg dialog;
-    RunDialog(dialog, [&](AgentMonitorDlgTestAccess& d) {
-        d.Load(f.Mib("GET,1.3.6.1.2.1.1.3.0,Up,100,s\nGET,1.3.6.1.2.1.1.5.0,Name,,\n"
-                     "GET,1.3.6.1.2.1.1.6.0,Place,,\n"));
-        d.SetTarget(127, 0, 0, 1);
-        d.Connect();
+    f.RunConnected(kUpNamePlace, [&](AgentMonitorDlgTestAccess& d) {
         d.Ticks(7);
         QCOMPARE(SentNames(), (std::vector<std::string>{kUpTime, kName, kPlace, kUpTime, kName,
                                                         kPlace, kUpTime}));
@@ -73,11 +90,7 @@ void PollCycleTest::requestsGoRoundRobin() {
 
 void PollCycleTest::oneItemIsAskedEveryTick() {
     DialogFixture f;
-    CAgentMonitorDlg dialog;
-    RunDialog(dialog, [&](AgentMonitorDlgTestAccess& d) {
-        d.Load(f.Mib("GET,1.3.6.1.2.1.1.5.0,Name,,\n"));
-        d.SetTarget(127, 0, 0, 1);
-        d.Connect();
+    f.RunConnected("GET,1.3.6.1.2.1.1.5.0,Name,,\n", [&](AgentMonitorDlgTestAccess& d) {
         d.Ticks(3);
         QCOMPARE(SentNames(), (std::vector<std::string>{kName, kName, kName}));
         QCOMPARE(d.PollIndex(), 0);
@@ -86,12 +99,7 @@ void PollCycleTest::oneItemIsAskedEveryTick() {
 
 void PollCycleTest::anItemThatCannotBeAskedForIsSkipped() {
     DialogFixture f;
-    CAgentMonitorDlg dialog;
-    RunDialog(dialog, [&](AgentMonitorDlgTestAccess& d) {
-        d.Load(f.Mib("GET,1.3.6.1.2.1.1.5.0,Name,,\nGET,1.3.6.x,Broken,,\n"
-                     "GET,1.3.6.1.2.1.1.6.0,Place,,\n"));
-        d.SetTarget(127, 0, 0, 1);
-        d.Connect();
+    f.RunConnected(kBrokenBetween, [&](AgentMonitorDlgTestAccess& d) {
         d.Ticks(6);
         // The broken item's tick sends nothing; the next tick goes on with the next item.
         QCOMPARE(SentNames(), (std::vector<std::string>{kName, kPlace, kName, kPlace}));
@@ -107,16 +115,14 @@ void PollCycleTest::anItemThatCannotBeAskedForIsSkipped() {
         QCOMPARE(SentNames().size(), 5u);
         QCOMPARE(SentNames().back(), std::string(kName));
     });
-    QCOMPARE(fake::LiveDescriptors(), 0u);
-    QCOMPARE(fake::LiveHandles(), 0u);
+    f.ExpectNothingLeft();
 }
 
 void PollCycleTest::nothingGoesOutUnlessConnectedWithItems() {
     DialogFixture f;
-    CAgentMonitorDlg dialog;
-    RunDialog(dialog, [&](AgentMonitorDlgTestAccess& d) {
+    f.Run([&](AgentMonitorDlgTestAccess& d) {
         // Items but no Connect: messages are taken, nothing is sent.
-        d.Load(f.Mib("GET,1.3.6.1.2.1.1.5.0,Name,,\nTRAP,1.3.6.1.4.1.9.1,Fan,\n"));
+        d.Load(f.Mib(kNameAndFan));
         fake::Queue(Answer(kName, fake::Octets("early")));
         d.Tick();
         QVERIFY(fake::Sent().empty());
@@ -126,8 +132,7 @@ void PollCycleTest::nothingGoesOutUnlessConnectedWithItems() {
 
         // Connected with no GET items: still nothing sent, traps still reach the events.
         d.Load(f.Mib("TRAP,1.3.6.1.4.1.9.1,Fan,\n", "traps.csv"));
-        d.SetTarget(127, 0, 0, 1);
-        d.Connect();
+        d.ConnectToLoopback();
         fake::Queue(Trap(kSetEvent, {"1.3.6.1.4.1.9.1"}));
         fake::Queue(Answer(kName, fake::Octets("late")));
         fake::Queue(Answer(kName, fake::Octets("later")));
@@ -140,12 +145,7 @@ void PollCycleTest::nothingGoesOutUnlessConnectedWithItems() {
 
 void PollCycleTest::reloadWhileConnectedStartsAtTheFirstItem() {
     DialogFixture f;
-    CAgentMonitorDlg dialog;
-    RunDialog(dialog, [&](AgentMonitorDlgTestAccess& d) {
-        d.Load(f.Mib("GET,1.3.6.1.2.1.1.3.0,Up,,\nGET,1.3.6.1.2.1.1.5.0,Name,,\n"
-                     "GET,1.3.6.1.2.1.1.6.0,Place,,\n"));
-        d.SetTarget(127, 0, 0, 1);
-        d.Connect();
+    f.RunConnected(kUnscaledUpNamePlace, [&](AgentMonitorDlgTestAccess& d) {
         fake::Queue(Answer(kUpTime, fake::TimeTicks(5)));
         d.Ticks(2);
         QCOMPARE(d.Value(0), std::string("5"));
@@ -178,11 +178,7 @@ void PollCycleTest::statusFollowsTheAnswers() {
     QFETCH(QString, ticks);
     QFETCH(QStringList, status);
     DialogFixture f;
-    CAgentMonitorDlg dialog;
-    RunDialog(dialog, [&](AgentMonitorDlgTestAccess& d) {
-        d.Load(f.Mib("GET,1.3.6.1.2.1.1.5.0,Name,,\n"));
-        d.SetTarget(127, 0, 0, 1);
-        d.Connect();
+    f.RunConnected("GET,1.3.6.1.2.1.1.5.0,Name,,\n", [&](AgentMonitorDlgTestAccess& d) {
         QCOMPARE(d.Status(), std::string("Not connect"));
         QStringList seen;
         for (QChar tick : ticks) {
@@ -201,20 +197,7 @@ void PollCycleTest::statusFollowsTheAnswers() {
 
 void PollCycleTest::answersAreRenderedIntoTheirRows() {
     DialogFixture f;
-    CAgentMonitorDlg dialog;
-    RunDialog(dialog, [&](AgentMonitorDlgTestAccess& d) {
-        d.Load(f.Mib("GET,1.3.6.1.2.1.1.3.0,Up,100,s\n"
-                     "GET,1.3.6.1.2.1.1.5.0,Name,,\n"
-                     "GET,1.3.6.1.2.1.31.1.1.1.6.1,In,1000,kB\n"
-                     "GET,1.3.6.1.2.1.4.20.1.1.10.0.0.1,Address,,\n"
-                     "GET,1.3.6.1.2.1.1.99.0,Missing,,\n"
-                     "GET,1.3.6.1.2.1.1.5.0,Name again,,\n"
-                     "GET,.1.3.6.1.2.1.1.6.0,Dotted,,\n"
-                     "GET,1.3.6.1.2.1.2.2.1.8.1,Status,1,\n"
-                     "GET,1.3.6.1.2.1.1.2.0,Object,,\n"));
-        d.SetTarget(127, 0, 0, 1);
-        d.Connect();
-
+    f.RunConnected(kEveryKind, [&](AgentMonitorDlgTestAccess& d) {
         fake::Message answer;
         answer.type = SNMP_PDU_RESPONSE;
         answer.errorStatus = 2; // shown all the same
@@ -267,10 +250,8 @@ void PollCycleTest::answersAreRenderedIntoTheirRows() {
 
 void PollCycleTest::aBrokenMessageEndsWhereItBreaks() {
     DialogFixture f;
-    CAgentMonitorDlg dialog;
-    RunDialog(dialog, [&](AgentMonitorDlgTestAccess& d) {
-        d.Load(f.Mib("GET,1.3.6.1.2.1.1.3.0,Up,,\nGET,1.3.6.1.2.1.1.5.0,Name,,\n"
-                     "GET,1.3.6.1.2.1.1.6.0,Place,,\n"));
+    f.Run([&](AgentMonitorDlgTestAccess& d) {
+        d.Load(f.Mib(kUnscaledUpNamePlace));
         fake::Message answer;
         answer.bindings = {
             {kUpTime, fake::TimeTicks(1)}, {kName, fake::Octets("n")}, {kPlace, fake::Octets("p")}};
@@ -285,30 +266,25 @@ void PollCycleTest::aBrokenMessageEndsWhereItBreaks() {
         QCOMPARE(d.Values(), (std::vector<std::string>{"1", "0", "0"}));
         QCOMPARE(d.Status(), std::string("Connect")); // the message was taken all the same
     });
-    QCOMPARE(fake::LiveHandles(), 0u);
-    QCOMPARE(fake::BadReleases(), 0u);
+    f.ExpectNothingLeft();
 }
 
 void PollCycleTest::everythingAMessageBringsIsReleased() {
     DialogFixture f;
-    CAgentMonitorDlg dialog;
-    RunDialog(dialog, [&](AgentMonitorDlgTestAccess& d) {
-        d.Load(f.Mib("GET,1.3.6.1.2.1.1.5.0,Name,,\nTRAP,1.3.6.1.4.1.9.1,Fan,\n"));
-        d.SetTarget(127, 0, 0, 1);
-        d.Connect();
+    f.RunConnected(kNameAndFan, [&](AgentMonitorDlgTestAccess& d) {
         for (int i = 0; i < 50; ++i) {
             fake::Queue(Answer(kName, fake::Octets("n" + std::to_string(i))));
             fake::Queue(Trap(i % 2 ? kClearEvent : kSetEvent, {"1.3.6.1.4.1.9.1"}));
             d.Tick();
-            // Held between ticks: session, two entities, context, the last request's list and PDU.
+            // Held between ticks: session, two entities, context, the last request's
+            // list and PDU.
             QCOMPARE(fake::LiveHandles(), 6u);
             QCOMPARE(fake::LiveDescriptors(), 0u);
         }
         QCOMPARE(d.Value(0), std::string("n49"));
         QCOMPARE(fake::Sent().size(), 50u);
     });
-    QCOMPARE(fake::LiveHandles(), 0u);
-    QCOMPARE(fake::BadReleases(), 0u);
+    f.ExpectNothingLeft();
 }
 
 void PollCycleTest::aTickTakesEveryWaitingMessageInOrder() {

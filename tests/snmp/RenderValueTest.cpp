@@ -1,4 +1,5 @@
 #include "snmp/RenderValue.h"
+#include "platform/winsnmp/SmiValue.h"
 
 #include <gtest/gtest.h>
 
@@ -8,63 +9,32 @@
 
 namespace {
 
-// One value with the storage its pointers refer to.
-struct Input {
-    smiUINT32 syntax = SNMP_SYNTAX_NULL;
-    std::int64_t number = 0;
-    std::uint64_t counter64 = 0;
-    std::string bytes;
-    std::vector<smiUINT32> oid;
-
-    smiVALUE Make() {
-        smiVALUE v{};
-        v.syntax = syntax;
-        switch (syntax) {
-        case SNMP_SYNTAX_INT:
-            v.value.sNumber = static_cast<smiINT32>(number);
-            break;
-        case SNMP_SYNTAX_CNTR64:
-            v.value.hNumber.hipart = static_cast<smiUINT32>(counter64 >> 32);
-            v.value.hNumber.lopart = static_cast<smiUINT32>(counter64);
-            break;
-        case SNMP_SYNTAX_OID:
-            v.value.oid.len = static_cast<smiUINT32>(oid.size());
-            v.value.oid.ptr = oid.data();
-            break;
-        case SNMP_SYNTAX_BITS:
-        case SNMP_SYNTAX_OCTETS:
-        case SNMP_SYNTAX_IPADDR:
-        case SNMP_SYNTAX_OPAQUE:
-        case SNMP_SYNTAX_NSAPADDR:
-            v.value.string.len = static_cast<smiUINT32>(bytes.size());
-            v.value.string.ptr = reinterpret_cast<smiBYTE*>(bytes.data());
-            break;
-        default:
-            v.value.uNumber = static_cast<smiUINT32>(number);
-            break;
-        }
-        return v;
-    }
-};
+// A value as the layer keeps it; the test hands it to RenderValue as the
+// layer hands values out (winsnmp::exposeValue).
+using Input = winsnmp::Value;
 
 Input Num(smiUINT32 syntax, std::int64_t n) {
     Input in;
     in.syntax = syntax;
-    in.number = n;
+    if (syntax == SNMP_SYNTAX_INT) {
+        in.integer = static_cast<std::int32_t>(n);
+    } else {
+        in.unsig = static_cast<std::uint64_t>(n);
+    }
     return in;
 }
 
 Input C64(std::uint64_t n) {
     Input in;
     in.syntax = SNMP_SYNTAX_CNTR64;
-    in.counter64 = n;
+    in.unsig = n;
     return in;
 }
 
-Input Bytes(smiUINT32 syntax, std::string bytes) {
+Input Bytes(smiUINT32 syntax, const std::string& bytes) {
     Input in;
     in.syntax = syntax;
-    in.bytes = std::move(bytes);
+    in.octets.assign(bytes.begin(), bytes.end());
     return in;
 }
 
@@ -73,6 +43,13 @@ Input OidOf(std::size_t count, smiUINT32 each) {
     in.syntax = SNMP_SYNTAX_OID;
     in.oid.assign(count, each);
     return in;
+}
+
+// The smiVALUE the layer would hand out for `in`; it points into `in`.
+smiVALUE Exposed(Input& in) {
+    smiVALUE value;
+    winsnmp::exposeValue(in, value);
+    return value;
 }
 
 std::string Repeat(const std::string& part, std::size_t times, const char* sep) {
@@ -98,7 +75,7 @@ class Rendering : public ::testing::TestWithParam<Case> {};
 
 TEST_P(Rendering, GivesTheTextOfTheValue) {
     Case c = GetParam();
-    smiVALUE value = c.input.Make();
+    smiVALUE value = Exposed(c.input);
     char text[kValueTextSize];
     std::memset(text, '#', sizeof text);
     ASSERT_EQ(RenderValue(&value, c.scale, text), TRUE);
@@ -162,14 +139,14 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(RenderingFailure, AnOidValueThatDoesNotRenderIsRefused) {
     // 100 sub-identifiers of ten digits: 1099 characters, beyond the 1023 that fit.
     Input in = OidOf(100, 4294967295u);
-    smiVALUE value = in.Make();
+    smiVALUE value = Exposed(in);
     char text[kValueTextSize];
     EXPECT_EQ(RenderValue(&value, 0, text), FALSE);
     EXPECT_STREQ(text, "");
 
     // The longest text that does fit still renders (cut to the value's limit).
     Input fits = OidOf(93, 4294967295u); // 1022 characters
-    value = fits.Make();
+    value = Exposed(fits);
     ASSERT_EQ(RenderValue(&value, 0, text), TRUE);
     EXPECT_EQ(std::strlen(text), 511u);
 }

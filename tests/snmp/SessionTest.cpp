@@ -1,6 +1,6 @@
 // Start-up, local address, Connect and teardown of the real dialog over the
 // scripted SNMP layer.
-#include "snmp/DialogFixture.h"
+#include "tests/support/DialogFixture.h"
 
 #include <QtTest>
 
@@ -26,6 +26,9 @@ std::vector<std::string> CallsFrom(const std::string& name) {
     }
     return {};
 }
+
+constexpr const char* kNameAndPlace =
+    "GET,1.3.6.1.2.1.1.5.0,Name,,\nGET,1.3.6.1.2.1.1.6.0,Place,,\n";
 
 std::string H(std::uint32_t handle) {
     return std::to_string(handle);
@@ -54,8 +57,7 @@ private slots:
 
 void SessionTest::startUpOpensTheSessionAndTheClock() {
     DialogFixture f;
-    CAgentMonitorDlg dialog;
-    RunDialog(dialog, [&](AgentMonitorDlgTestAccess& d) {
+    f.Run([&](AgentMonitorDlgTestAccess& d) {
         QCOMPARE(Join(fake::CallNames()), std::string("SnmpStartup SnmpOpen SnmpSetTranslateMode"));
         QCOMPARE(fake::Calls()[1], std::string("SnmpOpen(0)"));
         QCOMPARE(fake::Calls()[2], std::string("SnmpSetTranslateMode(2)"));
@@ -84,8 +86,7 @@ void SessionTest::startUpFailures() {
     QFETCH(QString, calls);
     DialogFixture f;
     fake::Fail(failing.toStdString());
-    CAgentMonitorDlg dialog;
-    RunDialog(dialog, [&](AgentMonitorDlgTestAccess& d) {
+    f.Run([&](AgentMonitorDlgTestAccess& d) {
         QCOMPARE(Join(fake::CallNames()), calls.toStdString());
         QCOMPARE(d.Session(), 0u);
         QCOMPARE(d.Timer(), 0u); // no clock: no tick ever runs
@@ -93,8 +94,7 @@ void SessionTest::startUpFailures() {
 
         // Every Connect reports the missing session and makes nothing.
         fake::ClearCalls();
-        d.SetTarget(127, 0, 0, 1);
-        d.Connect();
+        d.ConnectToLoopback();
         d.Connect();
         QVERIFY(fake::Calls().empty());
         QCOMPARE(f.boxes.Texts(),
@@ -134,16 +134,14 @@ void SessionTest::localAddress() {
     f.resolver.hostName = "bench-7";
     f.resolver.addresses = addresses;
     f.resolver.hostNameError = hostNameError;
-    CAgentMonitorDlg dialog;
-    RunDialog(dialog, [&](AgentMonitorDlgTestAccess& d) {
+    f.Run([&](AgentMonitorDlgTestAccess& d) {
         QCOMPARE(d.LocalAddress(), local.toStdString());
         QCOMPARE(f.resolver.asked,
                  hostNameError ? std::vector<std::string>{} : std::vector<std::string>{"bench-7"});
         // The session opens whatever the lookup gave.
         QVERIFY(d.Session() != 0);
         // Connect makes the local entity from the address kept.
-        d.SetTarget(127, 0, 0, 1);
-        d.Connect();
+        d.ConnectToLoopback();
         QVERIFY(!fake::CallsTo("SnmpStrToEntity").empty());
         QCOMPARE(fake::CallsTo("SnmpStrToEntity")[0],
                  "SnmpStrToEntity(" + H(d.Session()) + "," + local.toStdString() + ")");
@@ -154,8 +152,7 @@ void SessionTest::localAddress() {
 
 void SessionTest::connectBindsTargetCommunityAndTraps() {
     DialogFixture f;
-    CAgentMonitorDlg dialog;
-    RunDialog(dialog, [&](AgentMonitorDlgTestAccess& d) {
+    f.Run([&](AgentMonitorDlgTestAccess& d) {
         d.SetTarget(127, 0, 0, 9);
         fake::ClearCalls();
         d.Connect();
@@ -183,11 +180,7 @@ void SessionTest::connectBindsTargetCommunityAndTraps() {
 
 void SessionTest::connectTwiceReleasesTheFirstInOrder() {
     DialogFixture f;
-    CAgentMonitorDlg dialog;
-    RunDialog(dialog, [&](AgentMonitorDlgTestAccess& d) {
-        d.Load(f.Mib("GET,1.3.6.1.2.1.1.5.0,Name,,\nGET,1.3.6.1.2.1.1.6.0,Place,,\n"));
-        d.SetTarget(127, 0, 0, 1);
-        d.Connect();
+    f.RunConnected(kNameAndPlace, [&](AgentMonitorDlgTestAccess& d) {
         d.Tick();
         QVERIFY(d.Pdu() != 0 && d.Vbl() != 0);
         const std::vector<std::string> released = {"SnmpFreePdu(" + H(d.Pdu()) + ")",
@@ -231,8 +224,7 @@ void SessionTest::connectFailures() {
     QFETCH(int, skip);
     QFETCH(int, heldAfter);
     DialogFixture f;
-    CAgentMonitorDlg dialog;
-    RunDialog(dialog, [&](AgentMonitorDlgTestAccess& d) {
+    f.Run([&](AgentMonitorDlgTestAccess& d) {
         d.Load(f.Mib("GET,1.3.6.1.2.1.1.5.0,Name,,\n"));
         d.SetTarget(127, 0, 0, 1);
         fake::Fail(failing.toStdString(), 1, skip);
@@ -251,14 +243,12 @@ void SessionTest::connectFailures() {
         QCOMPARE(fake::Sent().size(), 1u);
     });
     QVERIFY(f.boxes.Texts().empty());
-    QCOMPARE(fake::LiveHandles(), 0u);
-    QCOMPARE(fake::BadReleases(), 0u);
+    f.ExpectNothingLeft();
 }
 
 void SessionTest::emptyCommunity() {
     DialogFixture f;
-    CAgentMonitorDlg dialog;
-    RunDialog(dialog, [&](AgentMonitorDlgTestAccess& d) {
+    f.Run([&](AgentMonitorDlgTestAccess& d) {
         d.Load(f.Mib("GET,1.3.6.1.2.1.1.5.0,Name,,\n"));
         d.SetTarget(127, 0, 0, 1);
         d.SetCommunity("");
@@ -282,12 +272,8 @@ void SessionTest::emptyCommunity() {
 
 void SessionTest::teardownReleasesEverythingInOrder() {
     DialogFixture f;
-    CAgentMonitorDlg dialog;
     std::vector<std::string> expected;
-    RunDialog(dialog, [&](AgentMonitorDlgTestAccess& d) {
-        d.Load(f.Mib("GET,1.3.6.1.2.1.1.5.0,Name,,\n"));
-        d.SetTarget(127, 0, 0, 1);
-        d.Connect();
+    f.RunConnected("GET,1.3.6.1.2.1.1.5.0,Name,,\n", [&](AgentMonitorDlgTestAccess& d) {
         d.Tick();
         expected = {"SnmpFreePdu(" + H(d.Pdu()) + ")",
                     "SnmpFreeVbl(" + H(d.Vbl()) + ")",
@@ -299,9 +285,7 @@ void SessionTest::teardownReleasesEverythingInOrder() {
         fake::ClearCalls();
     });
     QCOMPARE(CallsFrom("SnmpFreePdu"), expected);
-    QCOMPARE(fake::LiveHandles(), 0u);
-    QCOMPARE(fake::LiveDescriptors(), 0u);
-    QCOMPARE(fake::BadReleases(), 0u);
+    f.ExpectNothingLeft();
 }
 
 QTEST_MAIN(SessionTest)

@@ -1,6 +1,6 @@
 // How the real dialog reads the agent's traps: the remembered snmpTrapOID.0
 // value, the set and clear notifications, and when the Events list changes.
-#include "snmp/DialogFixture.h"
+#include "tests/support/DialogFixture.h"
 
 #include <QtTest>
 
@@ -44,8 +44,7 @@ private slots:
 
 void TrapInterpretationTest::workedExample() {
     DialogFixture f;
-    CAgentMonitorDlg dialog;
-    RunDialog(dialog, [&](AgentMonitorDlgTestAccess& d) {
+    f.Run([&](AgentMonitorDlgTestAccess& d) {
         d.Load(f.Mib(kMib));
         QCOMPARE(d.TrapOid(), std::string(""));
 
@@ -78,11 +77,7 @@ void TrapInterpretationTest::workedExample() {
 
 void TrapInterpretationTest::trapsOfBothKindsAndInformsAreReadAlike() {
     DialogFixture f;
-    CAgentMonitorDlg dialog;
-    RunDialog(dialog, [&](AgentMonitorDlgTestAccess& d) {
-        d.Load(f.Mib(kMib));
-        d.SetTarget(127, 0, 0, 1);
-        d.Connect();
+    f.RunConnected(kMib, [&](AgentMonitorDlgTestAccess& d) {
         Deliver(d, Trap(kSetEvent, {kX}, SNMP_PDU_V1TRAP));
         Deliver(d, Trap(kSetEvent, {kY}, SNMP_PDU_TRAP));
         QCOMPARE(d.Events(), (std::vector<std::string>{Row(kY, "M"), Row(kX, "N")}));
@@ -186,8 +181,7 @@ void TrapInterpretationTest::edgeCases() {
     QFETCH(QStringList, events);
     QFETCH(QString, trapOid);
     DialogFixture f;
-    CAgentMonitorDlg dialog;
-    RunDialog(dialog, [&](AgentMonitorDlgTestAccess& d) {
+    f.Run([&](AgentMonitorDlgTestAccess& d) {
         d.Load(f.Mib(kMib));
         for (const Bindings& bindings : {first, second}) {
             fake::Message trap;
@@ -206,8 +200,7 @@ void TrapInterpretationTest::edgeCases() {
 
 void TrapInterpretationTest::trapsBeforeAnyFileChangeOnlyTheRememberedOid() {
     DialogFixture f;
-    CAgentMonitorDlg dialog;
-    RunDialog(dialog, [&](AgentMonitorDlgTestAccess& d) {
+    f.Run([&](AgentMonitorDlgTestAccess& d) {
         Deliver(d, Trap(kSetEvent, {kX}));
         Deliver(d, Trap(kClearEvent, {kX}));
         QVERIFY(d.Events().empty());

@@ -1,6 +1,6 @@
 // What the dialog tells a watcher, and that without one it calls nothing more
 // than it always did.
-#include "snmp/DialogFixture.h"
+#include "tests/support/DialogFixture.h"
 #include "watch/Watchers.h"
 
 #include <QtTest>
@@ -133,8 +133,7 @@ void WatcherTest::loadConnectPollAndAnswer() {
                  (Lines{"events", std::string("loaded items.csv: GET ") + kUpTime + " Up GET " +
                                       kName + " Name TRAP " + kX + " Fan"}));
 
-        d.SetTarget(127, 0, 0, 1);
-        d.Connect();
+        d.ConnectToLoopback();
         QCOMPARE(recorder.Take(), (Lines{"connect", "connected 127.0.0.1"}));
 
         d.Tick();
@@ -254,11 +253,8 @@ void WatcherTest::readyOnceAndClosingAtTheEnd() {
 
 void WatcherTest::withoutAWatcherTheLayerIsCalledAsBefore() {
     DialogFixture f;
-    CAgentMonitorDlg dialog;
-    RunDialog(dialog, [&](AgentMonitorDlgTestAccess& d) {
-        d.Load(f.Mib(std::string("GET,") + kUpTime + ",Up,,\nTRAP," + kX + ",Fan\n"));
-        d.SetTarget(127, 0, 0, 1);
-        d.Connect();
+    const std::string mib = std::string("GET,") + kUpTime + ",Up,,\nTRAP," + kX + ",Fan\n";
+    f.RunConnected(mib, [&](AgentMonitorDlgTestAccess& d) {
         fake::Queue(Answer(kUpTime, fake::TimeTicks(7)));
         fake::Queue(Trap(kSetEvent, {kX}));
         d.Tick();

@@ -1,4 +1,4 @@
-#include "soak/Flood.h"
+#include "tests/soak/Flood.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

@@ -4,8 +4,8 @@
 // fixed number per millisecond.
 #pragma once
 
-#include "e2e/ProcSelf.h"
 #include "platform/winsnmp/SnmpModel.h"
+#include "tests/support/ProcSelf.h"
 
 #include <atomic>
 #include <chrono>
@@ -56,8 +56,8 @@ private:
     std::thread m_thread;
 };
 
-using e2e::OwnUdpSockets;
-using e2e::ResidentKb;
-using e2e::UdpSocket;
+using kit::OwnUdpSockets;
+using kit::ResidentKb;
+using kit::UdpSocket;
 
 } // namespace soak

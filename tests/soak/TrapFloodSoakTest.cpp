@@ -7,14 +7,14 @@
 // what was sent and at what rate, resident memory, the tick intervals, the
 // status field, traps acted on, and the drop counters against what was sent.
 // Asserted: correctness only.
-#include "e2e/DialogPeers.h"
-#include "e2e/TickRecorder.h"
 #include "platform/winsnmp/Intake.h"
-#include "robust/BerCraft.h"
-#include "soak/Flood.h"
-#include "winsnmp/DropCounts.h"
-#include "winsnmp/Peer.h"
-#include "winsnmp/Protos.h"
+#include "tests/e2e/DialogPeers.h"
+#include "tests/e2e/TickRecorder.h"
+#include "tests/robust/BerCraft.h"
+#include "tests/soak/Flood.h"
+#include "tests/support/Loopback.h"
+#include "tests/winsnmp/DropCounts.h"
+#include "tests/winsnmp/Protos.h"
 
 #include <QtTest>
 
@@ -70,13 +70,13 @@ std::vector<Step> AgentSteps() {
     const std::string x = e2e::kEventX;
     const std::string y = e2e::kEventY;
     return {
-        {craft::Bytes(craft::EventTrap(e2e::kCommunity, 1, {Event(e2e::kEventX)})),
+        {craft::Bytes(craft::EventTrap(kit::kCommunity, 1, {Event(e2e::kEventX)})),
          {e2e::EventRow(x)}},
-        {craft::Bytes(craft::V1EventTrap(e2e::kCommunity, 1, {Event(e2e::kEventY)})),
+        {craft::Bytes(craft::V1EventTrap(kit::kCommunity, 1, {Event(e2e::kEventY)})),
          {e2e::EventRow(y), e2e::EventRow(x)}},
-        {craft::Bytes(craft::EventTrap(e2e::kCommunity, 2, {Event(e2e::kEventX)})),
+        {craft::Bytes(craft::EventTrap(kit::kCommunity, 2, {Event(e2e::kEventX)})),
          {e2e::EventRow(y)}},
-        {craft::Bytes(craft::V1EventTrap(e2e::kCommunity, 2, {Event(e2e::kEventY)})), {}},
+        {craft::Bytes(craft::V1EventTrap(kit::kCommunity, 2, {Event(e2e::kEventY)})), {}},
     };
 }
 
@@ -144,7 +144,7 @@ void TrapFloodSoakTest::floodWhilePolling() {
         // What the intake makes of each PROTOS packet from the agent's
         // address: they carry another community, when they decode at all.
         winsnmp::IntakeRules rules;
-        rules.trapSources.push_back({kAgent, craft::Text(e2e::kCommunity)});
+        rules.trapSources.push_back({kAgent, craft::Text(kit::kCommunity)});
         std::vector<std::size_t> protosCounter;
         for (const Octets& packet : protos) {
             protosCounter.push_back(winsnmp::test::counterOf(
@@ -155,9 +155,9 @@ void TrapFloodSoakTest::floodWhilePolling() {
         std::vector<soak::Stream> streams = {
             {"PROTOS packets", kAgent, p.trapPort, protos, 8},
             {"garbage", kAgent, p.trapPort, Garbage(64), 5},
-            {"strangers' traps (127.0.0.2)", kStranger2, p.trapPort, ValidTraps(e2e::kCommunity),
+            {"strangers' traps (127.0.0.2)", kStranger2, p.trapPort, ValidTraps(kit::kCommunity),
              4},
-            {"strangers' traps (127.0.0.3)", kStranger3, p.trapPort, ValidTraps(e2e::kCommunity),
+            {"strangers' traps (127.0.0.3)", kStranger3, p.trapPort, ValidTraps(kit::kCommunity),
              2},
             {"traps with another community", kAgent, p.trapPort, ValidTraps("intruder"), 3},
             {"strangers at the answer socket", kStranger3, answerPort, Garbage(16), 3},
@@ -168,8 +168,8 @@ void TrapFloodSoakTest::floodWhilePolling() {
         QVERIFY(flood.Ok());
 
         const std::vector<Step> steps = AgentSteps();
-        winsnmp::test::Peer agent(kAgent); // the agent's traps: its address, any port
-        QVERIFY(agent.ok());
+        kit::UdpPeer agent(kAgent); // the agent's traps: its address, any port
+        QVERIFY(agent.Ok());
 
         e2e::TickRecorder ticks([&] { return d.Status(); });
         const std::uint64_t rssBefore = soak::ResidentKb();
@@ -190,7 +190,7 @@ void TrapFloodSoakTest::floodWhilePolling() {
                 ticks.Restart(); // pace and status from here on
             }
             const Step& step = steps[sent % steps.size()];
-            QVERIFY(agent.sendTo(p.trapPort, step.bytes));
+            QVERIFY(agent.SendTo(p.trapPort, step.bytes));
             ++sent;
             if (QTest::qWaitFor([&] { return d.Events() == step.events; }, e2e::kWaitMs)) {
                 ++actedOn;
@@ -293,7 +293,7 @@ void TrapFloodSoakTest::floodWhilePolling() {
         e2e::ConnectByButton(d);
         QTRY_COMPARE_WITH_TIMEOUT(d.Values(), e2e::SecondMibValues(), e2e::kWaitMs);
         QVERIFY(
-            e2e::SendTrap(e2e::TrapVersion::V2c, p.trapPort, e2e::kCommunity, 1, {e2e::kEventX}));
+            kit::SendTrap(kit::TrapVersion::V2c, p.trapPort, kit::kCommunity, 1, {e2e::kEventX}));
         QTRY_COMPARE_WITH_TIMEOUT(d.Events(), std::vector<std::string>{e2e::kSecondMibEvent},
                                   e2e::kWaitMs);
         QCOMPARE(d.Status(), std::string("Connect"));

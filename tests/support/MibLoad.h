@@ -2,9 +2,9 @@
 #pragma once
 
 #include "mib/MibConfig.h"
-#include "support/BoxRecorder.h"
-#include "support/OpenFiles.h"
-#include "support/TempDir.h"
+#include "tests/support/BoxRecorder.h"
+#include "tests/support/OpenFiles.h"
+#include "tests/support/TempDir.h"
 
 #include <ostream>
 #include <string>

@@ -2,7 +2,7 @@
 // window and ends the program (FALSE) once the dialog has closed.
 #include "app/AgentMonitorApp.h"
 #include "res/ResourceModule.h"
-#include "support/BoxRecorder.h"
+#include "tests/support/BoxRecorder.h"
 
 #include <QLineEdit>
 #include <QTimer>

@@ -1,9 +1,9 @@
 // The Load command and the Events list, through the real dialog: the file
 // dialog and the boxes answered by test presenters.
-#include "support/BoxRecorder.h"
-#include "support/FileDialogAnswer.h"
-#include "support/MibSamples.h"
-#include "support/TempDir.h"
+#include "tests/support/BoxRecorder.h"
+#include "tests/support/FileDialogAnswer.h"
+#include "tests/support/MibSamples.h"
+#include "tests/support/TempDir.h"
 #include "tests/ui/DialogTest.h"
 
 #include <QPushButton>
@@ -19,32 +19,31 @@ const std::string kThreeGets = "GET,1.3.6.1.2.1.1.3.0,Up time,100,s\n"
 const QStringList kThreeRows = {"1.3.6.1.2.1.1.3.0|Up time|0|s", "1.3.6.1.2.1.1.5.0|System name|0|",
                                 "1.3.6.1.2.1.2.2.1.10.1|Octets in|0|bytes"};
 
-void ClickLoad(QWidget* window) {
-    QTest::mouseClick(AgentMonitorDlgTestAccess::Find<QPushButton>(window, "IDC_LOAD"),
-                      Qt::LeftButton);
+void ClickLoad(AgentMonitorDlgTestAccess& d) {
+    QTest::mouseClick(d.Find<QPushButton>("IDC_LOAD"), Qt::LeftButton);
 }
 
 } // namespace
 
-void AgentMonitorDlgTestAccess::loadCancelChangesNothing() {
+void DialogTest::loadCancelChangesNothing() {
     TempDir dir;
     BoxRecorder boxes;
     FileDialogAnswer files(dir.Write("first.csv", kThreeGets));
     CAgentMonitorDlg dlg;
-    RunModal(dlg, [&](QWidget* window) {
-        ClickLoad(window);
-        QCOMPARE(Rows(window, "IDC_DATA_LIST"), kThreeRows);
-        dlg.m_nPollIndex = 2;
-        dlg.m_listData.SetItemText(1, 2, "SNMPv2");
+    RunDialog(dlg, PollClock::Running, [&](AgentMonitorDlgTestAccess& d) {
+        ClickLoad(d);
+        QCOMPARE(d.Rows("IDC_DATA_LIST"), kThreeRows);
+        d.SetPollIndex(2);
+        d.SetValueText(1, "SNMPv2");
 
         files.SetPath("");
-        ClickLoad(window);
+        ClickLoad(d);
         QCOMPARE(files.Requests().size(), std::size_t(2));
-        QCOMPARE(Text(window, "IDC_MIB_FILE"), QString::fromStdString(dir.Path() + "/first.csv"));
-        QCOMPARE(Rows(window, "IDC_DATA_LIST")[1],
+        QCOMPARE(d.Text("IDC_MIB_FILE"), QString::fromStdString(dir.Path() + "/first.csv"));
+        QCOMPARE(d.Rows("IDC_DATA_LIST")[1],
                  QStringLiteral("1.3.6.1.2.1.1.5.0|System name|SNMPv2|"));
-        QCOMPARE(dlg.m_nPollIndex, 2);
-        QCOMPARE(dlg.m_config.GetItemCount(), 3);
+        QCOMPARE(d.PollIndex(), 2);
+        QCOMPARE(d.Config().GetItemCount(), 3);
     });
     QVERIFY(boxes.Boxes().empty());
     // What the file dialog was asked for.
@@ -59,7 +58,7 @@ void AgentMonitorDlgTestAccess::loadCancelChangesNothing() {
     QVERIFY(request.owner == &dlg);
 }
 
-void AgentMonitorDlgTestAccess::loadMissingFileKeepsTablesAndShowsWholePath() {
+void DialogTest::loadMissingFileKeepsTablesAndShowsWholePath() {
     TempDir dir;
     // Longer than the classic 259-character path: held whole all the same.
     const std::string missing =
@@ -74,19 +73,19 @@ void AgentMonitorDlgTestAccess::loadMissingFileKeepsTablesAndShowsWholePath() {
                                         .toString());
     });
     FileDialogAnswer files(dir.Write("first.csv", kThreeGets));
-    RunModal(dlg, [&](QWidget* window) {
-        ClickLoad(window);
-        dlg.m_listData.SetItemText(0, 2, "12.5");
-        dlg.m_nPollIndex = 2;
-        QVERIFY(dlg.m_config.AddEvent("1.3.6.1.4.1.476.1.42.3.4.1.1"));
-        dlg.RefreshEventList();
+    RunDialog(dlg, PollClock::Running, [&](AgentMonitorDlgTestAccess& d) {
+        ClickLoad(d);
+        d.SetValueText(0, "12.5");
+        d.SetPollIndex(2);
+        QVERIFY(d.Config().AddEvent("1.3.6.1.4.1.476.1.42.3.4.1.1"));
+        d.RefreshEventList();
 
         files.SetPath(missing);
-        ClickLoad(window);
-        QCOMPARE(Text(window, "IDC_MIB_FILE"), QString::fromStdString(missing));
-        QCOMPARE(Rows(window, "IDC_DATA_LIST"), kThreeRows); // rebuilt, values back at "0"
-        QCOMPARE(dlg.m_nPollIndex, 0);
-        QCOMPARE(Rows(window, "IDC_EVENT_LIST"),
+        ClickLoad(d);
+        QCOMPARE(d.Text("IDC_MIB_FILE"), QString::fromStdString(missing));
+        QCOMPARE(d.Rows("IDC_DATA_LIST"), kThreeRows); // rebuilt, values back at "0"
+        QCOMPARE(d.PollIndex(), 0);
+        QCOMPARE(d.Rows("IDC_EVENT_LIST"),
                  QStringList{"1.3.6.1.4.1.476.1.42.3.4.1.1|Mains failure"});
     });
     QCOMPARE(boxes.Texts(), std::vector<std::string>{"Cann't open config file " + missing});
@@ -95,34 +94,34 @@ void AgentMonitorDlgTestAccess::loadMissingFileKeepsTablesAndShowsWholePath() {
     QCOMPARE(labelWhileBoxOpen, QString::fromStdString(missing));
 }
 
-void AgentMonitorDlgTestAccess::loadEmptyFileEmptiesBothLists() {
+void DialogTest::loadEmptyFileEmptiesBothLists() {
     TempDir dir;
     BoxRecorder boxes;
     FileDialogAnswer files(dir.Write("first.csv", kThreeGets));
     CAgentMonitorDlg dlg;
-    RunModal(dlg, [&](QWidget* window) {
-        ClickLoad(window);
-        QVERIFY(dlg.m_config.AddEvent("1.3.6.1.4.1.476.1.42.3.4.1.1"));
-        dlg.RefreshEventList();
-        QCOMPARE(Rows(window, "IDC_EVENT_LIST").size(), 1);
+    RunDialog(dlg, PollClock::Running, [&](AgentMonitorDlgTestAccess& d) {
+        ClickLoad(d);
+        QVERIFY(d.Config().AddEvent("1.3.6.1.4.1.476.1.42.3.4.1.1"));
+        d.RefreshEventList();
+        QCOMPARE(d.Rows("IDC_EVENT_LIST").size(), 1);
 
         files.SetPath(dir.Write("empty.csv", ""));
-        ClickLoad(window);
-        QCOMPARE(Text(window, "IDC_MIB_FILE"), QString::fromStdString(dir.Path() + "/empty.csv"));
-        QCOMPARE(Rows(window, "IDC_DATA_LIST"), QStringList{});
-        QCOMPARE(Rows(window, "IDC_EVENT_LIST"), QStringList{});
+        ClickLoad(d);
+        QCOMPARE(d.Text("IDC_MIB_FILE"), QString::fromStdString(dir.Path() + "/empty.csv"));
+        QCOMPARE(d.Rows("IDC_DATA_LIST"), QStringList{});
+        QCOMPARE(d.Rows("IDC_EVENT_LIST"), QStringList{});
     });
     QVERIFY(boxes.Boxes().empty());
 }
 
-void AgentMonitorDlgTestAccess::loadHundredGetRecords() {
+void DialogTest::loadHundredGetRecords() {
     TempDir dir;
     BoxRecorder boxes;
     FileDialogAnswer files(dir.Write("hundred.csv", ManyRecords("GET", 100)));
     CAgentMonitorDlg dlg;
-    RunModal(dlg, [&](QWidget* window) {
-        ClickLoad(window);
-        const QStringList rows = Rows(window, "IDC_DATA_LIST");
+    RunDialog(dlg, PollClock::Running, [&](AgentMonitorDlgTestAccess& d) {
+        ClickLoad(d);
+        const QStringList rows = d.Rows("IDC_DATA_LIST");
         QCOMPARE(rows.size(), 100);
         // Row i shows GET item i.
         for (int i = 0; i < rows.size(); ++i) {
@@ -132,27 +131,27 @@ void AgentMonitorDlgTestAccess::loadHundredGetRecords() {
     QCOMPARE(boxes.Texts(), std::vector<std::string>{"GET items must be less than 100"});
 }
 
-void AgentMonitorDlgTestAccess::loadingTwiceReplacesTheRows() {
+void DialogTest::loadingTwiceReplacesTheRows() {
     TempDir dir;
     BoxRecorder boxes;
     FileDialogAnswer files(dir.Write("first.csv", kThreeGets));
     CAgentMonitorDlg dlg;
-    RunModal(dlg, [&](QWidget* window) {
-        ClickLoad(window);
-        QCOMPARE(Rows(window, "IDC_DATA_LIST"), kThreeRows);
-        dlg.m_nPollIndex = 2;
+    RunDialog(dlg, PollClock::Running, [&](AgentMonitorDlgTestAccess& d) {
+        ClickLoad(d);
+        QCOMPARE(d.Rows("IDC_DATA_LIST"), kThreeRows);
+        d.SetPollIndex(2);
         files.SetPath(dir.Write("second.csv", "GET,1.3.6.1.2.1.1.6.0,Location,,\n"
                                               "GET,1.3.6.1.2.1.1.3.0,Up again,10,cs\n"));
-        ClickLoad(window);
-        QCOMPARE(Rows(window, "IDC_DATA_LIST"),
+        ClickLoad(d);
+        QCOMPARE(d.Rows("IDC_DATA_LIST"),
                  (QStringList{"1.3.6.1.2.1.1.6.0|Location|0|", "1.3.6.1.2.1.1.3.0|Up again|0|cs"}));
-        QCOMPARE(Text(window, "IDC_MIB_FILE"), QString::fromStdString(dir.Path() + "/second.csv"));
-        QCOMPARE(dlg.m_nPollIndex, 0);
+        QCOMPARE(d.Text("IDC_MIB_FILE"), QString::fromStdString(dir.Path() + "/second.csv"));
+        QCOMPARE(d.PollIndex(), 0);
     });
     QVERIFY(boxes.Boxes().empty());
 }
 
-void AgentMonitorDlgTestAccess::loadShowsBytesAsUtf8() {
+void DialogTest::loadShowsBytesAsUtf8() {
     TempDir dir;
     BoxRecorder boxes;
     // A UTF-8 name, a unit written in Latin-1 (not UTF-8) and markup.
@@ -161,21 +160,21 @@ void AgentMonitorDlgTestAccess::loadShowsBytesAsUtf8() {
                                      "C\n"
                                      "TRAP,1.3.6.1.4.1.9.2,<b>Fan</b> \xE9\x9D\x9E 100%\n"));
     CAgentMonitorDlg dlg;
-    RunModal(dlg, [&](QWidget* window) {
-        ClickLoad(window);
-        QCOMPARE(Rows(window, "IDC_DATA_LIST"),
+    RunDialog(dlg, PollClock::Running, [&](AgentMonitorDlgTestAccess& d) {
+        ClickLoad(d);
+        QCOMPARE(d.Rows("IDC_DATA_LIST"),
                  QStringList{QStringLiteral("1.3.6.1.4.1.9.1|Temp\u00e9rature|0|\uFFFDC")});
-        QCOMPARE(Text(window, "IDC_MIB_FILE"),
+        QCOMPARE(d.Text("IDC_MIB_FILE"),
                  QString::fromStdString(dir.Path()) + QStringLiteral("/\u00e9t\u00e9.csv"));
-        QVERIFY(dlg.m_config.AddEvent("1.3.6.1.4.1.9.2"));
-        dlg.RefreshEventList();
-        QCOMPARE(Rows(window, "IDC_EVENT_LIST"),
+        QVERIFY(d.Config().AddEvent("1.3.6.1.4.1.9.2"));
+        d.RefreshEventList();
+        QCOMPARE(d.Rows("IDC_EVENT_LIST"),
                  QStringList{QStringLiteral("1.3.6.1.4.1.9.2|<b>Fan</b> \u975e 100%")});
     });
     QVERIFY(boxes.Boxes().empty());
 }
 
-void AgentMonitorDlgTestAccess::eventsListShowsNewestFirst() {
+void DialogTest::eventsListShowsNewestFirst() {
     TempDir dir;
     BoxRecorder boxes;
     FileDialogAnswer files(dir.Write("traps.csv", "TRAP,1.1.1,A\n"
@@ -184,12 +183,12 @@ void AgentMonitorDlgTestAccess::eventsListShowsNewestFirst() {
                                                   "TRAP,1.1.1,A again\n"
                                                   "TRAP,1.1.4,D\n"));
     CAgentMonitorDlg dlg;
-    RunModal(dlg, [&](QWidget* window) {
-        dlg.RefreshEventList();
-        QCOMPARE(Rows(window, "IDC_EVENT_LIST"), QStringList{});
-        QVERIFY(!dlg.m_config.AddEvent("1.1.1")); // nothing loaded yet
+    RunDialog(dlg, PollClock::Running, [&](AgentMonitorDlgTestAccess& d) {
+        d.RefreshEventList();
+        QCOMPARE(d.Rows("IDC_EVENT_LIST"), QStringList{});
+        QVERIFY(!d.Config().AddEvent("1.1.1")); // nothing loaded yet
 
-        ClickLoad(window);
+        ClickLoad(d);
         struct Step {
             const char* action;
             const char* oid;
@@ -214,11 +213,11 @@ void AgentMonitorDlgTestAccess::eventsListShowsNewestFirst() {
             const QString trace = QStringLiteral("%1 %2").arg(step.action, step.oid);
             const bool add = std::string(step.action) == "add";
             const BOOL changed =
-                add ? dlg.m_config.AddEvent(step.oid) : dlg.m_config.RemoveEvent(step.oid);
+                add ? d.Config().AddEvent(step.oid) : d.Config().RemoveEvent(step.oid);
             QVERIFY2(changed == (step.changed ? TRUE : FALSE), qPrintable(trace));
-            dlg.RefreshEventList();
-            QVERIFY2(Rows(window, "IDC_EVENT_LIST") == step.rows,
-                     qPrintable(trace + ": " + Rows(window, "IDC_EVENT_LIST").join(", ")));
+            d.RefreshEventList();
+            QVERIFY2(d.Rows("IDC_EVENT_LIST") == step.rows,
+                     qPrintable(trace + ": " + d.Rows("IDC_EVENT_LIST").join(", ")));
         }
     });
     QVERIFY(boxes.Boxes().empty());

@@ -2,9 +2,10 @@
 // ways of ending it.
 #include "platform/wnd/DialogUnits.h"
 #include "platform/wnd/IPAddressCtrl.h"
-#include "support/BoxRecorder.h"
-#include "support/FileDialogAnswer.h"
-#include "support/TempDir.h"
+#include "res/ResourceModule.h"
+#include "tests/support/BoxRecorder.h"
+#include "tests/support/FileDialogAnswer.h"
+#include "tests/support/TempDir.h"
 #include "tests/ui/DialogTest.h"
 
 #include <QAccessible>
@@ -17,8 +18,8 @@
 
 namespace {
 
-QStringList AddressFields(QWidget* window) {
-    auto* address = AgentMonitorDlgTestAccess::Find<AfxIpAddressWidget>(window, "IDC_TARGET_IP");
+QStringList AddressFields(AgentMonitorDlgTestAccess& d) {
+    auto* address = d.Find<AfxIpAddressWidget>("IDC_TARGET_IP");
     if (!address) {
         return {};
     }
@@ -58,20 +59,22 @@ QString AccessibleName(QWidget* widget) {
 
 } // namespace
 
-void AgentMonitorDlgTestAccess::initialState() {
+void DialogTest::initialState() {
     CAgentMonitorDlg dlg;
-    QVERIFY(dlg.m_strCommunity == "harbor");
-    QCOMPARE(dlg.m_nErrorColumn, 0u);
-    QCOMPARE(dlg.m_nPollIndex, 0);
-    QCOMPARE(dlg.m_config.GetItemCount(), 0);
-    RunModal(dlg, [&](QWidget* window) {
+    const AgentMonitorDlgTestAccess members(dlg);
+    QVERIFY(members.Community() == "harbor");
+    QCOMPARE(members.ErrorColumn(), 0u);
+    QCOMPARE(members.PollIndex(), 0);
+    QCOMPARE(members.Config().GetItemCount(), 0);
+    RunDialog(dlg, PollClock::Running, [&](AgentMonitorDlgTestAccess& d) {
+        QWidget* window = d.Window();
         QCOMPARE(window->objectName(), QStringLiteral("IDD_AGENTMONITOR_DIALOG"));
         QCOMPARE(window->windowTitle(), QStringLiteral("Tarvik VELMAR SNMP Protocol test "));
-        QCOMPARE(Text(window, "IDC_MIB_FILE"), QStringLiteral("Not selected"));
-        QCOMPARE(Text(window, "IDC_STATUS"), QStringLiteral("Not connect"));
+        QCOMPARE(d.Text("IDC_MIB_FILE"), QStringLiteral("Not selected"));
+        QCOMPARE(d.Text("IDC_STATUS"), QStringLiteral("Not connect"));
 
-        auto* data = Find<QTableWidget>(window, "IDC_DATA_LIST");
-        auto* events = Find<QTableWidget>(window, "IDC_EVENT_LIST");
+        auto* data = d.Find<QTableWidget>("IDC_DATA_LIST");
+        auto* events = d.Find<QTableWidget>("IDC_EVENT_LIST");
         QVERIFY(data && events);
         QCOMPARE(Headers(data), (QStringList{"OID/100", "Name/150", "Value/200", "Unit/50"}));
         QCOMPARE(Headers(events), (QStringList{"OID/250", "Name/200"}));
@@ -85,8 +88,8 @@ void AgentMonitorDlgTestAccess::initialState() {
             QVERIFY(!list->horizontalHeader()->sectionsClickable());
         }
 
-        QCOMPARE(AddressFields(window), (QStringList{"192", "168", "254", "100"}));
-        auto* community = Find<QLineEdit>(window, "IDC_COMMUNITY");
+        QCOMPARE(AddressFields(d), (QStringList{"192", "168", "254", "100"}));
+        auto* community = d.Find<QLineEdit>("IDC_COMMUNITY");
         QVERIFY(community);
         QCOMPARE(community->text(), QStringLiteral("harbor"));
         // The password shows only while it is being edited.
@@ -106,18 +109,19 @@ void AgentMonitorDlgTestAccess::initialState() {
         }
         QTRY_COMPARE(FocusedControl(), QStringLiteral("IDC_TARGET_IP"));
         // The session start-up started the poll timer.
-        QCOMPARE(dlg.m_nTimer, 1u);
+        QCOMPARE(d.Timer(), 1u);
     });
     // Teardown: the window and its controls are gone, the timer id is kept.
     QVERIFY(dlg.GetSafeWidget() == nullptr);
-    QVERIFY(dlg.m_listData.GetSafeWidget() == nullptr);
-    QVERIFY(dlg.m_ipTarget.GetSafeWidget() == nullptr);
-    QCOMPARE(dlg.m_nTimer, 1u);
+    QVERIFY(members.DataList().GetSafeWidget() == nullptr);
+    QVERIFY(members.TargetIp().GetSafeWidget() == nullptr);
+    QCOMPARE(members.Timer(), 1u);
 }
 
-void AgentMonitorDlgTestAccess::layoutFollowsTheTemplateInDialogUnits() {
+void DialogTest::layoutFollowsTheTemplateInDialogUnits() {
     CAgentMonitorDlg dlg;
-    RunModal(dlg, [&](QWidget* window) {
+    RunDialog(dlg, PollClock::Running, [&](AgentMonitorDlgTestAccess& d) {
+        QWidget* window = d.Window();
         const DialogTemplate& layout = AgentmonDialogTemplate();
         // The template's "System" font is not on Linux: the UI font at its size.
         QCOMPARE(window->font().pointSize(), layout.pointSize);
@@ -145,25 +149,23 @@ void AgentMonitorDlgTestAccess::layoutFollowsTheTemplateInDialogUnits() {
         }
         // Read top to bottom: address, community and Connect; status and
         // Load; the MIB file; the Data list over the Events list.
-        auto bottom = [&](const char* name) {
-            return Find<QWidget>(window, name)->geometry().bottom();
-        };
-        auto top = [&](const char* name) { return Find<QWidget>(window, name)->geometry().top(); };
+        auto bottom = [&](const char* name) { return d.Find<QWidget>(name)->geometry().bottom(); };
+        auto top = [&](const char* name) { return d.Find<QWidget>(name)->geometry().top(); };
         QVERIFY(bottom("IDC_TARGET_IP") < top("IDC_MIB_FILE"));
         QVERIFY(top("IDC_STATUS") < top("IDC_MIB_FILE"));
         QVERIFY(bottom("IDC_MIB_FILE") < top("IDC_DATA_LIST"));
         QVERIFY(bottom("IDC_DATA_LIST") < top("IDC_EVENT_LIST"));
-        QVERIFY(Find<QWidget>(window, "IDC_COMMUNITY")->geometry().right() <
-                Find<QWidget>(window, "IDC_CONNECT")->geometry().left());
+        QVERIFY(d.Find<QWidget>("IDC_COMMUNITY")->geometry().right() <
+                d.Find<QWidget>("IDC_CONNECT")->geometry().left());
         // The static fields have a sunken edge; the labels do not.
-        QCOMPARE(Find<QLabel>(window, "IDC_STATUS")->frameShadow(), QFrame::Sunken);
-        QVERIFY(Find<QLabel>(window, "IDC_MIB_FILE")->frameWidth() > 0);
+        QCOMPARE(d.Find<QLabel>("IDC_STATUS")->frameShadow(), QFrame::Sunken);
+        QVERIFY(d.Find<QLabel>("IDC_MIB_FILE")->frameWidth() > 0);
     });
 }
 
-void AgentMonitorDlgTestAccess::tabOrderAndAccessibleNames() {
+void DialogTest::tabOrderAndAccessibleNames() {
     CAgentMonitorDlg dlg;
-    RunModal(dlg, [&](QWidget* window) {
+    RunDialog(dlg, PollClock::Running, [&](AgentMonitorDlgTestAccess& d) {
         QTRY_COMPARE(FocusedControl(), QStringLiteral("IDC_TARGET_IP"));
         QStringList order;
         for (int i = 0; i < 6; ++i) {
@@ -173,25 +175,22 @@ void AgentMonitorDlgTestAccess::tabOrderAndAccessibleNames() {
         QCOMPARE(order, (QStringList{"IDC_CONNECT", "IDC_COMMUNITY", "IDC_LOAD", "IDC_DATA_LIST",
                                      "IDC_EVENT_LIST", "IDC_TARGET_IP"}));
 
-        QCOMPARE(AccessibleName(Find<QWidget>(window, "IDC_TARGET_IP")),
-                 QStringLiteral("Target IP"));
-        auto* address = Find<AfxIpAddressWidget>(window, "IDC_TARGET_IP");
+        QCOMPARE(AccessibleName(d.Find<QWidget>("IDC_TARGET_IP")), QStringLiteral("Target IP"));
+        auto* address = d.Find<AfxIpAddressWidget>("IDC_TARGET_IP");
         QCOMPARE(AccessibleName(address->field(0)), QStringLiteral("Target IP, field 1 of 4"));
-        QCOMPARE(AccessibleName(Find<QWidget>(window, "IDC_COMMUNITY")),
-                 QStringLiteral("Community"));
-        QCOMPARE(AccessibleName(Find<QWidget>(window, "IDC_DATA_LIST")), QStringLiteral("Data"));
-        QCOMPARE(AccessibleName(Find<QWidget>(window, "IDC_EVENT_LIST")), QStringLiteral("Events"));
-        QCOMPARE(AccessibleName(Find<QWidget>(window, "IDC_LOAD")), QStringLiteral("Load"));
+        QCOMPARE(AccessibleName(d.Find<QWidget>("IDC_COMMUNITY")), QStringLiteral("Community"));
+        QCOMPARE(AccessibleName(d.Find<QWidget>("IDC_DATA_LIST")), QStringLiteral("Data"));
+        QCOMPARE(AccessibleName(d.Find<QWidget>("IDC_EVENT_LIST")), QStringLiteral("Events"));
+        QCOMPARE(AccessibleName(d.Find<QWidget>("IDC_LOAD")), QStringLiteral("Load"));
 
         // A static field reads as its current text and follows it.
-        QWidget* status = Find<QWidget>(window, "IDC_STATUS");
+        QWidget* status = d.Find<QWidget>("IDC_STATUS");
         QCOMPARE(AccessibleName(status), QStringLiteral("Not connect"));
         QCOMPARE(QAccessible::queryAccessibleInterface(status)->text(QAccessible::Description),
                  QStringLiteral("Status"));
         dlg.SetDlgItemText(IDC_STATUS, "Disconnect");
         QCOMPARE(AccessibleName(status), QStringLiteral("Disconnect"));
-        QCOMPARE(AccessibleName(Find<QWidget>(window, "IDC_MIB_FILE")),
-                 QStringLiteral("Not selected"));
+        QCOMPARE(AccessibleName(d.Find<QWidget>("IDC_MIB_FILE")), QStringLiteral("Not selected"));
     });
 }
 
@@ -203,7 +202,7 @@ enum class Ending { EscapeInAddress, CloseBox, EnterInCommunity, EnterInAddress,
 
 Q_DECLARE_METATYPE(Ending)
 
-void AgentMonitorDlgTestAccess::keysEndTheDialog_data() {
+void DialogTest::keysEndTheDialog_data() {
     QTest::addColumn<Ending>("ending");
     QTest::addColumn<int>("result");
     QTest::newRow("Escape") << Ending::EscapeInAddress << IDCANCEL;
@@ -213,21 +212,21 @@ void AgentMonitorDlgTestAccess::keysEndTheDialog_data() {
     QTest::newRow("Enter in the Events list") << Ending::EnterInEvents << IDOK;
 }
 
-void AgentMonitorDlgTestAccess::keysEndTheDialog() {
+void DialogTest::keysEndTheDialog() {
     QFETCH(Ending, ending);
     QFETCH(int, result);
     BoxRecorder boxes;
     FileDialogAnswer files("");
     CAgentMonitorDlg dlg;
-    const INT_PTR ended = RunModal(dlg, [&](QWidget* window) {
-        auto* community = Find<QLineEdit>(window, "IDC_COMMUNITY");
-        auto* address = Find<AfxIpAddressWidget>(window, "IDC_TARGET_IP");
+    const INT_PTR ended = RunDialog(dlg, PollClock::Running, [&](AgentMonitorDlgTestAccess& d) {
+        auto* community = d.Find<QLineEdit>("IDC_COMMUNITY");
+        auto* address = d.Find<AfxIpAddressWidget>("IDC_TARGET_IP");
         switch (ending) {
         case Ending::EscapeInAddress:
             QTest::keyClick(address->field(0), Qt::Key_Escape);
             break;
         case Ending::CloseBox:
-            window->close();
+            d.Window()->close();
             break;
         case Ending::EnterInCommunity:
             community->setFocus();
@@ -239,7 +238,7 @@ void AgentMonitorDlgTestAccess::keysEndTheDialog() {
             QTest::keyClick(address->field(2), Qt::Key_Enter, Qt::KeypadModifier);
             break;
         case Ending::EnterInEvents: {
-            QWidget* events = Find<QWidget>(window, "IDC_EVENT_LIST");
+            QWidget* events = d.Find<QWidget>("IDC_EVENT_LIST");
             events->setFocus();
             QTest::keyClick(events, Qt::Key_Return);
             break;
@@ -250,21 +249,23 @@ void AgentMonitorDlgTestAccess::keysEndTheDialog() {
     QVERIFY(boxes.Boxes().empty());
     QVERIFY(files.Requests().empty());
     // OK saved the community box into the member; Cancel left it alone.
-    QVERIFY(dlg.m_strCommunity == (ending == Ending::EnterInCommunity ? "public2" : "harbor"));
+    QVERIFY(AgentMonitorDlgTestAccess(dlg).Community() ==
+            (ending == Ending::EnterInCommunity ? "public2" : "harbor"));
 }
 
-void AgentMonitorDlgTestAccess::enterOnAFocusedButtonClicksIt() {
+void DialogTest::enterOnAFocusedButtonClicksIt() {
     FileDialogAnswer files("");
     CAgentMonitorDlg dlg;
-    const INT_PTR ended = RunModal(dlg, [&](QWidget* window) {
-        auto* load = Find<QPushButton>(window, "IDC_LOAD");
+    const INT_PTR ended = RunDialog(dlg, PollClock::Running, [&](AgentMonitorDlgTestAccess& d) {
+        QWidget* window = d.Window();
+        auto* load = d.Find<QPushButton>("IDC_LOAD");
         load->setFocus();
         QTRY_VERIFY(load->hasFocus());
         QTest::keyClick(load, Qt::Key_Return);
         QCOMPARE(files.Requests().size(), std::size_t(1));
         QVERIFY(window->isVisible());
 
-        auto* connect = Find<QPushButton>(window, "IDC_CONNECT");
+        auto* connect = d.Find<QPushButton>("IDC_CONNECT");
         connect->setFocus();
         QTRY_VERIFY(connect->hasFocus());
         QTest::keyClick(connect, Qt::Key_Enter, Qt::KeypadModifier);
@@ -276,11 +277,11 @@ void AgentMonitorDlgTestAccess::enterOnAFocusedButtonClicksIt() {
     QCOMPARE(ended, INT_PTR(IDCANCEL));
 }
 
-void AgentMonitorDlgTestAccess::communityTakesAtMost32Characters() {
+void DialogTest::communityTakesAtMost32Characters() {
     BoxRecorder boxes;
     CAgentMonitorDlg dlg;
-    const INT_PTR ended = RunModal(dlg, [&](QWidget* window) {
-        auto* community = Find<QLineEdit>(window, "IDC_COMMUNITY");
+    const INT_PTR ended = RunDialog(dlg, PollClock::Running, [&](AgentMonitorDlgTestAccess& d) {
+        auto* community = d.Find<QLineEdit>("IDC_COMMUNITY");
         community->setFocus();
         community->clear();
         QTest::keyClicks(community, QString(40, QLatin1Char('k')));
@@ -289,10 +290,10 @@ void AgentMonitorDlgTestAccess::communityTakesAtMost32Characters() {
     });
     QCOMPARE(ended, INT_PTR(IDOK));
     QVERIFY(boxes.Boxes().empty());
-    QVERIFY(dlg.m_strCommunity == std::string(32, 'k').c_str());
+    QVERIFY(AgentMonitorDlgTestAccess(dlg).Community() == std::string(32, 'k').c_str());
 }
 
-void AgentMonitorDlgTestAccess::tooLongCommunityKeepsTheDialogOpen_data() {
+void DialogTest::tooLongCommunityKeepsTheDialogOpen_data() {
     QTest::addColumn<QByteArray>("community");
     QTest::addColumn<bool>("refused");
     QTest::newRow("33 characters") << QByteArray(33, 'x') << true;
@@ -302,19 +303,19 @@ void AgentMonitorDlgTestAccess::tooLongCommunityKeepsTheDialogOpen_data() {
     QTest::newRow("33 two-byte characters") << QByteArray("\xC3\xA9").repeated(33) << true;
 }
 
-void AgentMonitorDlgTestAccess::tooLongCommunityKeepsTheDialogOpen() {
+void DialogTest::tooLongCommunityKeepsTheDialogOpen() {
     QFETCH(QByteArray, community);
     QFETCH(bool, refused);
     // A setting can bring in more than the box lets anyone type.
     qputenv("AGENTMON_COMMUNITY", community);
     BoxRecorder boxes;
     CAgentMonitorDlg dlg;
-    const INT_PTR ended = RunModal(dlg, [&](QWidget* window) {
-        auto* box = Find<QLineEdit>(window, "IDC_COMMUNITY");
+    const INT_PTR ended = RunDialog(dlg, PollClock::Running, [&](AgentMonitorDlgTestAccess& d) {
+        auto* box = d.Find<QLineEdit>("IDC_COMMUNITY");
         QCOMPARE(box->text(), QString::fromUtf8(community));
-        QTest::keyClick(Find<QWidget>(window, "IDC_DATA_LIST"), Qt::Key_Return);
+        QTest::keyClick(d.Find<QWidget>("IDC_DATA_LIST"), Qt::Key_Return);
         if (refused) {
-            QVERIFY(window->isVisible());
+            QVERIFY(d.Window()->isVisible());
             QTRY_VERIFY(box->hasFocus());
             QTest::keyClick(box, Qt::Key_Escape);
         }
@@ -327,11 +328,11 @@ void AgentMonitorDlgTestAccess::tooLongCommunityKeepsTheDialogOpen() {
         QCOMPARE(boxes.Boxes()[0].type, MB_ICONEXCLAMATION);
     } else {
         QVERIFY(boxes.Boxes().empty());
-        QCOMPARE(QByteArray(dlg.m_strCommunity.GetString()), community);
+        QCOMPARE(QByteArray(AgentMonitorDlgTestAccess(dlg).Community().GetString()), community);
     }
 }
 
-void AgentMonitorDlgTestAccess::commandLineTargetAndMib() {
+void DialogTest::commandLineTargetAndMib() {
     TempDir dir;
     const std::string path = dir.Write("start.csv", "GET,1.3.6.1.2.1.1.5.0,System name,,\n");
     BoxRecorder boxes;
@@ -343,10 +344,10 @@ void AgentMonitorDlgTestAccess::commandLineTargetAndMib() {
     options.target[3] = 1;
     options.mibPath = path;
     dlg.SetStartupOptions(options);
-    RunModal(dlg, [&](QWidget* window) {
-        QCOMPARE(AddressFields(window), (QStringList{"127", "0", "0", "1"}));
-        QCOMPARE(Text(window, "IDC_MIB_FILE"), QString::fromStdString(path));
-        QCOMPARE(Rows(window, "IDC_DATA_LIST"), QStringList{"1.3.6.1.2.1.1.5.0|System name|0|"});
+    RunDialog(dlg, PollClock::Running, [&](AgentMonitorDlgTestAccess& d) {
+        QCOMPARE(AddressFields(d), (QStringList{"127", "0", "0", "1"}));
+        QCOMPARE(d.Text("IDC_MIB_FILE"), QString::fromStdString(path));
+        QCOMPARE(d.Rows("IDC_DATA_LIST"), QStringList{"1.3.6.1.2.1.1.5.0|System name|0|"});
     });
     QVERIFY(boxes.Boxes().empty());
 }

@@ -1,37 +1,14 @@
-// Tests of the real main dialog. The test class is the dialog's test-access
-// friend, so its cases can read and set the dialog's members directly.
+// Tests of the real main dialog, driven through the test kit's dialog driver
+// (its clock running, as for an operator).
 #pragma once
 
-#include "res/ResourceModule.h"
-#include "ui/AgentMonitorDlg.h"
+#include "platform/wnd/Afx.h"
+#include "tests/support/DialogDriver.h"
 
 #include <QObject>
-#include <QWidget>
 
-#include <functional>
-#include <string>
-
-class QTableWidget;
-
-class AgentMonitorDlgTestAccess : public QObject {
+class DialogTest : public QObject {
     Q_OBJECT
-
-public:
-    // The result DoModal returns when a test body left the dialog open.
-    static constexpr int kLeftOpen = 99;
-
-    // Runs the dialog modally; `body` runs inside the modal loop once the
-    // dialog is on the screen. A dialog the body left open is ended afterwards.
-    static INT_PTR RunModal(CAgentMonitorDlg& dlg, const std::function<void(QWidget*)>& body);
-
-    template <typename T> static T* Find(QWidget* window, const char* name) {
-        // Some of the layer's widgets carry no meta-object of their own.
-        return dynamic_cast<T*>(window->findChild<QWidget*>(QString::fromLatin1(name)));
-    }
-
-    // The rows of a list as "cell|cell|..." texts.
-    static QStringList Rows(QWidget* window, const char* name);
-    static QString Text(QWidget* window, const char* name);
 
 private slots:
     void initTestCase();

@@ -1,6 +1,6 @@
 // The error box text: line feeds to CR LF, a break right after column 80,
 // the column carried from one call to the next, 511 characters at most.
-#include "support/BoxRecorder.h"
+#include "tests/support/BoxRecorder.h"
 #include "tests/ui/DialogTest.h"
 
 #include <QtTest>
@@ -13,7 +13,7 @@ QByteArray Times(const char* piece, int count) {
 
 } // namespace
 
-void AgentMonitorDlgTestAccess::showErrorWrapsAndBreaksLines_data() {
+void DialogTest::showErrorWrapsAndBreaksLines_data() {
     QTest::addColumn<uint>("startColumn");
     QTest::addColumn<QByteArray>("message");
     QTest::addColumn<QByteArray>("box");
@@ -46,44 +46,47 @@ void AgentMonitorDlgTestAccess::showErrorWrapsAndBreaksLines_data() {
                                       << QByteArray("y\r\n") + Times("\r\n", 510) << 0u;
 }
 
-void AgentMonitorDlgTestAccess::showErrorWrapsAndBreaksLines() {
+void DialogTest::showErrorWrapsAndBreaksLines() {
     QFETCH(uint, startColumn);
     QFETCH(QByteArray, message);
     QFETCH(QByteArray, box);
     QFETCH(uint, endColumn);
     BoxRecorder boxes;
     CAgentMonitorDlg dlg;
-    dlg.m_nErrorColumn = startColumn;
-    dlg.ShowError("%s", message.constData());
+    AgentMonitorDlgTestAccess d(dlg);
+    d.SetErrorColumn(startColumn);
+    d.ShowError("%s", message.constData());
     QCOMPARE(boxes.Boxes().size(), std::size_t(1));
     QCOMPARE(QByteArray::fromStdString(boxes.Boxes()[0].text), box);
     QCOMPARE(boxes.Boxes()[0].type, MB_ICONERROR);
-    QCOMPARE(dlg.m_nErrorColumn, endColumn);
+    QCOMPARE(d.ErrorColumn(), endColumn);
 }
 
-void AgentMonitorDlgTestAccess::showErrorCarriesTheColumnAcrossCalls() {
+void DialogTest::showErrorCarriesTheColumnAcrossCalls() {
     BoxRecorder boxes;
     CAgentMonitorDlg dlg;
+    AgentMonitorDlgTestAccess d(dlg);
     const std::string hundred(100, 'a');
     const std::string seventy(70, 'b');
-    dlg.ShowError("%s", hundred.c_str());
-    dlg.ShowError("%s", seventy.c_str());
-    dlg.ShowError("No valid Session!\n");
-    dlg.ShowError("%s", "");
+    d.ShowError("%s", hundred.c_str());
+    d.ShowError("%s", seventy.c_str());
+    d.ShowError("No valid Session!\n");
+    d.ShowError("%s", "");
     QCOMPARE(boxes.Texts(), (std::vector<std::string>{
                                 std::string(80, 'a') + "\r\n" + std::string(20, 'a'),
                                 std::string(60, 'b') + "\r\n" + std::string(10, 'b'),
                                 "No valid Session!\r\n",
                                 "",
                             }));
-    QCOMPARE(dlg.m_nErrorColumn, 0u);
+    QCOMPARE(d.ErrorColumn(), 0u);
 }
 
-void AgentMonitorDlgTestAccess::showErrorFormatsLikePrintf() {
+void DialogTest::showErrorFormatsLikePrintf() {
     BoxRecorder boxes;
     CAgentMonitorDlg dlg;
-    dlg.ShowError("gethostname failed, Error code: %s\n", "10093");
-    dlg.ShowError("%d%% of %s\n", 50, "100%s");
+    AgentMonitorDlgTestAccess d(dlg);
+    d.ShowError("gethostname failed, Error code: %s\n", "10093");
+    d.ShowError("%d%% of %s\n", 50, "100%s");
     QCOMPARE(boxes.Texts(), (std::vector<std::string>{"gethostname failed, Error code: 10093\r\n",
                                                       "50% of 100%s\r\n"}));
 }

@@ -1,7 +1,7 @@
 // The BER codec against bytes made elsewhere: pysnmp's encoder, datagrams of
 // net-snmp's tools and agent, and hand-made X.690 rows for what neither makes.
 #include "platform/winsnmp/MessageCodec.h"
-#include "winsnmp/Fixtures.h"
+#include "tests/winsnmp/Fixtures.h"
 
 #include <gtest/gtest.h>
 

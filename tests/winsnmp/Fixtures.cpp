@@ -1,4 +1,4 @@
-#include "winsnmp/Fixtures.h"
+#include "tests/winsnmp/Fixtures.h"
 
 #include "platform/winsnmp/OidText.h"
 

@@ -2,8 +2,8 @@
 // SnmpCleanup; what SnmpGetVb hands out stays the list's.
 #include "platform/winsnmp/SnmpSettings.h"
 #include "platform/winsnmp/WinSnmp.h"
-#include "winsnmp/LayerCalls.h"
-#include "winsnmp/Process.h"
+#include "tests/support/Loopback.h"
+#include "tests/winsnmp/LayerCalls.h"
 
 #include <cstring>
 #include <gtest/gtest.h>
@@ -12,7 +12,6 @@
 
 namespace {
 
-using winsnmp::test::freeUdpPort;
 using winsnmp::test::MakeContext;
 using winsnmp::test::MakeNullBinding;
 
@@ -21,7 +20,7 @@ protected:
     void SetUp() override {
         // Never the well-known ports: a registration that went through by
         // mistake would take port 162 of this machine.
-        SnmpConfigurePorts({freeUdpPort(), freeUdpPort()});
+        SnmpConfigurePorts({kit::FreeUdpPort(), kit::FreeUdpPort()});
         ASSERT_EQ(SnmpStartup(nullptr, nullptr, nullptr, nullptr, nullptr), SNMPAPI_SUCCESS);
         session = SnmpOpen(nullptr, 0);
         ASSERT_NE(session, 0u);
@@ -340,6 +339,13 @@ TEST_F(Handles, ContextsEntitiesAndSettings) {
     EXPECT_EQ(SnmpSetRetransmitMode(SNMPAPI_ON), SNMPAPI_FAILURE);
     EXPECT_EQ(SnmpSetTimeout(entity, 100), SNMPAPI_SUCCESS);
     EXPECT_EQ(SnmpSetRetry(entity, 0), SNMPAPI_SUCCESS);
+    const HSNMP_ENTITY freed = SnmpStrToEntity(session, "127.0.0.1");
+    ASSERT_EQ(SnmpFreeEntity(freed), SNMPAPI_SUCCESS);
+    for (const HSNMP_ENTITY notLive : {HSNMP_ENTITY{0}, freed}) {
+        SCOPED_TRACE(notLive);
+        EXPECT_EQ(SnmpSetTimeout(notLive, 100), SNMPAPI_FAILURE);
+        EXPECT_EQ(SnmpSetRetry(notLive, 0), SNMPAPI_FAILURE);
+    }
 
     const HSNMP_CONTEXT ctx = context("public");
     smiUINT32 arcs[] = {1, 3};

@@ -4,7 +4,7 @@
 #include "platform/winsnmp/MessageCodec.h"
 #include "platform/winsnmp/OidText.h"
 #include "platform/winsnmp/TrapTranslation.h"
-#include "winsnmp/Fixtures.h"
+#include "tests/winsnmp/Fixtures.h"
 
 #include <gtest/gtest.h>
 

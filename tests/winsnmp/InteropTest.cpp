@@ -2,30 +2,14 @@
 // answers (values served by a pass script), snmptrap and snmpinform send.
 #include "platform/winsnmp/SnmpSettings.h"
 #include "platform/winsnmp/WinSnmp.h"
-#include "winsnmp/LayerCalls.h"
-#include "winsnmp/Peer.h"
-#include "winsnmp/Process.h"
+#include "tests/support/Loopback.h"
+#include "tests/support/SnmpPeers.h"
+#include "tests/winsnmp/LayerCalls.h"
 
-#include <fstream>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 namespace winsnmp::test {
 namespace {
-
-const char* const kPassScript = R"(#!/bin/sh
-[ "$1" = "-g" ] || exit 0
-case "$2" in
-.1.3.6.1.4.1.99999.1.1.0) printf '%s\ninteger\n-42\n' "$2";;
-.1.3.6.1.4.1.99999.1.2.0) printf '%s\nstring\nhello world\n' "$2";;
-.1.3.6.1.4.1.99999.1.3.0) printf '%s\nobjectid\n.1.3.6.1.4.1.476.1.42\n' "$2";;
-.1.3.6.1.4.1.99999.1.4.0) printf '%s\ntimeticks\n123456\n' "$2";;
-.1.3.6.1.4.1.99999.1.5.0) printf '%s\ncounter\n4294967295\n' "$2";;
-.1.3.6.1.4.1.99999.1.6.0) printf '%s\ngauge\n3000000000\n' "$2";;
-.1.3.6.1.4.1.99999.1.7.0) printf '%s\nipaddress\n10.1.2.3\n' "$2";;
-.1.3.6.1.4.1.99999.1.8.0) printf '%s\ncounter64\n18446744073709551615\n' "$2";;
-esac
-)";
 
 std::string oidText(const smiOID& oid) {
     char text[1024];
@@ -69,56 +53,20 @@ std::string describe(const smiOID& name, const smiVALUE& v) {
     }
 }
 
-class Interop : public testing::Test {
+class Interop : public LoopbackSession {
 protected:
     static void SetUpTestSuite() {
-        dir = makeTempDir();
-        ASSERT_FALSE(dir.empty());
-        mkdir((dir + "/persist").c_str(), 0700);
-        const std::string script = dir + "/pass.sh";
-        std::ofstream(script) << kPassScript;
-        chmod(script.c_str(), 0700);
-        std::ofstream(dir + "/snmpd.conf")
-            << "rocommunity harbor 127.0.0.1\npass .1.3.6.1.4.1.99999.1 " << script << "\n";
-        env = {"SNMP_PERSISTENT_DIR=" + dir + "/persist", "SNMPCONFPATH=" + dir,
-               "MIBS=", "MIBDIRS=" + dir};
-        agentPort = freeUdpPort();
-        agent = new Process({"snmpd", "-f", "-Lo", "-C", "-c", dir + "/snmpd.conf", "-p",
-                             dir + "/snmpd.pid", "udp:127.0.0.1:" + std::to_string(agentPort)},
-                            env, dir + "/snmpd.log");
-        ASSERT_NE(agent->pid(), 0) << "cannot start snmpd";
-        const bool up = waitUntil(
-            [] {
-                return run({"snmpget", "-v2c", "-c", "harbor", "-t", "1", "-r", "0",
-                            "127.0.0.1:" + std::to_string(agentPort), "1.3.6.1.2.1.1.3.0"},
-                           env) == 0;
-            },
-            std::chrono::seconds(20));
-        ASSERT_TRUE(up) << "snmpd did not answer; see " << dir << "/snmpd.log";
+        agent = new kit::Snmpd("pass .1.3.6.1.4.1.99999.1 " AGENTMON_WINSNMP_FIXTURES
+                               "/snmpd-pass.sh\n");
+        ASSERT_TRUE(agent->Start()) << "snmpd did not answer: " << agent->Log();
     }
 
     static void TearDownTestSuite() {
         delete agent;
         agent = nullptr;
-        removeTree(dir);
     }
 
-    void SetUp() override {
-        trapPort = freeUdpPort();
-        SnmpConfigurePorts({agentPort, trapPort});
-        ASSERT_EQ(SnmpStartup(nullptr, nullptr, nullptr, nullptr, nullptr), SNMPAPI_SUCCESS);
-        session = SnmpOpen(nullptr, 0);
-        ASSERT_NE(session, 0u);
-        local = SnmpStrToEntity(session, "127.0.0.1");
-        target = SnmpStrToEntity(session, "127.0.0.1");
-        ASSERT_NE(target, 0u);
-    }
-    void TearDown() override {
-        SnmpCleanup();
-        SnmpConfigurePorts({});
-    }
-
-    HSNMP_CONTEXT context(const std::string& text) { return MakeContext(session, text); }
+    void SetUp() override { Open(agent->Port()); }
 
     bool get(HSNMP_CONTEXT ctx, const char* oidText) {
         const HSNMP_VBL vbl = MakeNullBinding(session, oidText);
@@ -142,7 +90,8 @@ protected:
         HSNMP_ENTITY from = 0, to = 0;
         HSNMP_CONTEXT ctx = 0;
         HSNMP_PDU pdu = 0;
-        if (!waitUntil([&] { return SnmpRecvMsg(session, &from, &to, &ctx, &pdu) == 1; }, limit)) {
+        if (!kit::WaitUntil([&] { return SnmpRecvMsg(session, &from, &to, &ctx, &pdu) == 1; },
+                            limit)) {
             return std::nullopt;
         }
         Received r;
@@ -164,15 +113,7 @@ protected:
 
     std::string trapTarget() const { return "127.0.0.1:" + std::to_string(trapPort); }
 
-    static inline std::string dir;
-    static inline std::vector<std::string> env;
-    static inline std::uint16_t agentPort = 0;
-    static inline Process* agent = nullptr;
-
-    std::uint16_t trapPort = 0;
-    HSNMP_SESSION session = 0;
-    HSNMP_ENTITY local = 0;
-    HSNMP_ENTITY target = 0;
+    static inline kit::Snmpd* agent = nullptr;
 };
 
 TEST_F(Interop, AnswersOfSnmpdArriveAsTheRightValues) {
@@ -219,9 +160,10 @@ TEST_F(Interop, TrapsAndInformsOfNetSnmpArriveWithTheirBindings) {
     const std::string set = "1.3.6.1.4.1.476.1.42.3.3.0.1";
     const std::string event = "1.3.6.1.4.1.476.1.42.3.4.7";
 
-    ASSERT_EQ(run({"snmptrap", "-v1", "-c", "harbor", trapTarget(), "1.3.6.1.4.1.476.1.42.3.3",
-                   "127.0.0.1", "6", "1", "4242", "1.3.6.1.4.1.476.1.42.3.3.9", "o", event},
-                  env),
+    ASSERT_EQ(kit::RunSnmpTool({"snmptrap", "-v1", "-c", "harbor", trapTarget(),
+                                "1.3.6.1.4.1.476.1.42.3.3", "127.0.0.1", "6", "1", "4242",
+                                "1.3.6.1.4.1.476.1.42.3.3.9", "o", event})
+                  .status,
               0);
     auto trap = receive();
     ASSERT_TRUE(trap.has_value());
@@ -234,19 +176,20 @@ TEST_F(Interop, TrapsAndInformsOfNetSnmpArriveWithTheirBindings) {
                                   "1.3.6.1.6.3.1.1.4.3.0 = OID:1.3.6.1.4.1.476.1.42.3.3",
                               }));
 
-    ASSERT_EQ(run({"snmptrap", "-v1", "-c", "harbor", trapTarget(), "1.3.6.1.4.1.8072", "127.0.0.1",
-                   "3", "0", "100"},
-                  env),
+    ASSERT_EQ(kit::RunSnmpTool({"snmptrap", "-v1", "-c", "harbor", trapTarget(), "1.3.6.1.4.1.8072",
+                                "127.0.0.1", "3", "0", "100"})
+                  .status,
               0);
     trap = receive();
     ASSERT_TRUE(trap.has_value());
     ASSERT_GE(trap->bindings.size(), 2u);
     EXPECT_EQ(trap->bindings[1], "1.3.6.1.6.3.1.1.4.1.0 = OID:1.3.6.1.6.3.1.1.5.4"); // linkUp
 
-    ASSERT_EQ(run({"snmptrap", "-v2c", "-c", "harbor", trapTarget(), "4242",
-                   "1.3.6.1.4.1.476.1.42.3.3.0.2", "1.3.6.1.4.1.476.1.42.3.3.9", "o", event},
-                  env),
-              0);
+    ASSERT_EQ(
+        kit::RunSnmpTool({"snmptrap", "-v2c", "-c", "harbor", trapTarget(), "4242",
+                          "1.3.6.1.4.1.476.1.42.3.3.0.2", "1.3.6.1.4.1.476.1.42.3.3.9", "o", event})
+            .status,
+        0);
     trap = receive();
     ASSERT_TRUE(trap.has_value());
     EXPECT_EQ(trap->type, SNMP_PDU_TRAP);
@@ -256,10 +199,11 @@ TEST_F(Interop, TrapsAndInformsOfNetSnmpArriveWithTheirBindings) {
                                         "1.3.6.1.4.1.476.1.42.3.3.9 = OID:" + event}));
 
     // snmpinform succeeds only when our Response reaches it.
-    ASSERT_EQ(run({"snmpinform", "-v2c", "-c", "harbor", "-t", "3", "-r", "0", trapTarget(), "4242",
-                   set, "1.3.6.1.4.1.476.1.42.3.3.9", "o", event},
-                  env),
-              0);
+    ASSERT_EQ(
+        kit::RunSnmpTool({"snmpinform", "-v2c", "-c", "harbor", "-t", "3", "-r", "0", trapTarget(),
+                          "4242", set, "1.3.6.1.4.1.476.1.42.3.3.9", "o", event})
+            .status,
+        0);
     trap = receive();
     ASSERT_TRUE(trap.has_value());
     EXPECT_EQ(trap->type, SNMP_PDU_INFORM);
@@ -280,16 +224,23 @@ TEST_F(Interop, ForeignTrapsAreCountedAndNeverDelivered) {
         return head;
     };
     const SnmpDropCounters before = SnmpGetDropCounters();
-    ASSERT_EQ(run(command({"snmptrap", "-v2c", "-c", "public"}), env), 0);
-    ASSERT_EQ(run(command({"snmptrap", "-v2c", "-c", "harbor", "--clientaddr=127.0.0.2"}), env), 0);
-    ASSERT_EQ(run({"snmptrap", "-v1", "-c", "harbor", "--clientaddr=127.0.0.2", trapTarget(),
-                   "1.3.6.1.4.1.476.1.42.3.3", "127.0.0.1", "6", "1", "4242",
-                   "1.3.6.1.4.1.476.1.42.3.3.9", "o", "1.3.6.1.4.1.476.1.42.3.4.7"},
-                  env),
-              0);
+    ASSERT_EQ(kit::RunSnmpTool(command({"snmptrap", "-v2c", "-c", "public"})).status, 0);
+    ASSERT_EQ(
+        kit::RunSnmpTool(command({"snmptrap", "-v2c", "-c", "harbor", "--clientaddr=127.0.0.2"}))
+            .status,
+        0);
+    ASSERT_EQ(
+        kit::RunSnmpTool({"snmptrap", "-v1", "-c", "harbor", "--clientaddr=127.0.0.2", trapTarget(),
+                          "1.3.6.1.4.1.476.1.42.3.3", "127.0.0.1", "6", "1", "4242",
+                          "1.3.6.1.4.1.476.1.42.3.3.9", "o", "1.3.6.1.4.1.476.1.42.3.4.7"})
+            .status,
+        0);
     // An inform with the wrong community gets no Response: snmpinform gives up.
-    EXPECT_NE(run(command({"snmpinform", "-v2c", "-c", "public", "-t", "1", "-r", "0"}), env), 0);
-    ASSERT_TRUE(waitUntil([&] {
+    EXPECT_NE(
+        kit::RunSnmpTool(command({"snmpinform", "-v2c", "-c", "public", "-t", "1", "-r", "0"}))
+            .status,
+        0);
+    ASSERT_TRUE(kit::WaitUntil([&] {
         const SnmpDropCounters c = SnmpGetDropCounters();
         return c.badCommunity == before.badCommunity + 2 && c.strangers == before.strangers + 2;
     }));

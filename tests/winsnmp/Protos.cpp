@@ -1,4 +1,4 @@
-#include "winsnmp/Protos.h"
+#include "tests/winsnmp/Protos.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -2,7 +2,7 @@
 // intake (decoder, sender and community checks, SNMPv1 translation), as if
 // from the registered agent with community "public". Prints the verdicts.
 #include "platform/winsnmp/Intake.h"
-#include "winsnmp/Protos.h"
+#include "tests/winsnmp/Protos.h"
 
 #include <cstdio>
 #include <gtest/gtest.h>

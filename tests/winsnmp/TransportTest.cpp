@@ -6,11 +6,10 @@
 #include "platform/winsnmp/SnmpSettings.h"
 #include "platform/winsnmp/SysCalls.h"
 #include "platform/winsnmp/WinSnmp.h"
-#include "support/StormSize.h"
-#include "winsnmp/Fixtures.h"
-#include "winsnmp/LayerCalls.h"
-#include "winsnmp/Peer.h"
-#include "winsnmp/Process.h"
+#include "tests/support/Loopback.h"
+#include "tests/support/StormSize.h"
+#include "tests/winsnmp/Fixtures.h"
+#include "tests/winsnmp/LayerCalls.h"
 
 #include <atomic>
 #include <cerrno>
@@ -20,30 +19,22 @@
 namespace winsnmp::test {
 namespace {
 
+using kit::UdpPeer;
+
 SnmpDropCounters counters() {
     return SnmpGetDropCounters();
 }
 
-class Transport : public testing::Test {
+class Transport : public LoopbackSession {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(agent.ok());
-        trapPort = freeUdpPort();
-        SnmpConfigurePorts({agent.port(), trapPort});
-        ASSERT_EQ(SnmpStartup(nullptr, nullptr, nullptr, nullptr, nullptr), SNMPAPI_SUCCESS);
-        session = SnmpOpen(nullptr, 0);
-        ASSERT_NE(session, 0u);
-        local = SnmpStrToEntity(session, "127.0.0.1");
-        target = SnmpStrToEntity(session, "127.0.0.1");
-        ASSERT_NE(target, 0u);
+        ASSERT_TRUE(agent.Ok());
+        Open(agent.Port());
     }
     void TearDown() override {
         installSysCalls(nullptr);
-        SnmpCleanup();
-        SnmpConfigurePorts({});
+        LoopbackSession::TearDown();
     }
-
-    HSNMP_CONTEXT context(const std::string& text) { return MakeContext(session, text); }
 
     // A GetRequest 1000 for `oid` with a NULL value, as the poll cycle makes it.
     HSNMP_PDU request(const char* oidText) {
@@ -59,7 +50,7 @@ protected:
         const HSNMP_PDU pdu = request("1.3.6.1.2.1.1.3.0");
         EXPECT_EQ(SnmpSendMsg(session, local, target, ctx, pdu), SNMPAPI_SUCCESS);
         SnmpFreePdu(pdu);
-        const auto got = agent.receive();
+        const auto got = agent.Receive();
         EXPECT_TRUE(got.has_value());
         return got ? got->fromPort : 0;
     }
@@ -76,7 +67,7 @@ protected:
     // Takes one message (waiting a bounded time for the receive thread).
     std::optional<Taken> take(std::chrono::milliseconds limit = std::chrono::seconds(5)) {
         Taken t;
-        const bool got = waitUntil(
+        const bool got = kit::WaitUntil(
             [&] { return SnmpRecvMsg(session, &t.from, &t.to, &t.context, &t.pdu) == 1; }, limit);
         if (!got) {
             return std::nullopt;
@@ -101,24 +92,20 @@ protected:
         return SnmpRecvMsg(session, &a, &b, &c, &p) == SNMPAPI_FAILURE;
     }
 
-    Peer agent;
-    std::uint16_t trapPort = 0;
-    HSNMP_SESSION session = 0;
-    HSNMP_ENTITY local = 0;
-    HSNMP_ENTITY target = 0;
+    UdpPeer agent;
 };
 
 TEST_F(Transport, RequestIsPysnmpsBytesAndTheAnswerArrives) {
     const HSNMP_CONTEXT ctx = context("public");
     const HSNMP_PDU pdu = request("1.3.6.1.2.1.1.3.0");
     ASSERT_EQ(SnmpSendMsg(session, local, target, ctx, pdu), SNMPAPI_SUCCESS);
-    const auto sent = agent.receive();
+    const auto sent = agent.Receive();
     ASSERT_TRUE(sent.has_value());
     EXPECT_EQ(toHex(sent->bytes), toHex(fixture("pysnmp.hex", "get_sysuptime")));
-    EXPECT_NE(sent->fromPort, agent.port());
+    EXPECT_NE(sent->fromPort, agent.Port());
 
     EXPECT_TRUE(nothingWaiting());
-    ASSERT_TRUE(agent.sendTo(sent->fromPort, fixture("pysnmp.hex", "resp_integers")));
+    ASSERT_TRUE(agent.SendTo(sent->fromPort, fixture("pysnmp.hex", "resp_integers")));
     const auto t = take();
     ASSERT_TRUE(t.has_value());
     EXPECT_EQ(t->type, SNMP_PDU_RESPONSE);
@@ -158,9 +145,9 @@ TEST_F(Transport, ALongPollRunLeavesNothingBehind) {
         SnmpFreePdu(lastPdu);
         lastPdu = SnmpCreatePdu(session, SNMP_PDU_GET, 1000, 0, 0, lastVbl);
         ASSERT_EQ(SnmpSendMsg(session, local, target, ctx, lastPdu), SNMPAPI_SUCCESS) << tick;
-        const auto request = agent.receive();
+        const auto request = agent.Receive();
         ASSERT_TRUE(request.has_value()) << tick;
-        ASSERT_TRUE(agent.sendTo(request->fromPort, answer));
+        ASSERT_TRUE(agent.SendTo(request->fromPort, answer));
         const auto t = take();
         ASSERT_TRUE(t.has_value()) << tick;
         for (smiUINT32 i = 1; i <= SnmpCountVbl(t->vbl); ++i) {
@@ -177,13 +164,13 @@ TEST_F(Transport, AnswersOnlyFromWhereTheRequestWentWithItsCommunity) {
     const std::uint16_t ours = sendRequest(ctx);
     ASSERT_NE(ours, 0);
     const SnmpDropCounters before = counters();
-    Peer stranger; // same address, other port
-    ASSERT_TRUE(stranger.sendTo(ours, fixture("pysnmp.hex", "resp_integers")));
-    ASSERT_TRUE(agent.sendTo(ours, fixture("netsnmp.hex", "answer_integer"))); // "harbor"
-    ASSERT_TRUE(agent.sendTo(ours, fixture("pysnmp.hex", "v2_trap")));
-    ASSERT_TRUE(agent.sendTo(ours, hex("30 03 02 01")));
-    ASSERT_TRUE(agent.sendTo(ours, fixture("netsnmp.hex", "get_v3")));
-    ASSERT_TRUE(waitUntil([&] {
+    UdpPeer stranger; // same address, other port
+    ASSERT_TRUE(stranger.SendTo(ours, fixture("pysnmp.hex", "resp_integers")));
+    ASSERT_TRUE(agent.SendTo(ours, fixture("netsnmp.hex", "answer_integer"))); // "harbor"
+    ASSERT_TRUE(agent.SendTo(ours, fixture("pysnmp.hex", "v2_trap")));
+    ASSERT_TRUE(agent.SendTo(ours, hex("30 03 02 01")));
+    ASSERT_TRUE(agent.SendTo(ours, fixture("netsnmp.hex", "get_v3")));
+    ASSERT_TRUE(kit::WaitUntil([&] {
         const SnmpDropCounters c = counters();
         return c.strangers == before.strangers + 1 && c.badCommunity == before.badCommunity + 1 &&
                c.unexpected == before.unexpected + 1 && c.malformed == before.malformed + 1 &&
@@ -192,7 +179,7 @@ TEST_F(Transport, AnswersOnlyFromWhereTheRequestWentWithItsCommunity) {
     EXPECT_EQ(counters().accepted, before.accepted);
     EXPECT_TRUE(nothingWaiting());
 
-    ASSERT_TRUE(agent.sendTo(ours, fixture("pysnmp.hex", "resp_integers")));
+    ASSERT_TRUE(agent.SendTo(ours, fixture("pysnmp.hex", "resp_integers")));
     const auto t = take();
     ASSERT_TRUE(t.has_value());
     release(*t);
@@ -200,7 +187,7 @@ TEST_F(Transport, AnswersOnlyFromWhereTheRequestWentWithItsCommunity) {
 
 // Sends `datagrams` from `from` to `port` in bursts the kernel's socket
 // buffer holds, each burst counted by the layer before the next one goes.
-void sendCounted(Peer& from, std::uint16_t port, const std::vector<Octets>& datagrams,
+void sendCounted(kit::UdpPeer& from, std::uint16_t port, const std::vector<Octets>& datagrams,
                  std::size_t burst) {
     const SnmpDropCounters before = counters();
     const auto counted = [&] {
@@ -208,10 +195,10 @@ void sendCounted(Peer& from, std::uint16_t port, const std::vector<Octets>& data
         return c.accepted + c.queueFull - before.accepted - before.queueFull;
     };
     for (std::size_t i = 0; i < datagrams.size(); ++i) {
-        ASSERT_TRUE(from.sendTo(port, datagrams[i]));
+        ASSERT_TRUE(from.SendTo(port, datagrams[i]));
         if ((i + 1) % burst == 0 || i + 1 == datagrams.size()) {
             // queueFull also counts what made room: at least one count a datagram.
-            ASSERT_TRUE(waitUntil([&] { return counted() >= i + 1; })) << i;
+            ASSERT_TRUE(kit::WaitUntil([&] { return counted() >= i + 1; })) << i;
         }
     }
 }
@@ -233,7 +220,7 @@ TEST_F(Transport, ABurstOfSmallTrapsIsHeldInFullAndInOrder) {
         trap.pdu.requestId = i;
         burst.push_back(encoded(trap));
     }
-    Peer sender;
+    kit::UdpPeer sender;
     const SnmpDropCounters before = counters();
     sendCounted(sender, trapPort, burst, 200);
     EXPECT_EQ(counters().accepted - before.accepted, static_cast<std::uint64_t>(traps));
@@ -274,7 +261,7 @@ TEST_F(Transport, AFullQueueMakesRoomWithOldAnswersThenOldTrapsAndCountsIt) {
     }
     SnmpDropCounters before = counters();
     sendCounted(agent, ours, answers, 4);
-    Peer sender;
+    kit::UdpPeer sender;
     sendCounted(sender, trapPort, {encoded(trap)}, 1);
     EXPECT_EQ(counters().accepted - before.accepted, fits + kMore + 1);
     EXPECT_EQ(counters().queueFull - before.queueFull, kMore + 1);
@@ -301,7 +288,7 @@ TEST_F(Transport, AFullQueueMakesRoomWithOldAnswersThenOldTrapsAndCountsIt) {
     before = counters();
     sendCounted(sender, trapPort, traps, 4);
     sendCounted(sender, trapPort, {encoded(inform)}, 1);
-    EXPECT_FALSE(sender.receive(std::chrono::milliseconds(300)).has_value());
+    EXPECT_FALSE(sender.Receive(std::chrono::milliseconds(300)).has_value());
     EXPECT_EQ(counters().accepted - before.accepted, fits + 1);
     EXPECT_EQ(counters().queueFull - before.queueFull, 2u);
     for (std::size_t i = 1; i < fits + 1; ++i) {
@@ -314,7 +301,7 @@ TEST_F(Transport, AFullQueueMakesRoomWithOldAnswersThenOldTrapsAndCountsIt) {
     EXPECT_TRUE(nothingWaiting());
     // With room again the inform is kept and answered.
     sendCounted(sender, trapPort, {encoded(inform)}, 1);
-    EXPECT_TRUE(sender.receive().has_value());
+    EXPECT_TRUE(sender.Receive().has_value());
     t = take();
     ASSERT_TRUE(t.has_value());
     EXPECT_EQ(t->type, SNMP_PDU_INFORM);
@@ -324,20 +311,20 @@ TEST_F(Transport, AFullQueueMakesRoomWithOldAnswersThenOldTrapsAndCountsIt) {
 TEST_F(Transport, TrapsOnlyFromTheRegisteredTargetWithItsCommunity) {
     const HSNMP_CONTEXT ctx = context("harbor");
     ASSERT_EQ(SnmpRegister(session, local, target, ctx, nullptr, SNMPAPI_ON), SNMPAPI_SUCCESS);
-    Peer sender;
-    Peer otherSource(0x7F000002);
-    ASSERT_TRUE(otherSource.ok());
+    UdpPeer sender;
+    UdpPeer otherSource(0x7F000002);
+    ASSERT_TRUE(otherSource.Ok());
     const SnmpDropCounters before = counters();
-    ASSERT_TRUE(otherSource.sendTo(trapPort, fixture("netsnmp.hex", "trap_v2c")));
-    ASSERT_TRUE(sender.sendTo(trapPort, fixture("pysnmp.hex", "v2_trap"))); // "public"
-    ASSERT_TRUE(waitUntil([&] {
+    ASSERT_TRUE(otherSource.SendTo(trapPort, fixture("netsnmp.hex", "trap_v2c")));
+    ASSERT_TRUE(sender.SendTo(trapPort, fixture("pysnmp.hex", "v2_trap"))); // "public"
+    ASSERT_TRUE(kit::WaitUntil([&] {
         return counters().strangers == before.strangers + 1 &&
                counters().badCommunity == before.badCommunity + 1;
     }));
     EXPECT_TRUE(nothingWaiting());
 
-    ASSERT_TRUE(sender.sendTo(trapPort, fixture("netsnmp.hex", "trap_v2c")));
-    ASSERT_TRUE(sender.sendTo(trapPort, fixture("netsnmp.hex", "trap_v1")));
+    ASSERT_TRUE(sender.SendTo(trapPort, fixture("netsnmp.hex", "trap_v2c")));
+    ASSERT_TRUE(sender.SendTo(trapPort, fixture("netsnmp.hex", "trap_v1")));
     const auto v2 = take();
     ASSERT_TRUE(v2.has_value());
     EXPECT_EQ(v2->type, SNMP_PDU_TRAP);
@@ -363,7 +350,7 @@ TEST_F(Transport, TrapsOnlyFromTheRegisteredTargetWithItsCommunity) {
 TEST_F(Transport, AReceivedMessageTellsWhereAndWhenItCameFrom) {
     const HSNMP_CONTEXT ctx = context("harbor");
     ASSERT_EQ(SnmpRegister(session, local, target, ctx, nullptr, SNMPAPI_ON), SNMPAPI_SUCCESS);
-    Peer sender;
+    UdpPeer sender;
     const auto micros = [] {
         return std::chrono::duration_cast<std::chrono::microseconds>(
                    std::chrono::system_clock::now().time_since_epoch())
@@ -372,14 +359,14 @@ TEST_F(Transport, AReceivedMessageTellsWhereAndWhenItCameFrom) {
     for (const char* kind : {"trap_v1", "trap_v2c"}) {
         SCOPED_TRACE(kind);
         const std::int64_t before = micros();
-        ASSERT_TRUE(sender.sendTo(trapPort, fixture("netsnmp.hex", kind)));
+        ASSERT_TRUE(sender.SendTo(trapPort, fixture("netsnmp.hex", kind)));
         const auto t = take();
         ASSERT_TRUE(t.has_value());
         const std::int64_t after = micros();
         SnmpOrigin origin;
         ASSERT_EQ(SnmpGetPduOrigin(t->pdu, &origin), SNMPAPI_SUCCESS);
         EXPECT_EQ(origin.address, 0x7F000001u);
-        EXPECT_EQ(origin.port, sender.port());
+        EXPECT_EQ(origin.port, sender.Port());
         EXPECT_EQ(origin.version, std::string(kind) == "trap_v1" ? kVersion1 : kVersion2c);
         EXPECT_GE(origin.arrivalMicros, before);
         EXPECT_LE(origin.arrivalMicros, after);
@@ -396,20 +383,20 @@ TEST_F(Transport, AReceivedMessageTellsWhereAndWhenItCameFrom) {
 }
 
 TEST_F(Transport, ARegistrationEndsWithItsContextOrEntity) {
-    Peer sender;
+    UdpPeer sender;
     for (const bool freeContext : {true, false}) {
         SCOPED_TRACE(freeContext ? "context freed" : "target freed");
         const HSNMP_CONTEXT ctx = context("harbor");
         const HSNMP_ENTITY agentEntity = SnmpStrToEntity(session, "127.0.0.1");
         ASSERT_EQ(SnmpRegister(session, local, agentEntity, ctx, nullptr, SNMPAPI_ON), 1u);
         const SnmpDropCounters before = counters();
-        ASSERT_TRUE(sender.sendTo(trapPort, fixture("netsnmp.hex", "trap_v2c")));
-        ASSERT_TRUE(waitUntil([&] { return counters().accepted == before.accepted + 1; }));
+        ASSERT_TRUE(sender.SendTo(trapPort, fixture("netsnmp.hex", "trap_v2c")));
+        ASSERT_TRUE(kit::WaitUntil([&] { return counters().accepted == before.accepted + 1; }));
         // A trap already queued goes with the registration.
         ASSERT_EQ(freeContext ? SnmpFreeContext(ctx) : SnmpFreeEntity(agentEntity), 1u);
         EXPECT_TRUE(nothingWaiting());
-        ASSERT_TRUE(sender.sendTo(trapPort, fixture("netsnmp.hex", "trap_v2c")));
-        ASSERT_TRUE(waitUntil([&] { return counters().strangers == before.strangers + 1; }));
+        ASSERT_TRUE(sender.SendTo(trapPort, fixture("netsnmp.hex", "trap_v2c")));
+        ASSERT_TRUE(kit::WaitUntil([&] { return counters().strangers == before.strangers + 1; }));
         EXPECT_TRUE(nothingWaiting());
     }
     // And with an explicit SNMPAPI_OFF.
@@ -417,18 +404,18 @@ TEST_F(Transport, ARegistrationEndsWithItsContextOrEntity) {
     ASSERT_EQ(SnmpRegister(session, local, target, ctx, nullptr, SNMPAPI_ON), 1u);
     ASSERT_EQ(SnmpRegister(session, local, target, ctx, nullptr, SNMPAPI_OFF), 1u);
     const SnmpDropCounters before = counters();
-    ASSERT_TRUE(sender.sendTo(trapPort, fixture("netsnmp.hex", "trap_v2c")));
-    ASSERT_TRUE(waitUntil([&] { return counters().strangers == before.strangers + 1; }));
+    ASSERT_TRUE(sender.SendTo(trapPort, fixture("netsnmp.hex", "trap_v2c")));
+    ASSERT_TRUE(kit::WaitUntil([&] { return counters().strangers == before.strangers + 1; }));
     EXPECT_TRUE(nothingWaiting());
 }
 
 TEST_F(Transport, AnInformIsDeliveredAndAnswered) {
     const HSNMP_CONTEXT ctx = context("public");
     ASSERT_EQ(SnmpRegister(session, local, target, ctx, nullptr, SNMPAPI_ON), 1u);
-    Peer sender;
+    UdpPeer sender;
     const Octets inform = fixture("pysnmp.hex", "inform");
-    ASSERT_TRUE(sender.sendTo(trapPort, inform));
-    const auto response = sender.receive();
+    ASSERT_TRUE(sender.SendTo(trapPort, inform));
+    const auto response = sender.Receive();
     ASSERT_TRUE(response.has_value());
     EXPECT_EQ(response->fromPort, trapPort);
     Message sent;
@@ -450,8 +437,8 @@ TEST_F(Transport, AnInformIsDeliveredAndAnswered) {
 }
 
 TEST_F(Transport, ABusyTrapPortFailsWithOneLineOnStderr) {
-    Peer holder(0, trapPort); // any address, the trap port
-    ASSERT_TRUE(holder.ok());
+    UdpPeer holder(0, trapPort); // any address, the trap port
+    ASSERT_TRUE(holder.Ok());
     const HSNMP_CONTEXT ctx = context("s3cret-community");
     testing::internal::CaptureStderr();
     EXPECT_EQ(SnmpRegister(session, local, target, ctx, nullptr, SNMPAPI_ON), SNMPAPI_FAILURE);
@@ -473,9 +460,9 @@ TEST_F(Transport, CloseAndCleanupGiveTheTrapPortBack) {
             target = SnmpStrToEntity(session, "127.0.0.1");
         }
         ASSERT_EQ(SnmpRegister(session, 0, target, context("harbor"), nullptr, SNMPAPI_ON), 1u);
-        EXPECT_FALSE(Peer(0, trapPort).ok()) << "the session holds the trap port";
+        EXPECT_FALSE(UdpPeer(0, trapPort).Ok()) << "the session holds the trap port";
         ASSERT_EQ(cleanup ? SnmpCleanup() : SnmpClose(session), SNMPAPI_SUCCESS);
-        EXPECT_TRUE(Peer(0, trapPort).ok()) << "the trap socket was not closed";
+        EXPECT_TRUE(UdpPeer(0, trapPort).Ok()) << "the trap socket was not closed";
     }
 }
 
@@ -567,8 +554,8 @@ TEST_F(Transport, SendingSurvivesInterruptsAndReportsRealFailures) {
     g_sendtoEintr = 3;
     EXPECT_EQ(SnmpSendMsg(session, local, target, ctx, pdu), SNMPAPI_SUCCESS);
     EXPECT_EQ(g_sendtoEintr.load(), 0);
-    ASSERT_TRUE(agent.receive().has_value());
-    EXPECT_FALSE(agent.receive(std::chrono::milliseconds(100)).has_value()) << "sent once";
+    ASSERT_TRUE(agent.Receive().has_value());
+    EXPECT_FALSE(agent.Receive(std::chrono::milliseconds(100)).has_value()) << "sent once";
 
     g_sendtoEagain = 1;
     EXPECT_EQ(SnmpSendMsg(session, local, target, ctx, pdu), SNMPAPI_FAILURE);
@@ -578,7 +565,7 @@ TEST_F(Transport, SendingSurvivesInterruptsAndReportsRealFailures) {
     EXPECT_EQ(SnmpSendMsg(session, local, target, ctx, pdu), SNMPAPI_FAILURE) << "no endless retry";
     g_sendtoEintr = 0;
     EXPECT_EQ(SnmpSendMsg(session, local, target, ctx, pdu), SNMPAPI_SUCCESS);
-    EXPECT_TRUE(agent.receive().has_value());
+    EXPECT_TRUE(agent.Receive().has_value());
 
     EXPECT_EQ(SnmpSendMsg(session, local, target, ctx, 0), SNMPAPI_FAILURE);
     EXPECT_EQ(SnmpSendMsg(session, local, 0, ctx, pdu), SNMPAPI_FAILURE);
@@ -594,7 +581,7 @@ TEST_F(Transport, ReceivingSurvivesInterruptsAndRefusesCutDatagrams) {
 
     g_pollEintr = 3;
     g_recvEintr = 2;
-    ASSERT_TRUE(agent.sendTo(ours, answer));
+    ASSERT_TRUE(agent.SendTo(ours, answer));
     const auto first = take();
     ASSERT_TRUE(first.has_value());
     release(*first);
@@ -602,11 +589,11 @@ TEST_F(Transport, ReceivingSurvivesInterruptsAndRefusesCutDatagrams) {
 
     const SnmpDropCounters before = counters();
     g_recvShort = 1;
-    ASSERT_TRUE(agent.sendTo(ours, answer));
-    ASSERT_TRUE(waitUntil([&] { return counters().malformed == before.malformed + 1; }));
+    ASSERT_TRUE(agent.SendTo(ours, answer));
+    ASSERT_TRUE(kit::WaitUntil([&] { return counters().malformed == before.malformed + 1; }));
     EXPECT_TRUE(nothingWaiting());
 
-    ASSERT_TRUE(agent.sendTo(ours, answer));
+    ASSERT_TRUE(agent.SendTo(ours, answer));
     const auto second = take();
     ASSERT_TRUE(second.has_value());
     release(*second);

@@ -3,7 +3,7 @@
 #include "platform/wnd/Afx.h"
 #include "platform/wnd/QtPresenters.h"
 #include "platform/wnd/Resources.h"
-#include "support/TempDir.h"
+#include "tests/support/TempDir.h"
 
 #include <QFileDialog>
 #include <QFileSystemModel>

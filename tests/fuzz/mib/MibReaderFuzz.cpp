@@ -6,7 +6,7 @@
 // (memfd), opened by their /proc/self/fd path, so a crash leaves nothing behind.
 #include "platform/base/AfxMessageBox.h"
 #include "platform/base/File.h"
-#include "support/MibOracle.h"
+#include "tests/support/MibOracle.h"
 
 #include <cerrno>
 #include <cstdio>

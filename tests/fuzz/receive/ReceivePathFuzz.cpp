@@ -3,7 +3,7 @@
 // ReceivePath.h says how an input is read and what is checked). The dialog
 // must be running when inputs arrive, so libFuzzer is started from inside
 // its modal loop: this target has its own main.
-#include "robust/ReceivePath.h"
+#include "tests/robust/ReceivePath.h"
 
 #include <QApplication>
 

@@ -3,7 +3,7 @@
 // is never shown, so the column carries from call to call as it does for an
 // operator.
 #include "res/ResourceModule.h"
-#include "robust/ShowErrorCheck.h"
+#include "tests/robust/ShowErrorCheck.h"
 
 #include <QApplication>
 

@@ -1,4 +1,4 @@
-#include "e2e/Storm.h"
+#include "tests/support/Storm.h"
 
 #include "platform/winsnmp/MessageCodec.h"
 #include "platform/winsnmp/OidText.h"
@@ -13,7 +13,7 @@
 #include <bit>
 #include <cerrno>
 
-namespace e2e {
+namespace kit {
 
 namespace {
 
@@ -146,4 +146,4 @@ Burst SendBurst(std::uint16_t port, const std::vector<winsnmp::Octets>& datagram
     return burst;
 }
 
-} // namespace e2e
+} // namespace kit

@@ -1,19 +1,19 @@
 // An alarm storm from the agent, as the storm tests and the storm benchmark
-// send it: a burst of set and clear traps that walks a Gray code over a few
+// (bench/StormBench.cpp) send it: a burst of set and clear traps that walks a Gray code over a few
 // alarms (trap j switches one alarm, so any trap lost or taken out of order
 // leaves another Events list), written as snmptrap writes them and sent back
 // to back from one loopback socket, as fast as the loopback takes them.
 #pragma once
 
-#include "e2e/Peers.h"
 #include "platform/winsnmp/SnmpModel.h"
+#include "tests/support/SnmpPeers.h"
 
 #include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
 
-namespace e2e {
+namespace kit {
 
 // The datagram `snmptrap -v 1|2c -c COMMUNITY 127.0.0.1:PORT ...` sends for
 // the set (1) or clear (2) notification naming `event` (an OID-valued binding
@@ -54,4 +54,4 @@ struct Burst {
 // 127.0.0.1, as fast as the kernel takes them (sendmmsg, 64 at a time).
 Burst SendBurst(std::uint16_t port, const std::vector<winsnmp::Octets>& datagrams);
 
-} // namespace e2e
+} // namespace kit

@@ -1,18 +1,20 @@
 // What every dialog test against the scripted layer starts from: a fresh
 // fake layer, a scripted resolver (127.0.0.1 unless a test says otherwise),
-// a box recorder and a folder for MIB files.
+// a box recorder and a folder for MIB files; and the dialog run with its
+// clock stopped, so that ticks come only from the test.
 #pragma once
 
-#include "fakes/FakeWinSnmp.h"
-#include "fakes/ScriptedResolver.h"
 #include "res/ResourceModule.h"
-#include "snmp/DialogDriver.h"
-#include "support/BoxRecorder.h"
-#include "support/QTestStrings.h"
-#include "support/TempDir.h"
+#include "tests/fakes/FakeWinSnmp.h"
+#include "tests/fakes/ScriptedResolver.h"
+#include "tests/support/BoxRecorder.h"
+#include "tests/support/DialogDriver.h"
+#include "tests/support/QTestStrings.h"
+#include "tests/support/TempDir.h"
 
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,6 +35,29 @@ struct DialogFixture {
 
     std::string Mib(const std::string& text, const std::string& name = "items.csv") {
         return dir.Write(name, text);
+    }
+
+    // A dialog of its own, run with `steps`.
+    void Run(const DialogSteps& steps) {
+        CAgentMonitorDlg dialog;
+        RunDialog(dialog, steps);
+    }
+
+    // The same, with `mib` loaded and Connect pressed on 127.0.0.1 first.
+    void RunConnected(const std::string& mib, const DialogSteps& steps) {
+        Run([&](AgentMonitorDlgTestAccess& d) {
+            d.Load(Mib(mib));
+            d.ConnectToLoopback();
+            steps(d);
+        });
+    }
+
+    // After a run: the layer holds no handle and no descriptor, and was
+    // never asked to release one twice or one it never gave.
+    static void ExpectNothingLeft() {
+        QCOMPARE(fake::LiveHandles(), 0u);
+        QCOMPARE(fake::LiveDescriptors(), 0u);
+        QCOMPARE(fake::BadReleases(), 0u);
     }
 };
 

@@ -1,4 +1,4 @@
-#include "e2e/ProcSelf.h"
+#include "tests/support/ProcSelf.h"
 
 #include <arpa/inet.h>
 #include <dirent.h>
@@ -10,7 +10,7 @@
 #include <sstream>
 #include <string>
 
-namespace e2e {
+namespace kit {
 
 namespace {
 
@@ -82,4 +82,4 @@ std::uint64_t PeakResidentKb() {
     return StatusKb("VmHWM");
 }
 
-} // namespace e2e
+} // namespace kit

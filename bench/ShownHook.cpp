@@ -1,5 +1,14 @@
-#include "app/ShownHook.h"
-
+// The benchmarks' first-paint hook, linked into bench/agentmon_bench (the
+// program built once more for the benchmarks, never installed) and into
+// bench/floor_dialog; nothing else has it. The environment variable
+// AGENTMON_BENCH_SHOWN, which bench/whole_program.py sets, switches it on:
+// once the first top-level window has been painted, it prints
+// "agentmon-shown NS" (NS: the CLOCK_MONOTONIC time in nanoseconds) on
+// standard output, then:
+//   exit     closes that window as Escape would, so the program ends;
+//   connect  clicks its Connect button (object name IDC_CONNECT), if any;
+//   report   does nothing more.
+// Without the variable (or with any other value) it does nothing at all.
 #include <QCoreApplication>
 #include <QDialog>
 #include <QEvent>
@@ -61,14 +70,8 @@ private:
     bool m_seen = false;
 };
 
-void Install() {
-    QCoreApplication* app = QCoreApplication::instance();
-    app->installEventFilter(new FirstPaint(app));
-}
-
-} // namespace
-
-void InstallShownHookFromEnvironment() {
+// Run by the application object's constructor.
+void InstallFromEnvironment() {
     const char* value = std::getenv("AGENTMON_BENCH_SHOWN");
     if (value == nullptr) {
         return;
@@ -82,5 +85,10 @@ void InstallShownHookFromEnvironment() {
     } else {
         return;
     }
-    qAddPreRoutine(Install);
+    QCoreApplication* app = QCoreApplication::instance();
+    app->installEventFilter(new FirstPaint(app));
 }
+
+} // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(InstallFromEnvironment)

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace e2e {
+namespace kit {
 
 // This process's UDP sockets, from /proc: local address (host order) and
 // port, and the datagrams the kernel dropped because the socket's receive
@@ -24,4 +24,4 @@ std::uint64_t KernelDrops(std::uint16_t port);
 std::uint64_t ResidentKb();
 std::uint64_t PeakResidentKb();
 
-} // namespace e2e
+} // namespace kit

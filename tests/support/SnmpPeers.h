@@ -1,0 +1,96 @@
+// Real net-snmp peers: an snmpd of the test's own on a free loopback port
+// with its settings in a temporary folder, and the command-line tools
+// (snmpget, snmptrap, snmpinform). They talk to 127.0.0.1 only, are kept
+// away from the user's and the system's SNMP settings, and every process
+// started here is stopped again.
+#pragma once
+
+#include "tests/support/Process.h"
+#include "tests/support/TempDir.h"
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kit {
+
+constexpr const char* kEnterprise = "1.3.6.1.4.1.476.1.42.3.3";
+constexpr const char* kCommunity = "harbor"; // examples/snmpd.conf.in
+
+// Runs one of net-snmp's tools to its end, with a state and configuration
+// folder of this test process and no MIB modules.
+Ran RunSnmpTool(const std::vector<std::string>& argv,
+                std::chrono::milliseconds limit = std::chrono::seconds(10));
+
+// snmpget of one OID from 127.0.0.1:port; the value as the tool prints it
+// ("STRING: \"x\"").
+bool SnmpGet(std::uint16_t port, const std::string& community, const std::string& oid,
+             std::string* value = nullptr);
+
+enum class TrapVersion { V1, V2c };
+
+// The set-event (1) or clear-event (2) notification of the agent's enterprise,
+// naming each event OID by an OID-valued binding, sent by snmptrap to
+// 127.0.0.1:port. True when snmptrap sent it.
+bool SendTrap(TrapVersion version, std::uint16_t port, const std::string& community, int specific,
+              const std::vector<std::string>& eventOids);
+
+// The same notification as an InformRequest, sent by snmpinform (SNMPv2c),
+// which waits for the Response: true when it came.
+bool SendInform(std::uint16_t port, const std::string& community, int specific,
+                const std::vector<std::string>& eventOids);
+
+// net-snmp's trap daemon on a free loopback port, taking the traps and
+// informs of one community and logging each as one line "trap" to a file.
+class Snmptrapd {
+public:
+    Snmptrapd() = default;
+    ~Snmptrapd() { Stop(); }
+    Snmptrapd(const Snmptrapd&) = delete;
+    Snmptrapd& operator=(const Snmptrapd&) = delete;
+
+    static bool Installed();
+    // False when it did not come up within ten seconds.
+    bool Start(const std::string& community = kCommunity);
+    void Stop();
+    std::uint16_t Port() const { return m_port; }
+    // The traps logged so far.
+    std::size_t Logged() const;
+
+private:
+    TempDir m_dir;
+    std::uint16_t m_port = 0;
+    std::unique_ptr<Process> m_process;
+};
+
+// The agent of examples/snmpd.conf.in (community "harbor" from 127.0.0.1),
+// with `extraConfig` lines added to its settings.
+class Snmpd {
+public:
+    explicit Snmpd(std::string extraConfig = {});
+    ~Snmpd();
+    Snmpd(const Snmpd&) = delete;
+    Snmpd& operator=(const Snmpd&) = delete;
+
+    // Starts the agent (on the same port as before after a Stop) and waits
+    // until it answers; false when it did not come up.
+    bool Start();
+    void Stop();
+    // Ends the agent at once (SIGKILL), as a crash would.
+    void Kill();
+    bool Running() const { return m_process && m_process->Running(); }
+    std::uint16_t Port() const { return m_port; }
+    std::string Log() const;
+
+private:
+    bool SpawnAndWait();
+
+    std::string m_extraConfig;
+    TempDir m_dir;
+    std::uint16_t m_port = 0;
+    std::unique_ptr<Process> m_process;
+};
+
+} // namespace kit
