@@ -328,30 +328,40 @@ void PollCycleTest::aTickTakesEveryWaitingMessageInOrder() {
     });
 }
 
+namespace {
+
+constexpr int kSlowAnswers = 12;
+
+// Connected with one GET item, and kSlowAnswers answers "1", "2", ... waiting,
+// each of which takes 15 ms to hand out: far more than a tick may spend.
+void QueueSlowAnswers(AgentMonitorDlgTestAccess& d, DialogFixture& f) {
+    d.Load(f.Mib(std::string("GET,") + kName + ",Name,,\n"));
+    d.SetTarget(127, 0, 0, 1);
+    d.Connect();
+    fake::TakeTime(std::chrono::milliseconds(15));
+    for (int k = 1; k <= kSlowAnswers; ++k) {
+        fake::Queue(Answer(kName, fake::Octets(std::to_string(k))));
+    }
+}
+
+} // namespace
+
 void PollCycleTest::aTickStopsTakingWhenItsTimeIsUp() {
     DialogFixture f;
     CAgentMonitorDlg dialog;
     RunDialog(dialog, [&](AgentMonitorDlgTestAccess& d) {
-        d.Load(f.Mib(std::string("GET,") + kName + ",Name,,\n"));
-        d.SetTarget(127, 0, 0, 1);
-        d.Connect();
-        // Each message takes 15 ms to hand out: far more than a tick may spend on all.
-        fake::TakeTime(std::chrono::milliseconds(15));
-        constexpr int kMessages = 12;
-        for (int k = 1; k <= kMessages; ++k) {
-            fake::Queue(Answer(kName, fake::Octets(std::to_string(k))));
-        }
+        QueueSlowAnswers(d, f);
         std::vector<int> shownAfterTick;
-        for (int tick = 0; tick < kMessages && fake::Queued() > 0; ++tick) {
+        for (int tick = 0; tick < kSlowAnswers && fake::Queued() > 0; ++tick) {
             d.Tick();
             shownAfterTick.push_back(std::stoi(d.Value(0)));
         }
         fake::TakeTime(std::chrono::milliseconds(0));
         // The first tick left some waiting; the ticks after it went on in order.
         QVERIFY(shownAfterTick.size() > 1);
-        QVERIFY(shownAfterTick.front() >= 1 && shownAfterTick.front() < kMessages);
+        QVERIFY(shownAfterTick.front() >= 1 && shownAfterTick.front() < kSlowAnswers);
         QVERIFY(std::is_sorted(shownAfterTick.begin(), shownAfterTick.end()));
-        QCOMPARE(shownAfterTick.back(), kMessages);
+        QCOMPARE(shownAfterTick.back(), kSlowAnswers);
         QCOMPARE(fake::Sent().size(), shownAfterTick.size());
     });
 }
@@ -360,20 +370,13 @@ void PollCycleTest::whatAFullTickLeavesIsTakenSoonWithoutARequest() {
     DialogFixture f;
     CAgentMonitorDlg dialog;
     RunDialog(dialog, [&](AgentMonitorDlgTestAccess& d) {
-        d.Load(f.Mib(std::string("GET,") + kName + ",Name,,\n"));
-        d.SetTarget(127, 0, 0, 1);
-        d.Connect();
-        fake::TakeTime(std::chrono::milliseconds(15));
-        constexpr int kMessages = 12;
-        for (int k = 1; k <= kMessages; ++k) {
-            fake::Queue(Answer(kName, fake::Octets(std::to_string(k))));
-        }
+        QueueSlowAnswers(d, f);
         d.Tick();
         QVERIFY(fake::Queued() > 0);
         // No more ticks of the poll clock (it is stopped): the rest comes all the same.
         QTRY_COMPARE_WITH_TIMEOUT(fake::Queued(), std::size_t{0}, 5000);
         fake::TakeTime(std::chrono::milliseconds(0));
-        QCOMPARE(d.Value(0), std::to_string(kMessages));
+        QCOMPARE(d.Value(0), std::to_string(kSlowAnswers));
         QCOMPARE(fake::Sent().size(), std::size_t{1});
     });
 }

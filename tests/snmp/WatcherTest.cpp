@@ -159,15 +159,27 @@ void WatcherTest::loadConnectPollAndAnswer() {
     });
 }
 
-void WatcherTest::everyTrapStepIsTold() {
+namespace {
+
+// Runs the dialog with `recorder` as its only watcher and the TRAP items X
+// (Fan) and Y (Door) loaded.
+void RunWithTwoAlarms(Recorder& recorder, const DialogSteps& steps) {
     DialogFixture f;
-    Recorder recorder;
     CAgentMonitorDlg dialog;
     StartupOptions options;
     options.watcher = &recorder;
     dialog.SetStartupOptions(options);
     RunDialog(dialog, [&](AgentMonitorDlgTestAccess& d) {
         d.Load(f.Mib(std::string("TRAP,") + kX + ",Fan\nTRAP," + kY + ",Door\n"));
+        steps(d);
+    });
+}
+
+} // namespace
+
+void WatcherTest::everyTrapStepIsTold() {
+    Recorder recorder;
+    RunWithTwoAlarms(recorder, [&](AgentMonitorDlgTestAccess& d) {
         const std::string set = std::string("trap notification ") + kSetEvent;
         const std::string clear = std::string("trap notification ") + kClearEvent;
         struct Step {
@@ -205,14 +217,8 @@ void WatcherTest::everyTrapStepIsTold() {
 }
 
 void WatcherTest::theEventsListIsRebuiltOnceATick() {
-    DialogFixture f;
     Recorder recorder;
-    CAgentMonitorDlg dialog;
-    StartupOptions options;
-    options.watcher = &recorder;
-    dialog.SetStartupOptions(options);
-    RunDialog(dialog, [&](AgentMonitorDlgTestAccess& d) {
-        d.Load(f.Mib(std::string("TRAP,") + kX + ",Fan\nTRAP," + kY + ",Door\n"));
+    RunWithTwoAlarms(recorder, [&](AgentMonitorDlgTestAccess& d) {
         recorder.Take();
         // Four changes of the table in one tick, then a tick that changes nothing.
         fake::Queue(Trap(kSetEvent, {kX}));
