@@ -12,13 +12,9 @@
 // another thread waited (as a click would); the peak resident memory and its
 // growth; what was lost (kernel drops, queue drops, a wrong list). Beside it
 // the same datagrams into net-snmp's snmptrapd, counting what it logs.
+#include "bench/BenchDialog.h"
 #include "desk/Desk.h"
-#include "platform/winsnmp/SnmpSettings.h"
-#include "res/ResourceModule.h"
-#include "tests/fakes/ScriptedResolver.h"
-#include "tests/support/BoxRecorder.h"
 #include "tests/support/DialogDriver.h"
-#include "tests/support/Loopback.h"
 #include "tests/support/ProcSelf.h"
 #include "tests/support/SnmpPeers.h"
 #include "tests/support/Storm.h"
@@ -194,23 +190,14 @@ int main(int argc, char** argv) {
     if (bursts.empty()) {
         bursts = {1000, 10000, 20000, 50000};
     }
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
+    UseOffscreenUnlessTold();
     TimedApplication application(argc, argv);
     ProbeReceiver probes(application);
-    CWinApp app; // untitled: the title comes from the string table
-    AfxSetResourceModule(&AgentmonResourceModule());
-    fake::ScriptedResolver resolver; // the workstation is 127.0.0.1; no name server is asked
-    BoxRecorder boxes;
-
-    kit::Snmpd agent;
-    if (!agent.Start()) {
-        std::fprintf(stderr, "storm_bench: the agent did not start: %s\n", agent.Log().c_str());
+    BenchDialog bench;
+    if (!bench.Start("storm_bench")) {
         return 1;
     }
-    const std::uint16_t trapPort = kit::FreeUdpPort();
-    SnmpConfigurePorts({agent.Port(), trapPort});
+    const std::uint16_t trapPort = bench.trapPort;
 
     const std::vector<kit::StormAlarm> alarms = kit::StormAlarms(11);
     const std::vector<kit::StormAlarm> walked(alarms.begin(), alarms.end() - 1);
