@@ -62,7 +62,7 @@ private slots:
     void statusFollowsTheAnswers();
     void answersAreRenderedIntoTheirRows();
     void aBrokenMessageEndsWhereItBreaks();
-    void aTickTakesEveryWaitingMessageInOrder();
+    void everyWaitingMessageIsTakenInOrderWithOneRequest();
     void aTickStopsTakingWhenItsTimeIsUp();
     void whatAFullTickLeavesIsTakenSoonWithoutARequest();
     void everythingAMessageBringsIsReleased();
@@ -287,7 +287,7 @@ void PollCycleTest::everythingAMessageBringsIsReleased() {
     f.ExpectNothingLeft();
 }
 
-void PollCycleTest::aTickTakesEveryWaitingMessageInOrder() {
+void PollCycleTest::everyWaitingMessageIsTakenInOrderWithOneRequest() {
     DialogFixture f;
     CAgentMonitorDlg dialog;
     RunDialog(dialog, [&](AgentMonitorDlgTestAccess& d) {
@@ -311,8 +311,10 @@ void PollCycleTest::aTickTakesEveryWaitingMessageInOrder() {
             fake::Queue(Trap(on[alarm] ? kClearEvent : kSetEvent, {alarms[alarm]}));
             on[alarm] = !on[alarm];
         }
+        // One tick takes them all, or (where each takes long: the sanitizers,
+        // valgrind) what its budget allows, and the pieces after it the rest.
         d.Tick();
-        QCOMPARE(fake::Queued(), 0u);
+        QTRY_COMPARE(fake::Queued(), std::size_t{0});
         QCOMPARE(d.Value(0), "answer " + std::to_string(kMessages - 2));
         std::set<std::string> expected;
         for (int a = 0; a < 3; ++a) {
