@@ -115,8 +115,9 @@ void CAgentMonitorDlg::OnDestroy() {
 }
 
 BOOL CAgentMonitorDlg::TakeWaitingMessages() {
+    // One message at least, whatever it costs; the budget is for the rest.
+    BOOL emptied = !ReceiveMessage();
     const auto start = std::chrono::steady_clock::now();
-    BOOL emptied = FALSE;
     while (!emptied && std::chrono::steady_clock::now() - start < kReceiveBudget) {
         emptied = !ReceiveMessage();
     }
