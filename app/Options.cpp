@@ -72,6 +72,7 @@ AppOptions ParseAppOptions(int argc, const char* const* argv) {
     bool haveMib = false;
     bool haveAgentPort = false;
     bool haveTrapPort = false;
+    bool haveLog = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg == "--agent-port" || arg == "--trap-port") {
@@ -89,8 +90,11 @@ AppOptions ParseAppOptions(int argc, const char* const* argv) {
                 return Refuse(std::string(arg) + " needs a port number from 1 to 65535, not " +
                               std::string(value));
             }
-        } else if (arg == "--check" || arg == "--target" || arg == "--mib") {
-            bool& seen = arg == "--check" ? haveCheck : arg == "--target" ? haveTarget : haveMib;
+        } else if (arg == "--check" || arg == "--target" || arg == "--mib" || arg == "--log") {
+            bool& seen = arg == "--check"    ? haveCheck
+                         : arg == "--target" ? haveTarget
+                         : arg == "--mib"    ? haveMib
+                                             : haveLog;
             if (seen) {
                 return Refuse(std::string(arg) + " given more than once");
             }
@@ -102,14 +106,19 @@ AppOptions ParseAppOptions(int argc, const char* const* argv) {
             const char* value = argv[++i];
             if (arg == "--check") {
                 options.checkPath = value;
-            } else if (arg == "--mib") {
+            } else if (arg == "--mib" || arg == "--log") {
                 if (*value == '\0') {
-                    return Refuse("--mib needs a FILE");
+                    return Refuse(std::string(arg) + " needs a FILE");
                 }
-                options.startup.mibPath = value;
+                (arg == "--mib" ? options.startup.mibPath : options.logPath) = value;
             } else if (!ParseDottedAddress(value, options.startup.target)) {
                 return Refuse("--target needs an address A.B.C.D, not " + std::string(value));
             }
+        } else if (arg == "--notify") {
+            if (options.notify) {
+                return Refuse("--notify given more than once");
+            }
+            options.notify = true;
         } else if (arg == "--version") {
             haveVersion = true;
         } else if (arg == "--help") {
@@ -120,7 +129,8 @@ AppOptions ParseAppOptions(int argc, const char* const* argv) {
             return Refuse("unexpected argument " + std::string(arg));
         }
     }
-    const bool dialogOptions = haveTarget || haveMib || haveAgentPort || haveTrapPort;
+    const bool dialogOptions =
+        haveTarget || haveMib || haveAgentPort || haveTrapPort || haveLog || options.notify;
     const int forms =
         (haveCheck ? 1 : 0) + (haveVersion ? 1 : 0) + (haveHelp ? 1 : 0) + (dialogOptions ? 1 : 0);
     if (forms > 1 || ((haveVersion || haveHelp) && argc != 2)) {
@@ -140,6 +150,7 @@ AppOptions ParseAppOptions(int argc, const char* const* argv) {
 
 const char* AppUsageText() {
     return "usage: agentmon [--target A.B.C.D] [--mib FILE] [--agent-port N] [--trap-port N]\n"
+           "                [--log FILE] [--notify]\n"
            "       agentmon --check FILE\n"
            "       agentmon --version\n"
            "       agentmon --help\n";
@@ -154,11 +165,17 @@ const char* AppHelpText() {
            "  --mib FILE        load FILE at start, as if chosen with Load\n"
            "  --agent-port N    the UDP port requests go to (default 161)\n"
            "  --trap-port N     the UDP port traps are received on (default 162)\n"
+           "  --log FILE        append every trap and inform received to FILE, one JSON\n"
+           "                    object per line (rotate it with logrotate's copytruncate)\n"
+           "  --notify          desktop notifications when an alarm becomes active and\n"
+           "                    when the agent stops answering\n"
            "  --check FILE      list what the MIB reader makes of FILE, without a window\n"
            "  --version         the program's name and version\n"
            "  --help            this text\n"
            "\n"
            "The community is never taken from the command line: it is the value of\n"
            "AGENTMON_COMMUNITY when that is set, else the dialog's default, and it can\n"
-           "be changed in the dialog.\n";
+           "be changed in the dialog.\n"
+           "\n"
+           "Ctrl+L, or \"Trap log...\" in the Events list's menu, opens the trap log.\n";
 }

@@ -23,6 +23,10 @@ struct AppOptions {
     // command line can be read by every user through the process list.
     std::uint16_t agentPort = 161;
     std::uint16_t trapPort = 162;
+    // The record beside the dialog: --log FILE appends the trap log to FILE
+    // as JSON Lines; --notify sends desktop notifications. Both off by default.
+    std::string logPath;
+    bool notify = false;
     std::string error; // what was wrong, for the usage message
 };
 

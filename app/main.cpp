@@ -2,6 +2,8 @@
 #include "app/MibCheck.h"
 #include "app/Options.h"
 #include "desk/Desk.h"
+#include "desk/NotifyFeature.h"
+#include "desk/RecordFeature.h"
 #include "platform/winsnmp/SnmpSettings.h"
 #include "res/ResourceModule.h"
 #include "res/VersionInfo.h"
@@ -10,6 +12,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <system_error>
 
 int main(int argc, char** argv) {
@@ -53,6 +56,10 @@ int main(int argc, char** argv) {
         AfxSetResourceModule(&AgentmonResourceModule());
         QGuiApplication::setDesktopFileName(QStringLiteral("agentmon"));
         desk::Desk desk;
+        desk.Add(std::make_unique<desk::RecordFeature>(options.logPath));
+        if (options.notify) {
+            desk.Add(std::make_unique<desk::NotifyFeature>(desk::MakeDesktopNotifier()));
+        }
         startup.watcher = desk.Watcher();
         theApp.SetStartupOptions(startup);
         return AfxWinMain(argc, argv);

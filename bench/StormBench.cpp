@@ -1,4 +1,4 @@
-// storm_bench [--traps N]... [--json FILE]: alarm storms at the real dialog
+// storm_bench [--traps N]... [--json FILE] [--bare]: alarm storms at the real dialog
 // (offscreen, over the real SNMP layer, connected to a real snmpd on
 // 127.0.0.1 and polling it). For each burst (1,000, 10,000, 20,000 and
 // 50,000 traps unless told): the Gray-code walk of tests/support/Storm.h over ten
@@ -12,8 +12,12 @@
 // another thread waited (as a click would); the peak resident memory and its
 // growth; what was lost (kernel drops, queue drops, a wrong list). Beside it
 // the same datagrams into net-snmp's snmptrapd, counting what it logs.
+// The dialog has the program's features, as `agentmon --log FILE` gives
+// them (the trap log writing its JSON lines to a file in a temporary
+// folder); --bare leaves them out.
 #include "bench/BenchDialog.h"
 #include "desk/Desk.h"
+#include "desk/RecordFeature.h"
 #include "tests/support/DialogDriver.h"
 #include "tests/support/ProcSelf.h"
 #include "tests/support/SnmpPeers.h"
@@ -43,9 +47,11 @@ double Ms(Clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
 }
 
-// The features the program gives its dialog (app/main.cpp) belong here too,
-// so that what they cost in a storm shows in these figures.
-void AddProgramFeatures(desk::Desk& /*desk*/) {}
+// The features the program gives its dialog (app/main.cpp), so that what they
+// cost in a storm shows in these figures: the trap log, with its file.
+void AddProgramFeatures(desk::Desk& desk, const std::string& logPath) {
+    desk.Add(std::make_unique<desk::RecordFeature>(logPath));
+}
 
 // Times what the dialog's timers make it do: each poll tick (the 200 ms
 // timer) and each piece of catching up after a full tick (a timer of 0 ms),
@@ -180,11 +186,14 @@ void Reference(Figures& f, const std::vector<winsnmp::Octets>& datagrams,
 int main(int argc, char** argv) {
     std::vector<int> bursts;
     const char* json = nullptr;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        if (std::strcmp(argv[i], "--traps") == 0) {
-            bursts.push_back(std::max(1, std::atoi(argv[i + 1])));
-        } else if (std::strcmp(argv[i], "--json") == 0) {
-            json = argv[i + 1];
+    bool bare = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--bare") == 0) {
+            bare = true;
+        } else if (i + 1 < argc && std::strcmp(argv[i], "--traps") == 0) {
+            bursts.push_back(std::max(1, std::atoi(argv[++i])));
+        } else if (i + 1 < argc && std::strcmp(argv[i], "--json") == 0) {
+            json = argv[++i];
         }
     }
     if (bursts.empty()) {
@@ -215,7 +224,9 @@ int main(int argc, char** argv) {
     }
 
     desk::Desk desk;
-    AddProgramFeatures(desk);
+    if (!bare) {
+        AddProgramFeatures(desk, dir.Path() + "/traps.jsonl");
+    }
     CAgentMonitorDlg dialog;
     StartupOptions options;
     options.watcher = desk.Watcher();

@@ -95,6 +95,31 @@ for r in storms:
         target('storm of 20000: resident memory grows less than 8 MiB',
                '%.1f MiB (peak %.1f MiB)' % (r['growth_kib'] / 1024, r['peak_kib'] / 1024),
                r['growth_kib'] < 8 * 1024)
+log = load('bench_trap_log.json') or {}
+what = 'trap log: a message recorded and written under 20 us'
+if log.get('trap_log/record_json'):
+    target(what, '%.0f ns (record alone %.0f ns); 20,000 traps: %.0f ms'
+           % (log['trap_log/record_json'], log.get('trap_log/record', 0),
+              20000 * log['trap_log/record_json'] / 1e6), log['trap_log/record_json'] < 20000)
+else:
+    target(what, 'missing', None)
+what = 'trap log window of 10,000 rows: a tick\'s rows shown within 50 ms'
+if log.get('trap_log/window_100_rows'):
+    target(what, '100 rows %.1f ms, one row %.1f ms (without the repaint %.2f ms)'
+           % (log['trap_log/window_100_rows'] / 1e6, log.get('trap_log/window_row', 0) / 1e6,
+              log.get('trap_log/window_row_sync', 0) / 1e6),
+           log['trap_log/window_100_rows'] < 50e6)
+else:
+    target(what, 'missing', None)
+memory = load('trap_log_memory.json')
+what = 'trap log of 10,000 messages under 8 MiB'
+if memory:
+    target(what, '%.1f MiB (%.0f bytes a message), its window %.1f MiB more'
+           % (memory['log_kib'] / 1024, memory['log_kib'] * 1024 / memory['messages'],
+              (memory['empty_window_kib'] + memory['rows_kib']) / 1024),
+           memory['log_kib'] < 8 * 1024)
+else:
+    target(what, 'missing', None)
 
 whole = load('whole_program.json') or {}
 startup, polling = whole.get('startup'), whole.get('polling')

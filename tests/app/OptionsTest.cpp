@@ -58,6 +58,16 @@ TEST(OptionsTest, AnythingElseIsAUsageError) {
         {"--help", "--help"},
         {"--help", "--version"},
         {"--community", "harbor"},
+        {"--log"},
+        {"--log", ""},
+        {"--log", "a.jsonl", "--log", "b.jsonl"},
+        {"--log=a.jsonl"},
+        {"--notify", "--notify"},
+        {"--notify=yes"},
+        {"--check", "a.csv", "--log", "a.jsonl"},
+        {"--check", "a.csv", "--notify"},
+        {"--version", "--notify"},
+        {"--help", "--log", "a.jsonl"},
     };
     for (const auto& args : refused) {
         std::string joined;
@@ -104,6 +114,22 @@ TEST(OptionsTest, PortsGoToTheLayerAndHelpStandsAlone) {
 
     EXPECT_EQ(Parse({"--help"}).action, AppAction::ShowHelp);
     EXPECT_NE(Parse({"--agent-port", "70000"}).error.find("70000"), std::string::npos);
+}
+
+TEST(OptionsTest, LogAndNotifyAreOffUnlessAskedFor) {
+    const AppOptions defaults = Parse({"--target", "127.0.0.1"});
+    EXPECT_EQ(defaults.logPath, "");
+    EXPECT_FALSE(defaults.notify);
+
+    const AppOptions options =
+        Parse({"--notify", "--log", "--traps.jsonl", "--trap-port", "16200"});
+    ASSERT_EQ(options.action, AppAction::RunDialog) << options.error;
+    EXPECT_EQ(options.logPath, "--traps.jsonl");
+    EXPECT_TRUE(options.notify);
+    EXPECT_EQ(options.trapPort, 16200);
+    EXPECT_EQ(Parse({"--log", "/var/log/agentmon/traps.jsonl"}).logPath,
+              "/var/log/agentmon/traps.jsonl");
+    EXPECT_EQ(Parse({"--notify"}).action, AppAction::RunDialog);
 }
 
 TEST(OptionsTest, DottedAddressIsStrict) {

@@ -119,12 +119,19 @@ inline void Connect(AgentMonitorDlgTestAccess& d, DialogPeers& p,
 
 // Runs the dialog with its clock going, connects it as Connect does, waits
 // until the agent's system name shows and the status reads "Connect", then
-// runs `steps`; no box may have been shown by the end.
+// runs `steps`; no box may have been shown by the end. `watcher`: told what
+// the dialog does, as the program's features are.
 inline void RunConnected(DialogPeers& p,
                          const std::function<void(AgentMonitorDlgTestAccess&)>& steps,
+                         watch::DialogWatcher* watcher = nullptr,
                          const std::string& mib = kDemoMib) {
     QVERIFY2(p.agentUp, p.agent.Log().c_str());
     CAgentMonitorDlg dialog;
+    if (watcher != nullptr) {
+        StartupOptions options;
+        options.watcher = watcher;
+        dialog.SetStartupOptions(options);
+    }
     RunDialog(dialog, PollClock::Running, [&](AgentMonitorDlgTestAccess& d) {
         Connect(d, p, mib);
         QTRY_COMPARE_WITH_TIMEOUT(d.Value(0), std::string(kSystemName), kWaitMs);

@@ -129,7 +129,7 @@ void StormE2ETest::aBurstAtFullSpeedEndsInTheListItLeaves() {
                 QVERIFY2(waited <= 2, "the trap after the burst took more than two ticks to show");
             }
         },
-        Mib());
+        nullptr, Mib());
 }
 
 void StormE2ETest::connectAgainKeepsWhatIsQueued() {
@@ -167,7 +167,7 @@ void StormE2ETest::connectAgainKeepsWhatIsQueued() {
             d.Ticks(3);
             QCOMPARE(d.Events(), storm.events);
         },
-        Mib());
+        nullptr, Mib());
 }
 
 void StormE2ETest::duplicateAnswersDoNotHoldTrapsBack() {

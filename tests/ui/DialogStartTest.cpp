@@ -1,5 +1,9 @@
 // The dialog as it comes up, laid out from its template, and the framework's
 // ways of ending it.
+#include "desk/Desk.h"
+#include "desk/NotifyFeature.h"
+#include "desk/RecordFeature.h"
+#include "desk/TrapLogWindow.h"
 #include "platform/wnd/DialogUnits.h"
 #include "platform/wnd/IPAddressCtrl.h"
 #include "res/ResourceModule.h"
@@ -50,6 +54,57 @@ QString FocusedControl() {
         focus = focus->parentWidget();
     }
     return focus ? focus->objectName() : QString();
+}
+
+// The program's features beside the dialog, as app/main.cpp adds them, or
+// none: the dialog must look and behave the same either way.
+class Features {
+public:
+    explicit Features(bool on) : m_on(on) {
+        if (!on) {
+            return;
+        }
+        auto record = std::make_unique<desk::RecordFeature>();
+        m_record = record.get();
+        m_desk.Add(std::move(record));
+        m_desk.Add(std::make_unique<desk::NotifyFeature>(std::make_unique<Silent>()));
+    }
+    void Attach(CAgentMonitorDlg& dlg) {
+        if (m_on) {
+            StartupOptions options;
+            options.watcher = m_desk.Watcher();
+            dlg.SetStartupOptions(options);
+        }
+    }
+    // With the features, opens the trap log (Ctrl+L) and gives the dialog
+    // back the focus.
+    void Show(QWidget* window) {
+        if (!m_on) {
+            return;
+        }
+        QTRY_COMPARE(QApplication::activeWindow(), window);
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyClick(focus, Qt::Key_L, Qt::ControlModifier);
+        QVERIFY(m_record->Window() != nullptr);
+        QTRY_VERIFY(m_record->Window()->isVisible());
+        window->activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), window);
+        focus->setFocus();
+    }
+
+private:
+    struct Silent final : desk::Notifier {
+        void Notify(const std::string&, const std::string&) override {}
+    };
+    bool m_on;
+    desk::Desk m_desk;
+    desk::RecordFeature* m_record = nullptr;
+};
+
+void FeatureRows() {
+    QTest::addColumn<bool>("features");
+    QTest::newRow("the dialog alone") << false;
+    QTest::newRow("with the trap log open beside it") << true;
 }
 
 QString AccessibleName(QWidget* widget) {
@@ -118,10 +173,18 @@ void DialogTest::initialState() {
     QCOMPARE(members.Timer(), 1u);
 }
 
+void DialogTest::layoutFollowsTheTemplateInDialogUnits_data() {
+    FeatureRows();
+}
+
 void DialogTest::layoutFollowsTheTemplateInDialogUnits() {
+    QFETCH(bool, features);
+    Features beside(features);
     CAgentMonitorDlg dlg;
+    beside.Attach(dlg);
     RunDialog(dlg, PollClock::Running, [&](AgentMonitorDlgTestAccess& d) {
         QWidget* window = d.Window();
+        beside.Show(window);
         const DialogTemplate& layout = AgentmonDialogTemplate();
         // The template's "System" font is not on Linux: the UI font at its size.
         QCOMPARE(window->font().pointSize(), layout.pointSize);
@@ -163,9 +226,18 @@ void DialogTest::layoutFollowsTheTemplateInDialogUnits() {
     });
 }
 
+void DialogTest::tabOrderAndAccessibleNames_data() {
+    FeatureRows();
+}
+
 void DialogTest::tabOrderAndAccessibleNames() {
+    QFETCH(bool, features);
+    Features beside(features);
     CAgentMonitorDlg dlg;
+    beside.Attach(dlg);
     RunDialog(dlg, PollClock::Running, [&](AgentMonitorDlgTestAccess& d) {
+        QTRY_COMPARE(FocusedControl(), QStringLiteral("IDC_TARGET_IP"));
+        beside.Show(d.Window());
         QTRY_COMPARE(FocusedControl(), QStringLiteral("IDC_TARGET_IP"));
         QStringList order;
         for (int i = 0; i < 6; ++i) {
@@ -205,20 +277,38 @@ Q_DECLARE_METATYPE(Ending)
 void DialogTest::keysEndTheDialog_data() {
     QTest::addColumn<Ending>("ending");
     QTest::addColumn<int>("result");
-    QTest::newRow("Escape") << Ending::EscapeInAddress << IDCANCEL;
-    QTest::newRow("close box") << Ending::CloseBox << IDCANCEL;
-    QTest::newRow("Enter in the community box") << Ending::EnterInCommunity << IDOK;
-    QTest::newRow("Enter in the address field") << Ending::EnterInAddress << IDOK;
-    QTest::newRow("Enter in the Events list") << Ending::EnterInEvents << IDOK;
+    QTest::addColumn<bool>("features");
+    const struct {
+        const char* name;
+        Ending ending;
+        int result;
+    } rows[] = {
+        {"Escape", Ending::EscapeInAddress, IDCANCEL},
+        {"close box", Ending::CloseBox, IDCANCEL},
+        {"Enter in the community box", Ending::EnterInCommunity, IDOK},
+        {"Enter in the address field", Ending::EnterInAddress, IDOK},
+        {"Enter in the Events list", Ending::EnterInEvents, IDOK},
+    };
+    for (const bool features : {false, true}) {
+        for (const auto& row : rows) {
+            const QByteArray name =
+                QByteArray(row.name) + (features ? ", with the trap log open" : "");
+            QTest::newRow(name.constData()) << row.ending << row.result << features;
+        }
+    }
 }
 
 void DialogTest::keysEndTheDialog() {
     QFETCH(Ending, ending);
     QFETCH(int, result);
+    QFETCH(bool, features);
     BoxRecorder boxes;
     FileDialogAnswer files("");
+    Features beside(features);
     CAgentMonitorDlg dlg;
+    beside.Attach(dlg);
     const INT_PTR ended = RunDialog(dlg, PollClock::Running, [&](AgentMonitorDlgTestAccess& d) {
+        beside.Show(d.Window());
         auto* community = d.Find<QLineEdit>("IDC_COMMUNITY");
         auto* address = d.Find<AfxIpAddressWidget>("IDC_TARGET_IP");
         switch (ending) {

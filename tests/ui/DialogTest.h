@@ -17,7 +17,9 @@ private slots:
 
     // Start-up, layout and the framework's keys (DialogStartTest.cpp).
     void initialState();
+    void layoutFollowsTheTemplateInDialogUnits_data();
     void layoutFollowsTheTemplateInDialogUnits();
+    void tabOrderAndAccessibleNames_data();
     void tabOrderAndAccessibleNames();
     void keysEndTheDialog_data();
     void keysEndTheDialog();

@@ -1,0 +1,125 @@
+// The trap log's cost per message inside a tick, with the log already full
+// (10,000 messages, so each new one also pushes the oldest out): the
+// recorder's entry; that and its JSON line written to a file; one row
+// appended to the window showing 10,000 rows (model, view and repaint); a
+// tick's batch of 100 rows; and the parts of these. Offscreen, Release.
+#include "bench/TrapLogSample.h"
+#include "desk/TrapLogWindow.h"
+#include "record/JsonLines.h"
+
+#include <QApplication>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+struct Rig {
+    record::TrapLog log;
+    record::AlarmTimes times;
+    record::TrapRecorder recorder{log, times};
+    TrapLogSample sample;
+    std::int64_t n = 0;
+
+    Rig() {
+        for (std::size_t i = 0; i < log.Capacity(); ++i) {
+            sample.Feed(recorder, n++);
+        }
+    }
+    void One() { sample.Feed(recorder, n++); }
+};
+
+void Record(benchmark::State& state) {
+    Rig rig;
+    for (auto _ : state) {
+        rig.One();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+void RecordAndJson(benchmark::State& state) {
+    Rig rig;
+    char path[] = "/tmp/agentmon-bench-XXXXXX";
+    const int fd = ::mkstemp(path);
+    if (fd < 0) {
+        state.SkipWithError("no temporary file");
+        return;
+    }
+    ::close(fd);
+    record::JsonLinesFile file;
+    file.Open(path);
+    rig.recorder.OnLogged([&](const record::LogEntry& entry) { file.Write(entry); });
+    for (auto _ : state) {
+        rig.One();
+    }
+    if (!file.IsOpen()) {
+        state.SkipWithError(file.Error().c_str());
+    }
+    ::unlink(path);
+    state.SetItemsProcessed(state.iterations());
+}
+
+// `batch` messages, then the window's sync and repaint, as one tick does them.
+void Window(benchmark::State& state, int batch, bool paint = true) {
+    Rig rig;
+    desk::TrapLogWindow window(rig.log);
+    window.resize(1100, 420);
+    window.show();
+    window.Sync();
+    QApplication::processEvents();
+    for (auto _ : state) {
+        for (int i = 0; i < batch; ++i) {
+            rig.One();
+        }
+        window.Sync();
+        if (paint) {
+            QApplication::processEvents();
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * batch);
+}
+
+} // namespace
+
+BENCHMARK(Record)->Name("trap_log/record");
+BENCHMARK(RecordAndJson)->Name("trap_log/record_json");
+
+// The JSON line alone, and written to /dev/null: what the file's cost is made of.
+void JsonOnly(benchmark::State& state) {
+    Rig rig;
+    std::string out;
+    for (auto _ : state) {
+        out.clear();
+        record::AppendJsonLine(rig.log.At(0), out);
+        benchmark::DoNotOptimize(out.data());
+    }
+}
+BENCHMARK(JsonOnly)->Name("trap_log/json_text");
+void DevNull(benchmark::State& state) {
+    Rig rig;
+    record::JsonLinesFile file;
+    file.Open("/dev/null");
+    for (auto _ : state) {
+        file.Write(rig.log.At(0));
+    }
+}
+BENCHMARK(DevNull)->Name("trap_log/json_devnull");
+
+BENCHMARK_CAPTURE(Window, one, 1)->Name("trap_log/window_row");
+BENCHMARK_CAPTURE(Window, tick, 100)->Name("trap_log/window_100_rows");
+// The model and view's part of a row, without the repaint.
+BENCHMARK_CAPTURE(Window, nopaint, 1, false)->Name("trap_log/window_row_sync");
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

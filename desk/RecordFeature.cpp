@@ -1,0 +1,170 @@
+#include "desk/RecordFeature.h"
+
+#include "desk/TrapLogWindow.h"
+#include "platform/base/AfxMessageBox.h"
+
+#include <QAction>
+#include <QEvent>
+#include <QHelpEvent>
+#include <QMenu>
+#include <QShortcut>
+#include <QTableWidget>
+#include <QTimer>
+#include <QToolTip>
+#include <QWindow>
+
+#include <filesystem>
+
+namespace desk {
+
+// Tooltips of the Events rows, answered when asked, so the rows themselves
+// stay exactly what the Events list puts in them.
+class RecordFeature::EventTips final : public QObject {
+public:
+    EventTips(QTableWidget& view, const record::AlarmTimes& times)
+        : QObject(&view), m_view(view), m_times(times) {
+        view.viewport()->installEventFilter(this);
+    }
+
+    // The tooltip of a row, "" when nothing is known about its alarm.
+    QString TextFor(int row) const {
+        const QTableWidgetItem* oid = m_view.item(row, 0);
+        if (oid == nullptr) {
+            return {};
+        }
+        const record::AlarmTime* time = m_times.Find(oid->text().toStdString());
+        return time != nullptr ? QString::fromStdString(record::AlarmTimeText(*time)) : QString();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::ToolTip || watched != m_view.viewport()) {
+            return false;
+        }
+        auto* help = static_cast<QHelpEvent*>(event);
+        const QModelIndex index = m_view.indexAt(help->pos());
+        const QString text = index.isValid() ? TextFor(index.row()) : QString();
+        if (text.isEmpty()) {
+            QToolTip::hideText();
+            event->ignore();
+        } else {
+            QToolTip::showText(help->globalPos(), text, m_view.viewport(),
+                               m_view.visualRect(index));
+        }
+        return true;
+    }
+
+private:
+    QTableWidget& m_view;
+    const record::AlarmTimes& m_times;
+};
+
+RecordFeature::RecordFeature(const std::string& logPath, std::size_t capacity) : m_log(capacity) {
+    m_recorder.OnLogged([this](const record::LogEntry& entry) { Logged(entry); });
+    if (logPath.empty()) {
+        return;
+    }
+    std::error_code ignored;
+    const std::filesystem::path full = std::filesystem::absolute(logPath, ignored);
+    const std::string path = full.empty() ? logPath : full.lexically_normal().string();
+    if (!m_file.Open(path)) {
+        m_problem = "Cannot open the trap log file " + path + ": " + m_file.Error() +
+                    ".\nThe program goes on without writing it.";
+    }
+}
+
+RecordFeature::~RecordFeature() = default;
+
+QKeySequence RecordFeature::Shortcut() {
+    return QKeySequence(Qt::CTRL | Qt::Key_L);
+}
+
+void RecordFeature::FillMenu(List list, QTableWidget&, QMenu& menu) {
+    if (list != List::Events) {
+        return;
+    }
+    QAction* open = menu.addAction(QStringLiteral("Trap log…"));
+    open->setShortcut(Shortcut());
+    QObject::connect(open, &QAction::triggered, &menu, [this] { OpenWindow(); });
+}
+
+void RecordFeature::DialogReady(QWidget* dialog) {
+    m_dialog = dialog;
+    auto* shortcut = new QShortcut(Shortcut(), dialog);
+    QObject::connect(shortcut, &QShortcut::activated, dialog, [this] { OpenWindow(); });
+    if (auto* events = dialog->findChild<QTableWidget*>(QStringLiteral("IDC_EVENT_LIST"))) {
+        m_tips = new EventTips(*events, m_times);
+    }
+    ReportLater();
+}
+
+void RecordFeature::DialogClosing() {
+    m_window.reset();
+    m_dialog = nullptr;
+}
+
+void RecordFeature::MibLoaded(const char* path, std::span<const MibItem> getItems,
+                              std::span<const MibItem> trapItems) {
+    m_recorder.MibLoaded(path, getItems, trapItems);
+}
+
+void RecordFeature::MessageTaken(const watch::MessageInfo& info) {
+    m_recorder.MessageTaken(info);
+}
+
+void RecordFeature::BindingRead(smiUINT32 position, const smiOID& name, const smiVALUE& value) {
+    m_recorder.BindingRead(position, name, value);
+}
+
+void RecordFeature::TrapBindingRead(const watch::TrapBinding& binding) {
+    m_recorder.TrapBindingRead(binding);
+}
+
+void RecordFeature::MessageDone() {
+    m_recorder.MessageDone();
+}
+
+void RecordFeature::TickDone() {
+    if (m_window != nullptr && m_window->isVisible()) {
+        m_window->Sync();
+    }
+    ReportLater();
+}
+
+void RecordFeature::Logged(const record::LogEntry& entry) {
+    if (m_file.IsOpen() && !m_file.Write(entry)) {
+        m_problem = "Cannot write the trap log file " + m_file.Path() + ": " + m_file.Error() +
+                    ".\nThe program goes on without writing it.";
+    }
+}
+
+void RecordFeature::ReportLater() {
+    if (m_problem.empty() || m_reported || m_dialog == nullptr) {
+        return;
+    }
+    m_reported = true;
+    QTimer::singleShot(0, m_dialog,
+                       [text = m_problem] { AfxMessageBox(text.c_str(), MB_ICONERROR); });
+    m_problem.clear();
+}
+
+void RecordFeature::OpenWindow() {
+    if (m_window == nullptr) {
+        m_window = std::make_unique<TrapLogWindow>(m_log);
+    }
+    // Its own window, above the dialog and usable while the dialog runs modally.
+    if (m_dialog != nullptr && m_dialog->windowHandle() != nullptr) {
+        m_window->winId();
+        m_window->windowHandle()->setTransientParent(m_dialog->windowHandle());
+    }
+    m_window->Sync();
+    m_window->show();
+    m_window->raise();
+    m_window->activateWindow();
+}
+
+TrapLogWindow* RecordFeature::Window() const {
+    return m_window.get();
+}
+
+} // namespace desk

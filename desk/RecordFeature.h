@@ -1,0 +1,68 @@
+// The record of what the agent sent: the trap log (kept from the start, shown
+// in its window on demand, written to --log FILE as JSON Lines) and the alarm
+// times shown as tooltips of the Events rows. The window opens from the
+// Events list's menu ("Trap log…") and with Ctrl+L anywhere in the dialog.
+#pragma once
+
+#include "desk/Desk.h"
+#include "record/AlarmTimes.h"
+#include "record/JsonLines.h"
+#include "record/TrapLog.h"
+#include "record/TrapRecorder.h"
+
+#include <QPointer>
+
+#include <memory>
+#include <string>
+
+namespace desk {
+
+class TrapLogWindow;
+
+class RecordFeature final : public Feature {
+public:
+    // `logPath`: the JSON Lines file, "" for none.
+    explicit RecordFeature(const std::string& logPath = {},
+                           std::size_t capacity = record::TrapLog::kDefaultCapacity);
+    ~RecordFeature() override;
+
+    static QKeySequence Shortcut();
+
+    void FillMenu(List list, QTableWidget& view, QMenu& menu) override;
+
+    void DialogReady(QWidget* dialog) override;
+    void DialogClosing() override;
+    void MibLoaded(const char* path, std::span<const MibItem> getItems,
+                   std::span<const MibItem> trapItems) override;
+    void MessageTaken(const watch::MessageInfo& info) override;
+    void BindingRead(smiUINT32 position, const smiOID& name, const smiVALUE& value) override;
+    void TrapBindingRead(const watch::TrapBinding& binding) override;
+    void MessageDone() override;
+    void TickDone() override;
+
+    // Opens the window (made the first time), or brings it to the front.
+    void OpenWindow();
+    TrapLogWindow* Window() const;
+    const record::TrapLog& Log() const { return m_log; }
+    const record::AlarmTimes& Times() const { return m_times; }
+
+private:
+    class EventTips;
+
+    void Logged(const record::LogEntry& entry);
+    // Shows the file's problem once, from the event loop rather than from
+    // inside the tick that met it.
+    void ReportLater();
+
+    record::TrapLog m_log;
+    record::AlarmTimes m_times;
+    record::TrapRecorder m_recorder{m_log, m_times};
+    record::JsonLinesFile m_file;
+    std::string m_problem; // what went wrong with the file, not yet shown
+    bool m_reported = false;
+    QPointer<QWidget> m_dialog;
+    std::unique_ptr<TrapLogWindow> m_window;
+    QPointer<EventTips> m_tips; // owned by the Events list
+};
+
+} // namespace desk

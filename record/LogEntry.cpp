@@ -1,0 +1,61 @@
+#include "record/LogEntry.h"
+
+namespace record {
+
+namespace {
+
+// A text as kept: up to a NUL, which ends it in the buffer.
+std::string_view Kept(std::string_view text) {
+    return text.substr(0, text.find('\0'));
+}
+
+} // namespace
+
+void LogEntry::SetNotification(std::string_view oid) {
+    m_texts += 'N';
+    m_notification = static_cast<std::uint32_t>(m_texts.size());
+    m_texts += Kept(oid);
+    m_texts += '\0';
+}
+
+void LogEntry::AddBinding(std::string_view oid, std::string_view value) {
+    m_texts += 'B';
+    m_texts += Kept(oid);
+    m_texts += '\0';
+    m_texts += Kept(value);
+    m_texts += '\0';
+    ++m_bindings;
+}
+
+void LogEntry::AddAction(ActionKind kind, std::string_view oid, std::string_view name) {
+    m_texts += 'A';
+    m_texts += static_cast<char>('0' + static_cast<int>(kind));
+    m_texts += Kept(oid);
+    m_texts += '\0';
+    m_texts += Kept(name);
+    m_texts += '\0';
+    ++m_actions;
+}
+
+void LogEntry::Clear() {
+    m_texts.clear();
+    m_notification = kNone;
+    m_bindings = 0;
+    m_actions = 0;
+    timeMicros = 0;
+    hasSource = false;
+    address = 0;
+    port = 0;
+    version = 1;
+    pdu = 0;
+}
+
+std::string_view LogEntry::Notification() const {
+    if (m_notification == kNone) {
+        return {};
+    }
+    std::size_t at = m_notification;
+    return Text(at);
+}
+
+} // namespace record

@@ -1,0 +1,120 @@
+// One message of the agent's, as the record keeps it: where and when it came
+// from, what it was, its bindings as text and what the program did with it.
+// Every text is valid UTF-8 without NUL, so it can go to the window, a JSON
+// line or a CSV file as it is. The community is not kept: nothing here ever
+// carries it.
+//
+// The texts of an entry share one buffer (one allocation for the whole
+// message), since the log keeps ten thousand of them.
+#pragma once
+
+#include "platform/winsnmp/WinSnmp.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace record {
+
+enum class ActionKind {
+    Set,           // the alarm became active
+    AlreadyActive, // set again while active
+    Cleared,       // the alarm stopped being active
+    NotActive,     // a clear for an alarm that was not active
+    TableFull,     // a set refused: every slot taken
+    NoSuchAlarm,   // a set or clear naming no alarm of the loaded file
+};
+
+struct Action {
+    ActionKind kind = ActionKind::NoSuchAlarm;
+    std::string oid;  // the alarm's OID as the trap named it
+    std::string name; // its name in the MIB file ("" for NoSuchAlarm)
+};
+
+struct BindingView {
+    std::string_view oid;   // dotted
+    std::string_view value; // as the Data list shows it, or 0x... for bytes that are not text
+};
+
+struct ActionView {
+    ActionKind kind;
+    std::string_view oid;
+    std::string_view name;
+};
+
+class LogEntry {
+public:
+    std::int64_t timeMicros = 0; // arrival, system clock, since the Unix epoch
+    bool hasSource = false;
+    std::uint32_t address = 0; // host order
+    std::uint16_t port = 0;
+    std::int32_t version = 1; // 0 SNMPv1, 1 SNMPv2c
+    smiINT pdu = 0;           // SNMP_PDU_V1TRAP, SNMP_PDU_TRAP or SNMP_PDU_INFORM
+
+    // The snmpTrapOID.0 value; the last one set counts.
+    void SetNotification(std::string_view oid);
+    void AddBinding(std::string_view oid, std::string_view value);
+    void AddAction(ActionKind kind, std::string_view oid, std::string_view name);
+    // Empty again, keeping the buffer's room.
+    void Clear();
+
+    // "" when the message had none.
+    std::string_view Notification() const;
+    std::size_t BindingCount() const { return m_bindings; }
+    std::size_t ActionCount() const { return m_actions; }
+    // Calls `f` with each binding (BindingView) or action (ActionView) in order.
+    template <typename F> void ForEachBinding(F&& f) const;
+    template <typename F> void ForEachAction(F&& f) const;
+
+    // Heap bytes the entry holds beyond its own size.
+    std::size_t HeldBytes() const { return m_texts.capacity(); }
+
+private:
+    static constexpr std::uint32_t kNone = 0xFFFFFFFF;
+    // Records one after the other: 'B' oid NUL value NUL; 'A' kind oid NUL
+    // name NUL; 'N' oid NUL.
+    std::string_view Text(std::size_t& at) const;
+
+    std::string m_texts;
+    std::uint32_t m_notification = kNone; // where the notification's text starts
+    std::uint16_t m_bindings = 0;
+    std::uint16_t m_actions = 0;
+};
+
+inline std::string_view LogEntry::Text(std::size_t& at) const {
+    const std::size_t end = m_texts.find('\0', at);
+    const std::string_view text(m_texts.data() + at, end - at);
+    at = end + 1;
+    return text;
+}
+
+template <typename F> void LogEntry::ForEachBinding(F&& f) const {
+    for (std::size_t at = 0; at < m_texts.size();) {
+        const char tag = m_texts[at++];
+        if (tag == 'A') {
+            ++at;
+        }
+        const std::string_view first = Text(at);
+        const std::string_view second = tag == 'N' ? std::string_view() : Text(at);
+        if (tag == 'B') {
+            f(BindingView{first, second});
+        }
+    }
+}
+
+template <typename F> void LogEntry::ForEachAction(F&& f) const {
+    for (std::size_t at = 0; at < m_texts.size();) {
+        const char tag = m_texts[at++];
+        ActionKind kind = ActionKind::NoSuchAlarm;
+        if (tag == 'A') {
+            kind = static_cast<ActionKind>(m_texts[at++] - '0');
+        }
+        const std::string_view first = Text(at);
+        const std::string_view second = tag == 'N' ? std::string_view() : Text(at);
+        if (tag == 'A') {
+            f(ActionView{kind, first, second});
+        }
+    }
+}
+
+} // namespace record

@@ -1,0 +1,261 @@
+#include "record/LogText.h"
+
+#include "record/Utf8.h"
+#include "snmp/RenderValue.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+
+namespace record {
+
+namespace {
+
+// Room for as many bytes in hex as the Data list has for text.
+constexpr std::size_t kHexBytes = (kValueTextSize - 1 - 2 - 3) / 2;
+
+struct Split {
+    std::time_t seconds;
+    int millis;
+};
+
+Split SplitMicros(std::int64_t micros) {
+    std::int64_t seconds = micros / 1'000'000;
+    std::int64_t rest = micros % 1'000'000;
+    if (rest < 0) {
+        --seconds;
+        rest += 1'000'000;
+    }
+    return {static_cast<std::time_t>(seconds), static_cast<int>(rest / 1000)};
+}
+
+void Digits(char* at, int value, int width) {
+    for (int i = width - 1; i >= 0; --i) {
+        at[i] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    }
+}
+
+// "YYYY-MM-DD?hh:mm:ss.mmm" with `between` for ?, then `after`; by hand, as
+// a time is written for every message logged.
+std::string Format(const std::tm& t, int millis, char between, const char* after) {
+    char text[] = "0000-00-00 00:00:00.000";
+    Digits(text, std::clamp(t.tm_year + 1900, 0, 9999), 4);
+    Digits(text + 5, t.tm_mon + 1, 2);
+    Digits(text + 8, t.tm_mday, 2);
+    text[10] = between;
+    Digits(text + 11, t.tm_hour, 2);
+    Digits(text + 14, t.tm_min, 2);
+    Digits(text + 17, t.tm_sec, 2);
+    Digits(text + 20, millis, 3);
+    return std::string(text, sizeof text - 1) + after;
+}
+
+bool IsOctets(smiUINT32 syntax) {
+    return syntax == SNMP_SYNTAX_OCTETS || syntax == SNMP_SYNTAX_BITS ||
+           syntax == SNMP_SYNTAX_OPAQUE || syntax == SNMP_SYNTAX_NSAPADDR;
+}
+
+bool Concerns(ActionKind kind) {
+    return kind != ActionKind::NoSuchAlarm;
+}
+
+} // namespace
+
+const char* ColumnTitle(int column) {
+    switch (column) {
+    case kTime:
+        return "Time";
+    case kSource:
+        return "Source";
+    case kVersion:
+        return "Version";
+    case kPdu:
+        return "PDU";
+    case kNotification:
+        return "Notification";
+    case kBindings:
+        return "Bindings";
+    case kDid:
+        return "Action";
+    default:
+        return "";
+    }
+}
+
+std::string CellText(const LogEntry& entry, int column) {
+    switch (column) {
+    case kTime:
+        return LocalTime(entry.timeMicros);
+    case kSource:
+        return entry.hasSource ? AddressText(entry.address) + ":" + std::to_string(entry.port)
+                               : std::string();
+    case kVersion:
+        return VersionText(entry.version);
+    case kPdu:
+        return PduText(entry.pdu);
+    case kNotification: {
+        const std::string_view oid = entry.Notification();
+        const char* name = NotificationName(oid);
+        return name != nullptr ? std::string(name) + " (" + std::string(oid) + ")"
+                               : std::string(oid);
+    }
+    case kBindings: {
+        std::string text;
+        entry.ForEachBinding([&](const BindingView& binding) {
+            if (!text.empty()) {
+                text += "; ";
+            }
+            text += binding.oid;
+            text += " = ";
+            text += binding.value;
+        });
+        return text;
+    }
+    case kDid:
+        return DidText(entry);
+    default:
+        return {};
+    }
+}
+
+std::array<std::string, kColumnCount> RowTexts(const LogEntry& entry) {
+    std::array<std::string, kColumnCount> texts;
+    for (int column = 0; column < kColumnCount; ++column) {
+        texts[static_cast<std::size_t>(column)] = CellText(entry, column);
+    }
+    return texts;
+}
+
+std::string LocalTime(std::int64_t micros) {
+    const Split split = SplitMicros(micros);
+    std::tm t{};
+    localtime_r(&split.seconds, &t);
+    return Format(t, split.millis, ' ', "");
+}
+
+std::string UtcTime(std::int64_t micros) {
+    const Split split = SplitMicros(micros);
+    std::tm t{};
+    gmtime_r(&split.seconds, &t);
+    return Format(t, split.millis, 'T', "Z");
+}
+
+std::string AddressText(std::uint32_t address) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%u.%u.%u.%u", (address >> 24) & 0xFFu,
+                  (address >> 16) & 0xFFu, (address >> 8) & 0xFFu, address & 0xFFu);
+    return text;
+}
+
+const char* VersionText(std::int32_t version) {
+    return version == 0 ? "SNMPv1" : version == 1 ? "SNMPv2c" : "?";
+}
+
+const char* PduText(smiINT pdu) {
+    switch (pdu) {
+    case SNMP_PDU_V1TRAP:
+        return "SNMPv1 Trap";
+    case SNMP_PDU_TRAP:
+        return "SNMPv2-Trap";
+    case SNMP_PDU_INFORM:
+        return "Inform";
+    default:
+        return "?";
+    }
+}
+
+const char* NotificationName(std::string_view oid) {
+    // RFC 3584 section 3.1: generic trap n becomes snmpTraps.(n + 1).
+    static constexpr std::string_view kSnmpTraps = "1.3.6.1.6.3.1.1.5.";
+    static constexpr const char* kGeneric[] = {
+        "coldStart", "warmStart", "linkDown", "linkUp", "authenticationFailure", "egpNeighborLoss"};
+    if (oid.size() == kSnmpTraps.size() + 1 && oid.substr(0, kSnmpTraps.size()) == kSnmpTraps) {
+        const char last = oid.back();
+        if (last >= '1' && last <= '6') {
+            return kGeneric[last - '1'];
+        }
+    }
+    if (oid == "1.3.6.1.4.1.476.1.42.3.3.0.1") {
+        return "setEvent";
+    }
+    if (oid == "1.3.6.1.4.1.476.1.42.3.3.0.2") {
+        return "clearEvent";
+    }
+    return nullptr;
+}
+
+std::string ActionText(const ActionView& action) {
+    const std::string quoted = "\"" + std::string(action.name) + "\"";
+    switch (action.kind) {
+    case ActionKind::Set:
+        return "set " + quoted;
+    case ActionKind::AlreadyActive:
+        return "already active " + quoted;
+    case ActionKind::Cleared:
+        return "cleared " + quoted;
+    case ActionKind::NotActive:
+        return "not active " + quoted;
+    case ActionKind::TableFull:
+        return "no free slot for " + quoted;
+    case ActionKind::NoSuchAlarm:
+        return "no alarm " + std::string(action.oid);
+    }
+    return {};
+}
+
+std::string DidText(const LogEntry& entry) {
+    std::string text;
+    entry.ForEachAction([&](const ActionView& action) {
+        if (Concerns(action.kind)) {
+            if (!text.empty()) {
+                text += "; ";
+            }
+            text += ActionText(action);
+        }
+    });
+    if (text.empty()) {
+        text = "matched no alarm";
+    }
+    if (entry.pdu == SNMP_PDU_INFORM) {
+        text += "; inform answered";
+    }
+    return text;
+}
+
+const char* ActionKey(ActionKind kind) {
+    switch (kind) {
+    case ActionKind::Set:
+        return "set";
+    case ActionKind::AlreadyActive:
+        return "alreadyActive";
+    case ActionKind::Cleared:
+        return "cleared";
+    case ActionKind::NotActive:
+        return "notActive";
+    case ActionKind::TableFull:
+        return "tableFull";
+    case ActionKind::NoSuchAlarm:
+        return "noSuchAlarm";
+    }
+    return "";
+}
+
+std::string LogValueText(const smiVALUE& value) {
+    if (IsOctets(value.syntax)) {
+        const smiOCTETS& octets = value.value.string;
+        const std::size_t count = octets.ptr != nullptr ? octets.len : 0;
+        const std::string_view bytes(reinterpret_cast<const char*>(octets.ptr), count);
+        if (!IsPrintableText(bytes)) {
+            return HexText(octets.ptr, count, kHexBytes);
+        }
+    }
+    char text[kValueTextSize];
+    if (!RenderValue(&value, 0, text)) {
+        return {};
+    }
+    // A cut may have split a character at the end.
+    return ValidUtf8(text);
+}
+
+} // namespace record

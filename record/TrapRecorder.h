@@ -1,0 +1,40 @@
+// Watches the dialog and keeps one log entry per trap or inform it takes:
+// the message's origin, each binding as text, and what the trap
+// interpretation made of it; and the times of each alarm. Responses are not
+// logged. Everything here runs inside the dialog's tick, so an entry costs a
+// few small strings and nothing that grows with the log.
+#pragma once
+
+#include "record/AlarmTimes.h"
+#include "record/TrapLog.h"
+#include "watch/DialogWatcher.h"
+
+#include <functional>
+
+namespace record {
+
+class TrapRecorder final : public watch::DialogWatcher {
+public:
+    using Logged = std::function<void(const LogEntry&)>;
+
+    TrapRecorder(TrapLog& log, AlarmTimes& times) : m_log(log), m_times(times) {}
+
+    // Called with each entry once it is kept.
+    void OnLogged(Logged logged) { m_logged = std::move(logged); }
+
+    void MibLoaded(const char* path, std::span<const MibItem> getItems,
+                   std::span<const MibItem> trapItems) override;
+    void MessageTaken(const watch::MessageInfo& info) override;
+    void BindingRead(smiUINT32 position, const smiOID& name, const smiVALUE& value) override;
+    void TrapBindingRead(const watch::TrapBinding& binding) override;
+    void MessageDone() override;
+
+private:
+    TrapLog& m_log;
+    AlarmTimes& m_times;
+    Logged m_logged;
+    bool m_open = false; // a trap or inform is being read
+    LogEntry m_entry;
+};
+
+} // namespace record

@@ -1,0 +1,276 @@
+// The --log file: one JSON object per line, parsed back by a JSON parser;
+// its fields in a fixed order; appended to and never truncated; rotated by
+// copytruncate; and what happens when it cannot be opened or written.
+#include "record/JsonLines.h"
+#include "tests/support/Files.h"
+#include "tests/support/TempDir.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+record::LogEntry Sample(int n, bool notified = true, bool set = true) {
+    record::LogEntry entry;
+    entry.timeMicros = 1700000000123456 + n * 1000;
+    entry.hasSource = true;
+    entry.address = 0x7F000001;
+    entry.port = static_cast<std::uint16_t>(40000 + n);
+    entry.version = 1;
+    entry.pdu = SNMP_PDU_TRAP;
+    entry.AddBinding("1.3.6.1.2.1.1.3.0", "4200");
+    entry.AddBinding("1.3.6.1.6.3.1.1.4.1.0", "1.3.6.1.4.1.476.1.42.3.3.0.1");
+    if (notified) {
+        entry.SetNotification("1.3.6.1.4.1.476.1.42.3.3.0.1");
+    }
+    entry.AddBinding("1.3.6.1.4.1.476.1.42.3.4.1.1", "1.3.6.1.4.1.476.1.42.3.4.1.1");
+    if (set) {
+        entry.AddAction(record::ActionKind::Set, "1.3.6.1.4.1.476.1.42.3.4.1.1", "Fan \"A\"\\1");
+    }
+    return entry;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+QJsonObject Parse(const std::string& line) {
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromStdString(line), &error);
+    EXPECT_EQ(error.error, QJsonParseError::NoError) << line;
+    EXPECT_TRUE(document.isObject()) << line;
+    return document.object();
+}
+
+// The keys of a line's top-level object in the order they stand.
+std::vector<std::string> KeyOrder(const std::string& line, const QJsonObject& object) {
+    std::vector<std::pair<std::size_t, std::string>> found;
+    for (const QString& key : object.keys()) {
+        const std::string quoted = "\"" + key.toStdString() + "\":";
+        found.emplace_back(line.find(quoted), key.toStdString());
+    }
+    std::sort(found.begin(), found.end());
+    std::vector<std::string> keys;
+    for (const auto& [at, key] : found) {
+        keys.push_back(key);
+    }
+    return keys;
+}
+
+TEST(JsonLines, EachMessageIsOneObjectWithItsFieldsInOrder) {
+    TempDir dir;
+    const std::string path = dir.Path() + "/traps.jsonl";
+    record::JsonLinesFile file;
+    ASSERT_TRUE(file.Open(path)) << file.Error();
+    record::LogEntry v1 = Sample(1, true, false);
+    v1.version = 0;
+    v1.pdu = SNMP_PDU_V1TRAP;
+    v1.SetNotification("1.3.6.1.6.3.1.1.5.3"); // the last one counts
+    v1.AddBinding("1.3.6.1.4.1.9.1", "tab\there, \"quoted\" \\ done");
+    v1.AddAction(record::ActionKind::NoSuchAlarm, "1.3.6.1.4.1.9.2", "");
+    record::LogEntry unknown = Sample(2, false, false);
+    unknown.hasSource = false;
+    unknown.pdu = SNMP_PDU_INFORM;
+    for (const record::LogEntry& entry : {Sample(0), v1, unknown}) {
+        ASSERT_TRUE(file.Write(entry)) << file.Error();
+        // Written through at once: the line is in the file before the next one.
+        EXPECT_EQ(kit::ReadFile(path).back(), '\n');
+    }
+    const std::vector<std::string> lines = Lines(kit::ReadFile(path));
+    ASSERT_EQ(lines.size(), 3u);
+
+    const std::vector<std::string> order = {
+        "time",         "source",           "port",     "version", "pdu",
+        "notification", "notificationName", "bindings", "actions", "did"};
+    for (const std::string& line : lines) {
+        EXPECT_EQ(KeyOrder(line, Parse(line)), order);
+    }
+
+    const QJsonObject first = Parse(lines[0]);
+    EXPECT_EQ(first["time"].toString(), "2023-11-14T22:13:20.123Z");
+    EXPECT_EQ(first["source"].toString(), "127.0.0.1");
+    EXPECT_EQ(first["port"].toInt(), 40000);
+    EXPECT_EQ(first["version"].toString(), "SNMPv2c");
+    EXPECT_EQ(first["pdu"].toString(), "SNMPv2-Trap");
+    EXPECT_EQ(first["notification"].toString(), "1.3.6.1.4.1.476.1.42.3.3.0.1");
+    EXPECT_EQ(first["notificationName"].toString(), "setEvent");
+    const QJsonArray bindings = first["bindings"].toArray();
+    ASSERT_EQ(bindings.size(), 3);
+    EXPECT_EQ(bindings[0].toObject()["oid"].toString(), "1.3.6.1.2.1.1.3.0");
+    EXPECT_EQ(bindings[0].toObject()["value"].toString(), "4200");
+    EXPECT_EQ(bindings[2].toObject()["value"].toString(), "1.3.6.1.4.1.476.1.42.3.4.1.1");
+    const QJsonObject action = first["actions"].toArray()[0].toObject();
+    EXPECT_EQ(action["action"].toString(), "set");
+    EXPECT_EQ(action["oid"].toString(), "1.3.6.1.4.1.476.1.42.3.4.1.1");
+    EXPECT_EQ(action["alarm"].toString(), "Fan \"A\"\\1");
+    EXPECT_EQ(first["did"].toString(), "set \"Fan \"A\"\\1\"");
+
+    const QJsonObject second = Parse(lines[1]);
+    EXPECT_EQ(second["time"].toString(), "2023-11-14T22:13:20.124Z");
+    EXPECT_EQ(second["version"].toString(), "SNMPv1");
+    EXPECT_EQ(second["pdu"].toString(), "SNMPv1 Trap");
+    EXPECT_EQ(second["notificationName"].toString(), "linkDown");
+    EXPECT_EQ(second["bindings"].toArray()[3].toObject()["value"].toString(),
+              "tab\there, \"quoted\" \\ done");
+    EXPECT_EQ(second["actions"].toArray()[0].toObject()["action"].toString(), "noSuchAlarm");
+    EXPECT_EQ(second["did"].toString(), "matched no alarm");
+
+    const QJsonObject third = Parse(lines[2]);
+    EXPECT_TRUE(third["source"].isNull());
+    EXPECT_TRUE(third["port"].isNull());
+    EXPECT_EQ(third["pdu"].toString(), "Inform");
+    EXPECT_EQ(third["notification"].toString(), "");
+    EXPECT_EQ(third["notificationName"].toString(), "");
+    EXPECT_TRUE(third["actions"].toArray().isEmpty());
+    EXPECT_EQ(third["did"].toString(), "matched no alarm; inform answered");
+}
+
+TEST(JsonLines, AnotherRunAppendsAndNothingIsEverTruncated) {
+    TempDir dir;
+    const std::string path = dir.Write("traps.jsonl", "kept from before\n");
+    {
+        record::JsonLinesFile file;
+        ASSERT_TRUE(file.Open(path));
+        ASSERT_TRUE(file.Write(Sample(0)));
+        ASSERT_TRUE(file.Write(Sample(1)));
+    }
+    {
+        record::JsonLinesFile again;
+        ASSERT_TRUE(again.Open(path));
+        ASSERT_TRUE(again.Write(Sample(2)));
+    }
+    const std::vector<std::string> lines = Lines(kit::ReadFile(path));
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0], "kept from before");
+    for (int i = 1; i < 4; ++i) {
+        EXPECT_EQ(Parse(lines[static_cast<std::size_t>(i)])["port"].toInt(), 40000 + i - 1);
+    }
+}
+
+TEST(JsonLines, NewFileIsPrivateAndTheDescriptorAppendsAndClosesOnExec) {
+    TempDir dir;
+    const std::string path = dir.Path() + "/new.jsonl";
+    const mode_t oldMask = ::umask(0);
+    record::JsonLinesFile file;
+    const bool opened = file.Open(path);
+    ::umask(oldMask);
+    ASSERT_TRUE(opened);
+    struct stat info {};
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
+
+    // The kernel's view of the descriptor that names the file.
+    bool seen = false;
+    for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        if (std::filesystem::read_symlink(fd.path(), error).string() != path) {
+            continue;
+        }
+        seen = true;
+        std::istringstream fdinfo(
+            kit::ReadFile("/proc/self/fdinfo/" + fd.path().filename().string()));
+        std::string key;
+        std::string flags;
+        while (fdinfo >> key >> flags && key != "flags:") {
+        }
+        const unsigned long bits = std::stoul(flags, nullptr, 8);
+        EXPECT_NE(bits & unsigned{O_APPEND}, 0u) << flags;
+        EXPECT_NE(bits & unsigned{O_CLOEXEC}, 0u) << flags;
+        EXPECT_EQ(bits & unsigned{O_TRUNC}, 0u) << flags;
+    }
+    EXPECT_TRUE(seen);
+}
+
+TEST(JsonLines, CopytruncateStartsTheFileAgainWithoutAHole) {
+    TempDir dir;
+    const std::string path = dir.Path() + "/traps.jsonl";
+    record::JsonLinesFile file;
+    ASSERT_TRUE(file.Open(path));
+    ASSERT_TRUE(file.Write(Sample(0)));
+    ASSERT_TRUE(file.Write(Sample(1)));
+    // What logrotate's copytruncate does: copy, then truncate in place.
+    std::filesystem::copy_file(path, path + ".1");
+    ASSERT_EQ(::truncate(path.c_str(), 0), 0);
+    ASSERT_TRUE(file.Write(Sample(2)));
+
+    const std::string now = kit::ReadFile(path);
+    EXPECT_EQ(now.find('\0'), std::string::npos);
+    const std::vector<std::string> lines = Lines(now);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(Parse(lines[0])["port"].toInt(), 40002);
+    EXPECT_EQ(Lines(kit::ReadFile(path + ".1")).size(), 2u);
+}
+
+TEST(JsonLines, APathThatCannotBeOpenedSaysWhy) {
+    TempDir dir;
+    const std::string regular = dir.Write("plain", "x");
+    const std::string fifo = dir.Path() + "/fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const struct {
+        std::string path;
+        const char* reason;
+    } cases[] = {
+        {dir.Path() + "/missing/traps.jsonl", "No such file or directory"},
+        {regular + "/traps.jsonl", "Not a directory"},
+        {dir.Path(), "Is a directory"},
+        {fifo, "No such device or address"}, // no reader: refused at once, never waited for
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        record::JsonLinesFile file;
+        EXPECT_FALSE(file.Open(c.path));
+        EXPECT_FALSE(file.IsOpen());
+        EXPECT_EQ(file.Error(), c.reason);
+        EXPECT_FALSE(file.Write(Sample(0)));
+    }
+}
+
+TEST(JsonLines, APipeWhoseReaderLeftEndsTheFileNotTheProgram) {
+    TempDir dir;
+    const std::string fifo = dir.Path() + "/fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    record::JsonLinesFile file;
+    ASSERT_TRUE(file.Open(fifo)) << file.Error();
+    ASSERT_TRUE(file.Write(Sample(0)));
+    char line[4096];
+    const ssize_t got = ::read(reader, line, sizeof line);
+    ASSERT_GT(got, 0);
+    EXPECT_EQ(Parse(std::string(line, static_cast<std::size_t>(got) - 1))["port"].toInt(), 40000);
+    ::close(reader);
+    // Without the guard, SIGPIPE would end this test program here.
+    EXPECT_FALSE(file.Write(Sample(1)));
+    EXPECT_EQ(file.Error(), "Broken pipe");
+    EXPECT_FALSE(file.IsOpen());
+    sigset_t pending;
+    sigpending(&pending);
+    EXPECT_EQ(sigismember(&pending, SIGPIPE), 0);
+}
+
+TEST(JsonLines, TheFirstFailedWriteEndsTheFile) {
+    record::JsonLinesFile file;
+    ASSERT_TRUE(file.Open("/dev/full"));
+    EXPECT_FALSE(file.Write(Sample(0)));
+    EXPECT_EQ(file.Error(), "No space left on device");
+    EXPECT_FALSE(file.IsOpen());
+    EXPECT_FALSE(file.Write(Sample(1)));
+}
+
+} // namespace

@@ -1,0 +1,57 @@
+// CSV records as RFC 4180 has them, tab-separated lines that stay lines, and
+// the words for what the layer refused.
+#include "record/Tables.h"
+#include "record/Refused.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+TEST(Tables, CsvQuotesOnlyWhatMustBeQuoted) {
+    const struct {
+        std::vector<std::string> fields;
+        std::string csv;
+        std::string tsv;
+    } cases[] = {
+        {{"a", "b"}, "a,b\r\n", "a\tb\n"},
+        {{""}, "\r\n", "\n"},
+        {{"", ""}, ",\r\n", "\t\n"},
+        {{"set \"Fan\""}, "\"set \"\"Fan\"\"\"\r\n", "set \"Fan\"\n"},
+        {{"a, b", "c"}, "\"a, b\",c\r\n", "a, b\tc\n"},
+        {{"line\nbreak", "cr\rhere"}, "\"line\nbreak\",\"cr\rhere\"\r\n", "line break\tcr here\n"},
+        {{"tab\there"}, "tab\there\r\n", "tab here\n"},
+        {{"Gr\xC3\xBC\xC3\x9F"
+          "e"},
+         "Gr\xC3\xBC\xC3\x9F"
+         "e\r\n",
+         "Gr\xC3\xBC\xC3\x9F"
+         "e\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.csv);
+        std::string csv = "x\r\n";
+        record::AppendCsvRow(c.fields, csv);
+        EXPECT_EQ(csv, "x\r\n" + c.csv);
+        std::string tsv;
+        record::AppendTsvRow(c.fields, tsv);
+        EXPECT_EQ(tsv, c.tsv);
+    }
+}
+
+TEST(Tables, EveryRefusalReasonIsNamed) {
+    SnmpDropCounters counters;
+    counters.accepted = 12;
+    counters.badCommunity = 1;
+    counters.strangers = 2;
+    counters.malformed = 3;
+    counters.unsupported = 4;
+    counters.unexpected = 5;
+    counters.queueFull = 6;
+    EXPECT_EQ(record::RefusedText(counters),
+              "Accepted 12; refused: wrong community 1, foreign source 2, malformed 3, "
+              "unsupported version 4, unexpected 5, queue full 6");
+}
+
+} // namespace

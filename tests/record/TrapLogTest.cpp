@@ -1,0 +1,107 @@
+// The ring: bounded, oldest out first, every message counted, and a sequence
+// number that finds exactly the entries still kept.
+#include "record/TrapLog.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+record::LogEntry Numbered(std::int64_t n) {
+    record::LogEntry entry;
+    entry.timeMicros = n;
+    return entry;
+}
+
+// The numbers of the kept entries, oldest first.
+std::vector<std::int64_t> Kept(const record::TrapLog& log) {
+    std::vector<std::int64_t> numbers;
+    for (std::size_t i = 0; i < log.Size(); ++i) {
+        numbers.push_back(log.At(i).timeMicros);
+    }
+    return numbers;
+}
+
+TEST(TrapLog, KeepsTheLastMessagesAndCountsTheOthers) {
+    const struct {
+        std::size_t capacity;
+        int appended;
+        std::vector<std::int64_t> kept;
+    } cases[] = {
+        {3, 0, {}},  {3, 1, {0}},          {3, 3, {0, 1, 2}}, {3, 4, {1, 2, 3}}, {3, 7, {4, 5, 6}},
+        {1, 5, {4}}, {4, 9, {5, 6, 7, 8}}, {0, 2, {1}}, // no capacity still keeps the newest
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.capacity << " / " << c.appended);
+        record::TrapLog log(c.capacity);
+        for (int i = 0; i < c.appended; ++i) {
+            EXPECT_EQ(log.Append(Numbered(i)).timeMicros, i);
+        }
+        EXPECT_EQ(Kept(log), c.kept);
+        EXPECT_EQ(log.Total(), static_cast<std::uint64_t>(c.appended));
+        EXPECT_EQ(log.Dropped(), log.Total() - c.kept.size());
+        // Every sequence number finds its own entry while it is kept, and
+        // nothing once it was pushed out or before it came.
+        for (std::uint64_t s = 0; s < log.Total() + 2; ++s) {
+            const record::LogEntry* entry = log.BySequence(s);
+            if (s >= log.Dropped() && s < log.Total()) {
+                ASSERT_NE(entry, nullptr) << s;
+                EXPECT_EQ(entry->timeMicros, static_cast<std::int64_t>(s));
+            } else {
+                EXPECT_EQ(entry, nullptr) << s;
+            }
+        }
+    }
+}
+
+TEST(TrapLog, TheDefaultKeepsTenThousand) {
+    record::TrapLog log;
+    EXPECT_EQ(log.Capacity(), 10000u);
+    for (int i = 0; i < 10005; ++i) {
+        log.Append(Numbered(i));
+    }
+    EXPECT_EQ(log.Size(), 10000u);
+    EXPECT_EQ(log.Dropped(), 5u);
+    EXPECT_EQ(log.At(0).timeMicros, 5);
+    EXPECT_EQ(log.At(9999).timeMicros, 10004);
+}
+
+} // namespace
+
+namespace {
+
+TEST(LogEntry, KeepsBindingsActionsAndTheLastNotificationInOrder) {
+    record::LogEntry entry;
+    EXPECT_EQ(entry.Notification(), "");
+    entry.AddBinding("1.3.6.1.2.1.1.3.0", "4200");
+    entry.SetNotification("1.3.6.1.6.3.1.1.5.3");
+    entry.AddAction(record::ActionKind::Cleared, "1.9.1", "Door");
+    entry.AddBinding("1.9.1", "");
+    entry.SetNotification("1.3.6.1.6.3.1.1.5.4");
+    entry.AddAction(record::ActionKind::TableFull, "1.9.2", "");
+    entry.AddBinding("1.9.3", std::string("cut\0here", 8)); // a NUL ends a text
+    std::vector<std::string> seen;
+    entry.ForEachBinding([&](const record::BindingView& b) {
+        seen.push_back(std::string(b.oid) + "=" + std::string(b.value));
+    });
+    entry.ForEachAction([&](const record::ActionView& a) {
+        seen.push_back(std::to_string(static_cast<int>(a.kind)) + " " + std::string(a.oid) + " " +
+                       std::string(a.name));
+    });
+    EXPECT_EQ(seen, (std::vector<std::string>{"1.3.6.1.2.1.1.3.0=4200", "1.9.1=", "1.9.3=cut",
+                                              "2 1.9.1 Door", "4 1.9.2 "}));
+    EXPECT_EQ(entry.Notification(), "1.3.6.1.6.3.1.1.5.4");
+    EXPECT_EQ(entry.BindingCount(), 3u);
+    EXPECT_EQ(entry.ActionCount(), 2u);
+
+    const record::LogEntry copy = entry;
+    entry.Clear();
+    EXPECT_EQ(entry.Notification(), "");
+    EXPECT_EQ(entry.BindingCount(), 0u);
+    entry.ForEachBinding([](const record::BindingView&) { ADD_FAILURE() << "a binding left"; });
+    EXPECT_EQ(copy.Notification(), "1.3.6.1.6.3.1.1.5.4");
+    EXPECT_EQ(copy.BindingCount(), 3u);
+}
+
+} // namespace
