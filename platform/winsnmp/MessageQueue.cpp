@@ -49,6 +49,28 @@ Queued* MessageQueue::front() {
     return oldest;
 }
 
+bool MessageQueue::popFront(Queued& out) {
+    Queued* oldest = front();
+    if (oldest == nullptr) {
+        return false;
+    }
+    Lane& lane = laneOf(*oldest);
+    const std::size_t weight = weightOf(*oldest);
+    out = std::move(*oldest);
+    lane.items.pop_front();
+    lane.bytes -= weight;
+    bytes_ -= weight;
+    return true;
+}
+
+void MessageQueue::putBack(Queued&& message) {
+    Lane& lane = laneOf(message);
+    const std::size_t weight = weightOf(message);
+    lane.bytes += weight;
+    bytes_ += weight;
+    lane.items.push_front(std::move(message));
+}
+
 void MessageQueue::pop() {
     Queued* oldest = front();
     if (oldest != nullptr) {

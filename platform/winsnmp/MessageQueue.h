@@ -51,6 +51,11 @@ public:
     // The oldest message of any lane; nullptr when empty.
     Queued* front();
     void pop();
+    // Takes the oldest message out; false when empty.
+    bool popFront(Queued& out);
+    // Puts a message popFront took back in its place, at the front of its
+    // lane (for a moment the budget may be exceeded by it).
+    void putBack(Queued&& message);
     std::size_t size() const {
         return answers_.items.size() + traps_.items.size() + informs_.items.size();
     }

@@ -173,20 +173,27 @@ void SessionTransport::setTrapSources(std::vector<TrapSource> sources) {
     ++rulesVersion_;
 }
 
-bool SessionTransport::frontStillPassing(Incoming& out) {
-    for (Queued* front = queue_.front(); front != nullptr; front = queue_.front()) {
-        IntakeResult result = takeIn(front->channel, front->datagram, front->from, rules_);
-        if (result.verdict == Verdict::Accepted) {
-            out.channel = front->channel;
-            out.from = front->from;
-            out.to = front->to;
-            out.message = std::move(result.message);
-            out.arrivalMicros = front->arrivalMicros;
-            return true;
-        }
-        queue_.pop(); // its registration has ended
+bool SessionTransport::popFront(Queued& out) {
+    const std::lock_guard lock(lock_);
+    return queue_.popFront(out);
+}
+
+void SessionTransport::putBack(Queued&& message) {
+    const std::lock_guard lock(lock_);
+    queue_.putBack(std::move(message));
+}
+
+bool SessionTransport::stillPasses(const Queued& queued, Incoming& out) const {
+    IntakeResult result = takeIn(queued.channel, queued.datagram, queued.from, rules_);
+    if (result.verdict != Verdict::Accepted) {
+        return false;
     }
-    return false;
+    out.channel = queued.channel;
+    out.from = queued.from;
+    out.to = queued.to;
+    out.message = std::move(result.message);
+    out.arrivalMicros = queued.arrivalMicros;
+    return true;
 }
 
 std::size_t SessionTransport::queued() const {
@@ -252,12 +259,11 @@ void SessionTransport::judge(Channel channel, Bytes datagram, Endpoint from) {
     const std::int64_t arrival = std::chrono::duration_cast<std::chrono::microseconds>(
                                      std::chrono::system_clock::now().time_since_epoch())
                                      .count();
-    {
+    // The lock only when the rules changed: a burst takes it once a datagram.
+    if (cacheVersion_ != rulesVersion_.load(std::memory_order_acquire)) {
         const std::lock_guard lock(lock_);
-        if (cacheVersion_ != rulesVersion_) {
-            cache_ = rules_;
-            cacheVersion_ = rulesVersion_;
-        }
+        cache_ = rules_;
+        cacheVersion_ = rulesVersion_.load();
     }
     while (true) {
         IntakeResult result = takeIn(channel, datagram, from, cache_);
@@ -269,10 +275,10 @@ void SessionTransport::judge(Channel channel, Bytes datagram, Endpoint from) {
         MessageQueue::PushResult pushed;
         {
             const std::lock_guard lock(lock_);
-            if (cacheVersion_ != rulesVersion_) {
+            if (cacheVersion_ != rulesVersion_.load()) {
                 // The rules changed while we decoded: decide again under the new ones.
                 cache_ = rules_;
-                cacheVersion_ = rulesVersion_;
+                cacheVersion_ = rulesVersion_.load();
                 continue;
             }
             const Endpoint local{INADDR_ANY, channel == Channel::Answer ? answerPort_ : trapPort_};

@@ -51,18 +51,25 @@ public:
     // delivers nothing more.
     void setTrapSources(std::vector<TrapSource> sources);
 
-    // Calls take(oldest message that still passes) under the lock; the
-    // message is removed when take returns true, and stays (to be decoded
-    // again) when it returns false. False when nothing is waiting or take
-    // refused.
+    // Calls take(oldest message that still passes); the message is gone
+    // when take returns true, and back at the front of the queue (to be
+    // decoded again) when it returns false. False when nothing is waiting or
+    // take refused. Callers' calls come one at a time (the layer's lock),
+    // and only they change the rules, so the message is judged again and
+    // taken outside the queue's lock: the receive thread is not held up.
     template <typename Take> bool consumeFront(Take&& take) {
-        const std::lock_guard lock(lock_);
+        Queued queued;
         Incoming in;
-        if (!frontStillPassing(in) || !take(in)) {
-            return false;
+        do {
+            if (!popFront(queued)) {
+                return false;
+            }
+        } while (!stillPasses(queued, in)); // else its registration has ended
+        if (take(in)) {
+            return true;
         }
-        queue_.pop();
-        return true;
+        putBack(std::move(queued));
+        return false;
     }
 
     std::size_t queued() const;
@@ -74,7 +81,9 @@ private:
     friend class IntakeProbe;
 
     SessionTransport() = default;
-    bool frontStillPassing(Incoming& out);
+    bool popFront(Queued& out);
+    void putBack(Queued&& message);
+    bool stillPasses(const Queued& queued, Incoming& out) const;
     void run();
     void drain(int fd, Channel channel);
     // What the receive thread does with each datagram it has read: judge it
@@ -92,8 +101,8 @@ private:
     std::atomic<bool> stop_{false};
 
     mutable std::mutex lock_;
-    IntakeRules rules_;
-    std::uint64_t rulesVersion_ = 1;
+    IntakeRules rules_; // changed under the lock, by callers only
+    std::atomic<std::uint64_t> rulesVersion_{1};
     MessageQueue queue_;
 
     // Owned by the receive thread.

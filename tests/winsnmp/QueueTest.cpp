@@ -81,6 +81,26 @@ TEST(Queue, RoomIsMadeByOldAnswersThenOldTrapsNeverInforms) {
     }
 }
 
+TEST(Queue, AMessageTakenOutAndPutBackKeepsItsPlace) {
+    MessageQueue queue;
+    for (const char* word : {"t1", "a2", "t3"}) {
+        queue.push(Entry(word));
+    }
+    const std::size_t bytes = queue.bytes();
+    Queued out;
+    ASSERT_TRUE(queue.popFront(out));
+    EXPECT_EQ(out.arrivalMicros, 1);
+    EXPECT_EQ(queue.bytes(), bytes - MessageQueue::weightOf(out));
+    queue.putBack(std::move(out));
+    EXPECT_EQ(queue.bytes(), bytes);
+    std::string taken;
+    while (queue.popFront(out)) {
+        taken += std::to_string(out.arrivalMicros);
+    }
+    EXPECT_EQ(taken, "123");
+    EXPECT_EQ(queue.bytes(), 0u);
+}
+
 TEST(Queue, TheBudgetIsMemoryNotACount) {
     // The default budget holds a burst of small traps far beyond the 1,024
     // messages of a count, and grows with the datagrams' own size.
