@@ -2,7 +2,9 @@
 
 #include "mib/MibConfig.h"
 #include "platform/base/AfxMessageBox.h"
+#include "platform/winsnmp/OidText.h"
 
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -27,7 +29,88 @@ private:
     MessageBoxPresenter m_previous;
 };
 
+// Why the SNMP layer refuses an OID text: the poll's SnmpStrToOid takes
+// exactly what winsnmp::parseOid takes. Empty when it is taken.
+std::string OidProblem(const std::string& text) {
+    if (text.find_first_of(" \t") != std::string::npos) {
+        return "holds blanks or tabs";
+    }
+    winsnmp::Oid parsed;
+    if (winsnmp::parseOid(text, parsed)) {
+        return {};
+    }
+    // The same rules, one by one, to say which one it breaks.
+    std::vector<std::string> arcs;
+    std::size_t start = 0;
+    for (std::size_t dot; (dot = text.find('.', start)) != std::string::npos; start = dot + 1) {
+        arcs.push_back(text.substr(start, dot - start));
+    }
+    arcs.push_back(text.substr(start));
+    for (const std::string& arc : arcs) {
+        if (arc.empty() || arc.find_first_not_of("0123456789") != std::string::npos) {
+            return "is not dotted decimal";
+        }
+    }
+    for (const std::string& arc : arcs) {
+        if (arc.size() > 1 && arc[0] == '0') {
+            return "has a sub-identifier with a leading zero";
+        }
+    }
+    for (const std::string& arc : arcs) {
+        if (arc.size() > 10 || std::stoull(arc) > 4294967295ull) {
+            return "has a sub-identifier above 4294967295";
+        }
+    }
+    if (arcs.size() < 2) {
+        return "has fewer than 2 sub-identifiers";
+    }
+    if (std::stoul(arcs[0]) > 2) {
+        return "has a first arc above 2";
+    }
+    if (std::stoul(arcs[1]) >= 40) {
+        return "has a second arc above 39 under a first arc of 0 or 1";
+    }
+    return "cannot be made an OID";
+}
+
+std::string Kind(const ScannedRecord& record) {
+    return std::string(record.get ? "GET " : "TRAP ") + std::to_string(record.index);
+}
+
 } // namespace
+
+std::vector<std::string> MibWarnings(const MibScan& scan) {
+    std::vector<std::string> warnings;
+    std::map<std::pair<bool, std::string>, const ScannedRecord*> first;
+    for (const ScannedRecord& record : scan.records) {
+        const std::string where = "warning: line " + std::to_string(record.line) + ", OID of " +
+                                  Kind(record) + ": \"" + EscapeForListing(record.oid.c_str()) +
+                                  "\" ";
+        if (const std::string problem = OidProblem(record.oid); !problem.empty()) {
+            warnings.push_back(where + problem +
+                               (record.get ? "; it is never asked for and no answer matches it"
+                                           : "; no trap can name it"));
+            continue;
+        }
+        const auto [earlier, isFirst] = first.try_emplace({record.get, record.oid}, &record);
+        if (!isFirst) {
+            const ScannedRecord& other = *earlier->second;
+            warnings.push_back(where + "repeats the OID of " + Kind(other) + " (line " +
+                               std::to_string(other.line) + ")" +
+                               (record.get ? ": answers go to that row, this one stays 0"
+                                           : ": its traps show that record's name, never this "
+                                             "one's"));
+        }
+    }
+    if (scan.limitReached && scan.getsAfter + scan.trapsAfter > 0) {
+        warnings.push_back("warning: line " + std::to_string(scan.limitLine) +
+                           ": the reader stops at the 100th " + (scan.limitGet ? "GET" : "TRAP") +
+                           " record; " + std::to_string(scan.getsAfter) + " GET and " +
+                           std::to_string(scan.trapsAfter) +
+                           " TRAP records after it are never read");
+    }
+    return warnings;
+}
 
 std::string EscapeForListing(const char* text) {
     static constexpr char kHex[] = "0123456789abcdef";
@@ -47,7 +130,7 @@ std::string EscapeForListing(const char* text) {
     return out;
 }
 
-int RunMibCheck(const char* path, std::FILE* out) {
+int RunMibCheck(const char* path, std::FILE* out, std::FILE* warnings, bool strict) {
     // The store is large for a stack frame; the program keeps it in its dialog.
     auto config = std::make_unique<CMibConfig>();
     std::vector<std::string> boxes;
@@ -77,5 +160,15 @@ int RunMibCheck(const char* path, std::FILE* out) {
     if (std::fflush(out) != 0 || std::ferror(out)) {
         return kCheckWriteFailed;
     }
-    return boxes.empty() ? kCheckClean : kCheckBoxes;
+    // Read again with the reader's rules, for what the listing cannot show.
+    std::vector<std::string> warned;
+    MibScan scan;
+    if (warnings != nullptr && ScanMibFile(path, scan)) {
+        warned = MibWarnings(scan);
+        for (const std::string& line : warned) {
+            std::fprintf(warnings, "%s\n", line.c_str());
+        }
+        std::fflush(warnings);
+    }
+    return boxes.empty() && (!strict || warned.empty()) ? kCheckClean : kCheckBoxes;
 }

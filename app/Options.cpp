@@ -1,6 +1,8 @@
 #include "app/Options.h"
 
+#include <filesystem>
 #include <string_view>
+#include <system_error>
 #include <utility>
 
 namespace {
@@ -72,6 +74,7 @@ AppOptions ParseAppOptions(int argc, const char* const* argv) {
     bool haveMib = false;
     bool haveAgentPort = false;
     bool haveTrapPort = false;
+    bool haveStrict = false;
     bool haveLog = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
@@ -114,6 +117,11 @@ AppOptions ParseAppOptions(int argc, const char* const* argv) {
             } else if (!ParseDottedAddress(value, options.startup.target)) {
                 return Refuse("--target needs an address A.B.C.D, not " + std::string(value));
             }
+        } else if (arg == "--strict") {
+            if (haveStrict) {
+                return Refuse("--strict given more than once");
+            }
+            haveStrict = true;
         } else if (arg == "--notify") {
             if (options.notify) {
                 return Refuse("--notify given more than once");
@@ -136,6 +144,10 @@ AppOptions ParseAppOptions(int argc, const char* const* argv) {
     if (forms > 1 || ((haveVersion || haveHelp) && argc != 2)) {
         return Refuse("--check, --version and --help each stand alone");
     }
+    if (haveStrict && !haveCheck) {
+        return Refuse("--strict goes with --check");
+    }
+    options.strict = haveStrict;
     if (haveCheck) {
         options.action = AppAction::CheckMib;
     } else if (haveHelp) {
@@ -148,10 +160,21 @@ AppOptions ParseAppOptions(int argc, const char* const* argv) {
     return options;
 }
 
+StartupOptions DialogStartup(const AppOptions& options) {
+    StartupOptions startup = options.startup;
+    if (!startup.mibPath.empty()) {
+        std::error_code error;
+        const std::filesystem::path full = std::filesystem::absolute(startup.mibPath, error);
+        startup.mibLabel =
+            error || full.empty() ? startup.mibPath : full.lexically_normal().string();
+    }
+    return startup;
+}
+
 const char* AppUsageText() {
     return "usage: agentmon [--target A.B.C.D] [--mib FILE] [--agent-port N] [--trap-port N]\n"
            "                [--log FILE] [--notify]\n"
-           "       agentmon --check FILE\n"
+           "       agentmon --check FILE [--strict]\n"
            "       agentmon --version\n"
            "       agentmon --help\n";
 }
@@ -169,7 +192,9 @@ const char* AppHelpText() {
            "                    object per line (rotate it with logrotate's copytruncate)\n"
            "  --notify          desktop notifications when an alarm becomes active and\n"
            "                    when the agent stops answering\n"
-           "  --check FILE      list what the MIB reader makes of FILE, without a window\n"
+           "  --check FILE      list what the MIB reader makes of FILE, without a window;\n"
+           "                    warnings on standard error name what cannot work\n"
+           "  --strict          with --check: a warning gives exit status 1, as a box does\n"
            "  --version         the program's name and version\n"
            "  --help            this text\n"
            "\n"

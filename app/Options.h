@@ -10,7 +10,7 @@
 enum class AppAction {
     Usage,       // the command line was not understood
     RunDialog,   // the dialog, with what --target and --mib changed about its start
-    CheckMib,    // --check FILE: list what the MIB reader makes of FILE
+    CheckMib,    // --check FILE [--strict]: list what the MIB reader makes of FILE
     ShowVersion, // --version: the version record's product name and version
     ShowHelp,    // --help: the usage and what each option does
 };
@@ -18,6 +18,7 @@ enum class AppAction {
 struct AppOptions {
     AppAction action = AppAction::Usage;
     std::string checkPath;
+    bool strict = false; // --strict: --check's warnings count like boxes
     StartupOptions startup;
     // The SNMP layer's ports. The community is not among the options: a
     // command line can be read by every user through the process list.
@@ -35,6 +36,13 @@ AppOptions ParseAppOptions(int argc, const char* const* argv);
 // A strict dotted IPv4 address: four decimal numbers of 0 to 255, one to
 // three digits each, nothing before, between or after.
 bool ParseDottedAddress(const char* text, BYTE (&address)[4]);
+
+// The dialog's start as the command line asks for it. A file named with --mib
+// is read by the name as given, which also works where its full path is too
+// long to open (more than 4,095 bytes); the MIB file field shows the full
+// path, like that of a file chosen with Load (the name itself when no full
+// path can be made).
+StartupOptions DialogStartup(const AppOptions& options);
 
 // The usage text shown on standard error, one line per form.
 const char* AppUsageText();

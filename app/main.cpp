@@ -11,15 +11,13 @@
 #include <QGuiApplication>
 
 #include <cstdio>
-#include <filesystem>
 #include <memory>
-#include <system_error>
 
 int main(int argc, char** argv) {
     const AppOptions options = ParseAppOptions(argc, argv);
     switch (options.action) {
     case AppAction::CheckMib: {
-        const int status = RunMibCheck(options.checkPath.c_str(), stdout);
+        const int status = RunMibCheck(options.checkPath.c_str(), stdout, stderr, options.strict);
         if (status == kCheckWriteFailed) {
             std::fputs("agentmon: cannot write the listing to standard output\n", stderr);
         }
@@ -44,15 +42,7 @@ int main(int argc, char** argv) {
         ports.agentPort = options.agentPort;
         ports.trapPort = options.trapPort;
         SnmpConfigurePorts(ports);
-        StartupOptions startup = options.startup;
-        // Shown and read like a file chosen with Load: as a full path.
-        if (!startup.mibPath.empty()) {
-            std::error_code ignored;
-            const std::filesystem::path full = std::filesystem::absolute(startup.mibPath, ignored);
-            if (!full.empty()) {
-                startup.mibPath = full.lexically_normal().string();
-            }
-        }
+        StartupOptions startup = DialogStartup(options);
         AfxSetResourceModule(&AgentmonResourceModule());
         QGuiApplication::setDesktopFileName(QStringLiteral("agentmon"));
         desk::Desk desk;

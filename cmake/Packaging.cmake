@@ -20,4 +20,10 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Agents and trap senders to try it with; the program needs neither.
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "snmpd, snmp")
+# The install script gives the program the capability to bind ports below 1024
+# with setcap, so that any user receives traps on port 162 (deb/postinst says
+# what that grants). Without libcap2-bin the program works on other ports.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libcap2-bin")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA "${CMAKE_CURRENT_LIST_DIR}/deb/postinst")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)

@@ -18,9 +18,12 @@ void CAgentMonitorDlg::OnLoad() {
     LoadMibFile(path);
 }
 
-void CAgentMonitorDlg::LoadMibFile(const char* path) {
+void CAgentMonitorDlg::LoadMibFile(const char* path, const char* label) {
+    if (label == nullptr) {
+        label = path;
+    }
     // The label shows the path before reading, so also when it cannot be opened.
-    SetDlgItemText(IDC_MIB_FILE, path);
+    SetDlgItemText(IDC_MIB_FILE, label);
     m_config.Load(path);
 
     const int count = m_config.GetItemCount();
@@ -47,6 +50,6 @@ void CAgentMonitorDlg::LoadMibFile(const char* path) {
         for (int i = 0; i < m_config.GetTrapCount(); ++i) {
             trapItems.push_back(*m_config.GetTrapItemForListing(i));
         }
-        watcher->MibLoaded(path, getItems, trapItems);
+        watcher->MibLoaded(label, getItems, trapItems);
     }
 }

@@ -1,6 +1,7 @@
 // The SNMP side of the dialog's life: the workstation's address, the session
 // and its timer, Connect, and the release of everything at the end.
 #include "platform/net/HostLookup.h"
+#include "snmp/TrapPortAdvice.h"
 #include "ui/AgentMonitorDlg.h"
 #include "watch/DialogWatcher.h"
 
@@ -61,7 +62,8 @@ void CAgentMonitorDlg::ResolveLocalAddress() {
         ShowError("No host name!\n");
         return;
     }
-    // Each further address replaces the one kept: the last of the list stays.
+    // Each further address replaces the one kept: the last of the list stays,
+    // whatever repeats the resolver gives.
     for (const net::Ipv4Address& address : addresses) {
         for (std::size_t i = 0; i < address.size(); ++i) {
             m_localAddr[i] = address[i];
@@ -138,9 +140,19 @@ void CAgentMonitorDlg::OnConnect() {
         return;
     }
 
-    SnmpRegister(m_hSession, m_hLocalEntity, m_hTargetEntity, m_hContext, nullptr, SNMPAPI_ON);
+    const SNMPAPI_STATUS registered =
+        SnmpRegister(m_hSession, m_hLocalEntity, m_hTargetEntity, m_hContext, nullptr, SNMPAPI_ON);
     if (watch::DialogWatcher* watcher = Watcher()) {
         watcher->Connected(target);
+    }
+    if (registered != SNMPAPI_SUCCESS) {
+        // Connected all the same: requests and answers do not need the trap
+        // port. The operator has to know that no trap can come in, and how to
+        // change that.
+        const std::string advice = TrapPortAdvice(m_hSession);
+        if (!advice.empty()) {
+            ShowError("%s", advice.c_str());
+        }
     }
 }
 

@@ -22,6 +22,8 @@ constexpr std::chrono::milliseconds kReceiveBudget{25};
 // request, so there is still one a tick.
 constexpr UINT_PTR kCatchUpTimer = 2;
 
+constexpr UINT WM_LOAD_STARTUP_MIB = WM_APP + 1;
+
 } // namespace
 
 BEGIN_MESSAGE_MAP(CAgentMonitorDlg, CDialog)
@@ -31,6 +33,7 @@ ON_WM_DESTROY()
 ON_BN_CLICKED(IDC_CONNECT, OnConnect)
 ON_WM_TIMER()
 ON_BN_CLICKED(IDC_LOAD, OnLoad)
+ON_MESSAGE(WM_LOAD_STARTUP_MIB, OnLoadStartupMib)
 END_MESSAGE_MAP()
 
 CAgentMonitorDlg::CAgentMonitorDlg(CWnd* pParent)
@@ -77,10 +80,18 @@ BOOL CAgentMonitorDlg::OnInitDialog() {
     if (watch::DialogWatcher* watcher = Watcher()) {
         watcher->DialogReady(GetSafeWidget());
     }
+    // Posted, so that it runs once the dialog is on screen: the reader's
+    // boxes then sit over the dialog, as the Load command's do.
     if (!m_options.mibPath.empty()) {
-        LoadMibFile(m_options.mibPath.c_str());
+        PostMessage(WM_LOAD_STARTUP_MIB);
     }
     return TRUE;
+}
+
+LRESULT CAgentMonitorDlg::OnLoadStartupMib(WPARAM, LPARAM) {
+    const std::string& label = m_options.mibLabel;
+    LoadMibFile(m_options.mibPath.c_str(), label.empty() ? nullptr : label.c_str());
+    return 0;
 }
 
 void CAgentMonitorDlg::OnPaint() {

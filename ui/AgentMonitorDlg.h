@@ -27,8 +27,11 @@ protected:
     void OnTimer(UINT_PTR nIDEvent);
     void OnLoad();
     // Steps of Load after the file dialog: also used for the MIB file named
-    // on the command line.
-    void LoadMibFile(const char* path);
+    // on the command line. The field shows `label` (null: `path`), the reader
+    // reads `path`.
+    void LoadMibFile(const char* path, const char* label = nullptr);
+    // The MIB file of the command line, loaded once the dialog is on screen.
+    LRESULT OnLoadStartupMib(WPARAM, LPARAM);
 
     // Error box (printf style, wrapped at 80 columns).
     void ShowError(const char* format, ...) __attribute__((format(printf, 2, 3)));

@@ -18,7 +18,9 @@ public:
     virtual ~Resolver() = default;
     // Writes the zero-terminated host name into buffer; 0 on success, else an errno value.
     virtual int HostName(char* buffer, std::size_t size) = 0;
-    // The name's IPv4 addresses in the resolver's order; empty when nothing resolves.
+    // The name's IPv4 addresses in the resolver's order, as it gives them: an
+    // address may come more than once (the C library maps an /etc/hosts line
+    // for ::1 to 127.0.0.1 in an IPv4 lookup). Empty when nothing resolves.
     virtual std::vector<Ipv4Address> Ipv4Addresses(const char* name) = 0;
 };
 

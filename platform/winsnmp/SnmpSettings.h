@@ -15,6 +15,15 @@ struct SnmpPorts {
 void SnmpConfigurePorts(const SnmpPorts& ports);
 SnmpPorts SnmpGetPorts();
 
+// The trap port that the session's last SnmpRegister could not open, and the
+// errno of the failure (for its text). False, and `failure` untouched, when
+// that call opened the port or had it open, or there is no such session.
+struct SnmpTrapPortFailure {
+    std::uint16_t port = 0;
+    int error = 0;
+};
+bool SnmpGetTrapPortFailure(std::uint32_t session, SnmpTrapPortFailure& failure);
+
 // What the receive side has seen since start-up, over all sessions. Each
 // datagram read is counted once: accepted, or dropped for the first reason
 // found (sender, then form, then kind, then community), or queueFull.

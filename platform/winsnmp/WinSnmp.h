@@ -24,6 +24,17 @@ using HSNMP_PDU = std::uint32_t;
 constexpr SNMPAPI_STATUS SNMPAPI_FAILURE = 0;
 constexpr SNMPAPI_STATUS SNMPAPI_SUCCESS = 1;
 
+// Why a call failed, as SnmpGetLastError tells it.
+constexpr SNMPAPI_STATUS SNMPAPI_NOERROR = 0;             // no call of the session failed yet
+constexpr SNMPAPI_STATUS SNMPAPI_SESSION_INVALID = 101;   // no such session
+constexpr SNMPAPI_STATUS SNMPAPI_ENTITY_INVALID = 102;    // an entity handle names nothing
+constexpr SNMPAPI_STATUS SNMPAPI_CONTEXT_INVALID = 103;   // the context handle names nothing
+constexpr SNMPAPI_STATUS SNMPAPI_MODE_INVALID = 104;      // a state other than on and off
+constexpr SNMPAPI_STATUS SNMPAPI_OPERATION_INVALID = 105; // a notification filter
+constexpr SNMPAPI_STATUS SNMPAPI_TL_IN_USE = 110;        // the trap port is taken by another socket
+constexpr SNMPAPI_STATUS SNMPAPI_TL_NOT_PERMITTED = 111; // binding the trap port needs a privilege
+constexpr SNMPAPI_STATUS SNMPAPI_TL_RESOURCE_ERROR = 112; // the trap socket failed otherwise
+
 constexpr smiUINT32 SNMPAPI_UNTRANSLATED_V2 = 2;
 constexpr smiUINT32 SNMPAPI_OFF = 0;
 constexpr smiUINT32 SNMPAPI_ON = 1;
@@ -114,13 +125,18 @@ SNMPAPI_STATUS SnmpFreeContext(HSNMP_CONTEXT context);
 
 // Switches delivery of the target's traps (state SNMPAPI_ON) on or off. The
 // first SNMPAPI_ON of a session opens its trap socket on the trap port; when
-// that fails, one line naming the port, the reason and the way out goes to
-// stderr. From then on traps and informs are delivered only from the
-// destination entity's address with the context's community; informs are
-// answered. The registration ends when any of its entities or its context is
-// freed. `notification` must be null: every trap goes to the caller.
+// that fails, the call fails and SnmpGetLastError says why (SNMPAPI_TL_*),
+// SnmpGetTrapPortFailure which port and errno; nothing is printed, and the
+// next SNMPAPI_ON tries again. From then on traps and informs are delivered
+// only from the destination entity's address with the context's community;
+// informs are answered. The registration ends when any of its entities or its
+// context is freed. `notification` must be null: every trap goes to the caller.
 SNMPAPI_STATUS SnmpRegister(HSNMP_SESSION session, HSNMP_ENTITY source, HSNMP_ENTITY destination,
                             HSNMP_CONTEXT context, smiOID* notification, smiUINT32 state);
+
+// Why the session's last failed call failed (SNMPAPI_SESSION_INVALID for a
+// session that does not exist). SnmpRegister is the call that says.
+SNMPAPI_STATUS SnmpGetLastError(HSNMP_SESSION session);
 
 // --- OIDs ------------------------------------------------------------------
 // Parses strict dotted decimal into a new smiOID (release with SnmpFreeDescriptor);

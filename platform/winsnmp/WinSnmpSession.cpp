@@ -6,10 +6,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
-#include <cstdio>
-#include <cstring>
-#include <unistd.h>
 
 namespace winsnmp {
 
@@ -68,25 +64,22 @@ using namespace winsnmp;
 
 namespace {
 
-// The one line the layer ever writes: the operator has to act on it.
-void reportTrapPortFailure(std::uint16_t port, int error) {
-    char program[PATH_MAX] = "the program";
-    const ssize_t length = readlink("/proc/self/exe", program, sizeof program - 1);
-    if (length > 0) {
-        program[length] = '\0';
+SNMPAPI_STATUS trapPortErrorCode(int error) {
+    switch (error) {
+    case EADDRINUSE:
+        return SNMPAPI_TL_IN_USE;
+    case EACCES:
+    case EPERM:
+        return SNMPAPI_TL_NOT_PERMITTED;
+    default:
+        return SNMPAPI_TL_RESOURCE_ERROR;
     }
-    if ((error == EACCES || error == EPERM) && port < 1024) {
-        std::fprintf(stderr,
-                     "agentmon: cannot receive SNMP traps on UDP port %u: %s; choose another "
-                     "port with --trap-port N, or allow ports below 1024 with: setcap "
-                     "cap_net_bind_service=+ep %s\n",
-                     static_cast<unsigned>(port), std::strerror(error), program);
-    } else {
-        std::fprintf(stderr,
-                     "agentmon: cannot receive SNMP traps on UDP port %u: %s; choose another "
-                     "port with --trap-port N\n",
-                     static_cast<unsigned>(port), std::strerror(error));
-    }
+}
+
+// The caller learns why from SnmpGetLastError; the layer itself prints nothing.
+SNMPAPI_STATUS failWith(SessionObject& session, SNMPAPI_STATUS error) {
+    session.lastError = error;
+    return SNMPAPI_FAILURE;
 }
 
 SNMPAPI_STATUS checkEntity(HSNMP_ENTITY entity) {
@@ -194,9 +187,12 @@ SNMPAPI_STATUS SnmpRegister(HSNMP_SESSION session, HSNMP_ENTITY source, HSNMP_EN
     State& s = state();
     const std::lock_guard lock(s.lock);
     SessionObject* object = s.sessions.find(session);
-    // Every trap goes to the caller; a notification filter is not offered.
-    if (object == nullptr || notification != nullptr) {
+    if (object == nullptr) {
         return SNMPAPI_FAILURE;
+    }
+    // Every trap goes to the caller; a notification filter is not offered.
+    if (notification != nullptr) {
+        return failWith(*object, SNMPAPI_OPERATION_INVALID);
     }
     auto& list = object->registrations;
     const auto same = [&](const Registration& r) {
@@ -210,15 +206,21 @@ SNMPAPI_STATUS SnmpRegister(HSNMP_SESSION session, HSNMP_ENTITY source, HSNMP_EN
         }
         return SNMPAPI_SUCCESS;
     }
-    if (stateOn != SNMPAPI_ON || s.entities.find(destination) == nullptr ||
-        s.contexts.find(context) == nullptr ||
+    if (stateOn != SNMPAPI_ON) {
+        return failWith(*object, SNMPAPI_MODE_INVALID);
+    }
+    if (s.entities.find(destination) == nullptr ||
         (source != 0 && s.entities.find(source) == nullptr)) {
-        return SNMPAPI_FAILURE;
+        return failWith(*object, SNMPAPI_ENTITY_INVALID);
+    }
+    if (s.contexts.find(context) == nullptr) {
+        return failWith(*object, SNMPAPI_CONTEXT_INVALID);
     }
     int error = 0;
-    if (!object->transport->openTrapSocket(object->ports.trapPort, error)) {
-        reportTrapPortFailure(object->ports.trapPort, error);
-        return SNMPAPI_FAILURE;
+    object->trapPortFailed = !object->transport->openTrapSocket(object->ports.trapPort, error);
+    if (object->trapPortFailed) {
+        object->trapPortFailure = {object->ports.trapPort, error};
+        return failWith(*object, trapPortErrorCode(error));
     }
     if (std::none_of(list.begin(), list.end(), same)) {
         list.push_back({source, destination, context});
@@ -227,6 +229,24 @@ SNMPAPI_STATUS SnmpRegister(HSNMP_SESSION session, HSNMP_ENTITY source, HSNMP_EN
         publishTrapSources(s, session);
     }
     return SNMPAPI_SUCCESS;
+}
+
+SNMPAPI_STATUS SnmpGetLastError(HSNMP_SESSION session) {
+    State& s = state();
+    const std::lock_guard lock(s.lock);
+    const SessionObject* object = s.sessions.find(session);
+    return object != nullptr ? object->lastError : SNMPAPI_SESSION_INVALID;
+}
+
+bool SnmpGetTrapPortFailure(std::uint32_t session, SnmpTrapPortFailure& failure) {
+    State& s = state();
+    const std::lock_guard lock(s.lock);
+    const SessionObject* object = s.sessions.find(session);
+    if (object == nullptr || !object->trapPortFailed) {
+        return false;
+    }
+    failure = object->trapPortFailure;
+    return true;
 }
 
 SNMPAPI_STATUS SnmpSendMsg(HSNMP_SESSION session, HSNMP_ENTITY source, HSNMP_ENTITY destination,

@@ -30,6 +30,9 @@ struct SessionObject {
     // freeing and registering the same target again (a second Connect) never
     // leaves a moment in which its traps are refused.
     bool sourcesStale = false;
+    SNMPAPI_STATUS lastError = SNMPAPI_NOERROR;
+    bool trapPortFailed = false; // by the last SNMPAPI_ON registration
+    SnmpTrapPortFailure trapPortFailure;
 };
 
 struct EntityObject {

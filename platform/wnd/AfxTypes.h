@@ -38,6 +38,7 @@ constexpr UINT WM_ICONERASEBKGND = 0x0027;
 constexpr UINT WM_INITDIALOG = 0x0110;
 constexpr UINT WM_COMMAND = 0x0111;
 constexpr UINT WM_TIMER = 0x0113;
+constexpr UINT WM_APP = 0x8000; // the first of the messages a program defines for itself
 
 // Notification codes and command identifiers.
 constexpr WORD BN_CLICKED = 0;

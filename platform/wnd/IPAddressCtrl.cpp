@@ -1,9 +1,13 @@
 #include "platform/wnd/IPAddressCtrl.h"
 
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionFrame>
@@ -32,6 +36,45 @@ public:
     }
 };
 
+// Four decimal numbers of 0 to 255, one to three digits each, dots between
+// and nothing else: the form every address field and ping takes.
+bool ParseDottedAddress(const QString& text, std::array<int, 4>& fields) {
+    const QStringList parts = text.split(QLatin1Char('.'));
+    if (parts.size() != 4) {
+        return false;
+    }
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        const QString& part = parts[i];
+        if (part.isEmpty() || part.size() > 3) {
+            return false;
+        }
+        for (QChar c : part) {
+            if (c < u'0' || c > u'9') {
+                return false;
+            }
+        }
+        const int value = part.toInt();
+        if (value > 255) {
+            return false;
+        }
+        fields[static_cast<std::size_t>(i)] = value;
+    }
+    return true;
+}
+
+// The Paste entry of a line edit's standard menu, known by its shortcut text
+// (Qt gives its entries no names).
+QAction* PasteAction(const QMenu& menu) {
+    const QString shortcut =
+        QLatin1Char('\t') + QKeySequence(QKeySequence::Paste).toString(QKeySequence::NativeText);
+    for (QAction* action : menu.actions()) {
+        if (action->text().endsWith(shortcut)) {
+            return action;
+        }
+    }
+    return nullptr;
+}
+
 } // namespace
 
 AfxIpAddressWidget::AfxIpAddressWidget(QWidget* parent) : QWidget(parent) {
@@ -49,7 +92,10 @@ AfxIpAddressWidget::AfxIpAddressWidget(QWidget* parent) : QWidget(parent) {
         auto* edit = new QLineEdit(this);
         edit->setFrame(false);
         edit->setAlignment(Qt::AlignCenter);
-        edit->setMaxLength(3);
+        // The validator keeps a field to three digits. A longer limit lets a
+        // paste reach it whole, to be refused whole, instead of being cut to
+        // its first characters (as "127" of "127.0.0.9").
+        edit->setMaxLength(64);
         edit->setValidator(new OctetValidator(edit));
         edit->setObjectName(QStringLiteral("field%1").arg(i + 1));
         edit->installEventFilter(this);
@@ -122,10 +168,24 @@ bool AfxIpAddressWidget::eventFilter(QObject* watched, QEvent* event) {
         update(); // the frame shows the focus of the whole control
         return false;
     }
+    if (event->type() == QEvent::ContextMenu) {
+        showContextMenu(index, static_cast<QContextMenuEvent*>(event)->globalPos());
+        return true;
+    }
+    if (event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::MiddleButton &&
+        QGuiApplication::clipboard()->supportsSelection()) {
+        paste(index, QGuiApplication::clipboard()->text(QClipboard::Selection));
+        return true;
+    }
     if (event->type() != QEvent::KeyPress) {
         return false;
     }
     auto* key = static_cast<QKeyEvent*>(event);
+    if (key->matches(QKeySequence::Paste)) {
+        paste(index, QGuiApplication::clipboard()->text(QClipboard::Clipboard));
+        return true;
+    }
     QLineEdit* edit = m_fields.at(static_cast<std::size_t>(index));
     const bool last = index == 3;
     const bool first = index == 0;
@@ -172,6 +232,34 @@ bool AfxIpAddressWidget::eventFilter(QObject* watched, QEvent* event) {
     default:
         return false;
     }
+}
+
+void AfxIpAddressWidget::paste(int index, const QString& text) {
+    const QString trimmed = text.trimmed();
+    if (trimmed.contains(QLatin1Char('.'))) {
+        std::array<int, 4> fields{};
+        if (ParseDottedAddress(trimmed, fields)) {
+            setAddress(fields);
+            focusField(3, true);
+        }
+        return;
+    }
+    // A part of an address: into this field, where the validator takes it
+    // whole or not at all.
+    m_fields.at(static_cast<std::size_t>(index))->insert(trimmed);
+}
+
+void AfxIpAddressWidget::showContextMenu(int index, const QPoint& globalPos) {
+    QLineEdit* edit = m_fields.at(static_cast<std::size_t>(index));
+    QMenu* menu = edit->createStandardContextMenu();
+    if (QAction* action = PasteAction(*menu)) {
+        QObject::disconnect(action, &QAction::triggered, nullptr, nullptr);
+        connect(action, &QAction::triggered, this, [this, index] {
+            paste(index, QGuiApplication::clipboard()->text(QClipboard::Clipboard));
+        });
+    }
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(globalPos);
 }
 
 void AfxIpAddressWidget::setAddress(const std::array<int, 4>& fields) {

@@ -1,7 +1,11 @@
 // CIPAddressCtrl: four fields of 0 to 255 that behave like the familiar
 // control: only digits go in, '.' or a full field moves on to the next field,
 // a value above 255 is refused, and the arrows and Backspace cross between
-// fields. The control is one tab stop.
+// fields. The control is one tab stop. A dotted address pasted into any field
+// (Ctrl+V, Shift+Insert, the context menu's Paste, a middle click where the
+// desktop has a selection) fills all four fields; pasted text with a dot that
+// is not such an address is refused whole, blanks around it allowed. Other
+// text goes into the field as typing would, or not at all.
 #pragma once
 
 #include "platform/wnd/Wnd.h"
@@ -30,6 +34,9 @@ protected:
 private:
     int indexOf(QObject* field) const;
     void focusField(int index, bool atEnd);
+    // Pastes `text` into field `index` as described above (or refuses it).
+    void paste(int index, const QString& text);
+    void showContextMenu(int index, const QPoint& globalPos);
 
     std::array<QLineEdit*, 4> m_fields{};
 };

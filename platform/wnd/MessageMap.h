@@ -80,6 +80,9 @@ protected:                                                                      
     ,
 #define ON_WM_QUERYDRAGICON()                                                                      \
     {WM_QUERYDRAGICON, 0, 0, AFX_THUNK(return reinterpret_cast<LRESULT>(self->OnQueryDragIcon()))},
+// A message of the program's own (WM_APP and up): LRESULT memberFxn(WPARAM, LPARAM).
+#define ON_MESSAGE(message, memberFxn)                                                             \
+    {message, 0, 0, AFX_THUNK(return self->memberFxn(wParam, lParam))},
 #define ON_COMMAND(id, memberFxn)                                                                  \
     { WM_COMMAND, BN_CLICKED, static_cast<UINT>(id), AFX_THUNK(self->memberFxn(); return 0) }      \
     ,

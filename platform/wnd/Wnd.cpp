@@ -281,6 +281,22 @@ LRESULT CWnd::SendMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     return result;
 }
 
+BOOL CWnd::PostMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (!m_widget) {
+        return FALSE;
+    }
+    // The widget is the call's context: gone before the loop runs, the call is
+    // dropped. The object is looked up then, so one destroyed meanwhile is never
+    // called.
+    QWidget* widget = m_widget.data();
+    const auto deliver = [widget, message, wParam, lParam] {
+        if (CWnd* window = FromPermanent(widget)) {
+            window->SendMessage(message, wParam, lParam);
+        }
+    };
+    return QMetaObject::invokeMethod(widget, deliver, Qt::QueuedConnection) ? TRUE : FALSE;
+}
+
 LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     LRESULT result = 0;
     if (!OnWndMsg(message, wParam, lParam, &result)) {

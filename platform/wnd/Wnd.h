@@ -49,6 +49,10 @@ public:
     BOOL KillTimer(UINT_PTR id);
 
     LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
+    // Queues the message: it reaches the message map once the event loop runs
+    // again, after what is queued already (the first showing of a dialog that
+    // is being initialised among it). Dropped when the window goes first.
+    BOOL PostMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
     virtual BOOL DestroyWindow();
 
     // Set while a paint pass of the widget runs (CPaintDC paints only then).

@@ -44,6 +44,21 @@ TEST(AgentmonCheckTest, ErroneousFileListsItsBoxesAndFails) {
     EXPECT_EQ(none.out, "box: Cann't open config file " + dir.Path() + "/missing\\x09.csv\n");
 }
 
+TEST(AgentmonCheckTest, WarningsGoToStandardErrorAndCountOnlyWithStrict) {
+    TempDir dir;
+    const std::string path = dir.Write("blank.csv", "GET,1.3.6.1.2.1.1.5.0 ,Name,,\n");
+    const std::string warning = "warning: line 1, OID of GET 0: \"1.3.6.1.2.1.1.5.0 \" holds "
+                                "blanks or tabs; it is never asked for and no answer matches it\n";
+    const kit::Ran plain = Agentmon({"--check", path});
+    EXPECT_EQ(plain.status, 0);
+    EXPECT_EQ(plain.out, "GET\t0\t1.3.6.1.2.1.1.5.0 \tName\t0\t\n");
+    EXPECT_EQ(plain.err, warning);
+    const kit::Ran strict = Agentmon({"--check", path, "--strict"});
+    EXPECT_EQ(strict.status, 1);
+    EXPECT_EQ(strict.out, plain.out);
+    EXPECT_EQ(strict.err, warning);
+}
+
 TEST(AgentmonCheckTest, UsageErrorsGoToStandardError) {
     for (const auto& args : std::vector<std::vector<std::string>>{{"--check"},
                                                                   {"--help-me"},

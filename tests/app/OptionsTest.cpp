@@ -23,6 +23,17 @@ TEST(OptionsTest, CheckTakesTheNextArgumentWhateverItLooksLike) {
     }
 }
 
+TEST(OptionsTest, StrictGoesWithCheckBeforeOrAfterIt) {
+    for (const auto& args : {std::vector<const char*>{"--check", "mib.csv", "--strict"},
+                             std::vector<const char*>{"--strict", "--check", "mib.csv"}}) {
+        const AppOptions options = Parse(args);
+        EXPECT_EQ(options.action, AppAction::CheckMib);
+        EXPECT_EQ(options.checkPath, "mib.csv");
+        EXPECT_TRUE(options.strict);
+    }
+    EXPECT_FALSE(Parse({"--check", "mib.csv"}).strict);
+}
+
 TEST(OptionsTest, AnythingElseIsAUsageError) {
     const std::vector<std::vector<const char*>> refused = {
         {"--check"},
@@ -58,6 +69,10 @@ TEST(OptionsTest, AnythingElseIsAUsageError) {
         {"--help", "--help"},
         {"--help", "--version"},
         {"--community", "harbor"},
+        {"--strict"},
+        {"--strict", "--mib", "a.csv"},
+        {"--strict", "--version"},
+        {"--check", "a.csv", "--strict", "--strict"},
         {"--log"},
         {"--log", ""},
         {"--log", "a.jsonl", "--log", "b.jsonl"},

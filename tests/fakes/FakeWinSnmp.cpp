@@ -2,6 +2,7 @@
 
 #include "platform/winsnmp/SmiValue.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <deque>
@@ -64,6 +65,9 @@ struct State {
     int cleanups = 0;
     SnmpPorts ports;
     SnmpDropCounters drops;
+    int trapPortError = 0; // errno that opening the trap port meets; 0: it opens
+    SNMPAPI_STATUS lastError = SNMPAPI_NOERROR;
+    bool trapPortFailed = false;
     std::chrono::milliseconds takeTime{0};
 };
 
@@ -406,6 +410,10 @@ void SetDropCounters(const SnmpDropCounters& counters) {
     S().drops = counters;
 }
 
+void SetTrapPortError(int error) {
+    S().trapPortError = error;
+}
+
 } // namespace fake
 
 // --- The layer's interface ------------------------------------------------------------
@@ -513,10 +521,27 @@ SNMPAPI_STATUS SnmpRegister(HSNMP_SESSION session, HSNMP_ENTITY source, HSNMP_EN
                             HSNMP_CONTEXT context, smiOID* notification, smiUINT32 state) {
     Record("SnmpRegister", session, source, destination, context,
            notification ? Dotted(notification->ptr, notification->len) : "null", state);
-    if (Failing("SnmpRegister") || Find<Session>(session) == nullptr) {
+    if (Find<Session>(session) == nullptr) {
+        return SNMPAPI_FAILURE;
+    }
+    S().trapPortFailed = false;
+    if (Failing("SnmpRegister")) {
+        S().lastError = SNMPAPI_OPERATION_INVALID;
+        return SNMPAPI_FAILURE;
+    }
+    if (state == SNMPAPI_ON && S().trapPortError != 0) {
+        S().trapPortFailed = true;
+        S().lastError = S().trapPortError == EADDRINUSE ? SNMPAPI_TL_IN_USE
+                        : S().trapPortError == EACCES   ? SNMPAPI_TL_NOT_PERMITTED
+                                                        : SNMPAPI_TL_RESOURCE_ERROR;
         return SNMPAPI_FAILURE;
     }
     return SNMPAPI_SUCCESS;
+}
+
+SNMPAPI_STATUS SnmpGetLastError(HSNMP_SESSION session) {
+    Record("SnmpGetLastError", session);
+    return Find<Session>(session) != nullptr ? S().lastError : SNMPAPI_SESSION_INVALID;
 }
 
 SNMPAPI_STATUS SnmpStrToOid(const char* text, smiOID* oid) {
@@ -729,6 +754,15 @@ void SnmpConfigurePorts(const SnmpPorts& ports) {
 SnmpPorts SnmpGetPorts() {
     Record("SnmpGetPorts");
     return S().ports;
+}
+
+bool SnmpGetTrapPortFailure(std::uint32_t session, SnmpTrapPortFailure& failure) {
+    Record("SnmpGetTrapPortFailure", session);
+    if (Find<Session>(session) == nullptr || !S().trapPortFailed) {
+        return false;
+    }
+    failure = {S().ports.trapPort, S().trapPortError};
+    return true;
 }
 
 SnmpDropCounters SnmpGetDropCounters() {

@@ -108,4 +108,8 @@ bool IsLive(std::uint32_t handle);
 
 void SetDropCounters(const SnmpDropCounters& counters);
 
+// From now on SnmpRegister (state on) fails as opening the trap port with
+// `error` would (EADDRINUSE, EACCES, ...); 0 lets it succeed again.
+void SetTrapPortError(int error);
+
 } // namespace fake

@@ -6,7 +6,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <ostream>
+#include <sstream>
+#include <string>
 
 namespace {
 
@@ -35,11 +38,37 @@ INSTANTIATE_TEST_SUITE_P(Loopback, NumericNames,
                                            NumericCase{"127.1.2.3", {127, 1, 2, 3}},
                                            NumericCase{"127.255.0.254", {127, 255, 0, 254}}));
 
-TEST(SystemResolver, LocalhostGivesTheLoopbackAddressOnce) {
+// Whether /etc/hosts has a line naming localhost: without one, nothing on a
+// stock Debian resolves the name (no name server answers for it).
+bool HostsNameLocalhost() {
+    std::ifstream hosts("/etc/hosts");
+    std::string line;
+    while (std::getline(hosts, line)) {
+        std::istringstream words(line.substr(0, line.find('#')));
+        std::string word;
+        words >> word; // the address
+        while (words >> word) {
+            if (word == "localhost") {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// The resolver gives the system's list as it is, repeats included: with the
+// usual "::1 localhost ip6-localhost ip6-loopback" line in /etc/hosts, the C
+// library answers an IPv4 lookup of localhost with 127.0.0.1 twice.
+TEST(SystemResolver, LocalhostGivesTheLoopbackAddressOnly) {
     net::SystemResolver resolver;
     const auto addresses = resolver.Ipv4Addresses("localhost");
+    if (addresses.empty() && !HostsNameLocalhost()) {
+        GTEST_SKIP() << "localhost does not resolve here: /etc/hosts has no line naming it";
+    }
     const net::Ipv4Address loopback{127, 0, 0, 1};
-    EXPECT_EQ(std::count(addresses.begin(), addresses.end(), loopback), 1);
+    ASSERT_FALSE(addresses.empty());
+    EXPECT_EQ(std::count(addresses.begin(), addresses.end(), loopback),
+              static_cast<std::ptrdiff_t>(addresses.size()));
 }
 
 TEST(SystemResolver, HostNameIsTerminatedOrReportsTheError) {

@@ -3,6 +3,7 @@
 // icons where an icon theme looks for them, the manual page and the
 // copyright file.
 #include "res/Icon.h"
+#include "tests/release/PackageBuild.h"
 #include "tests/support/Files.h"
 #include "tests/support/Process.h"
 #include "tests/support/TempDir.h"
@@ -294,21 +295,11 @@ TEST_F(Install, ManualPageIsThePageCompressed) {
 // cpack in this build folder: the package holds the installed files under
 // /usr and depends on the Debian packages of the libraries the program links.
 TEST(Package, DebHoldsTheInstalledFilesAndNamesTheirLibrariesPackages) {
-    if (!HaveProgram("dpkg-deb") || !HaveProgram("dpkg-shlibdeps")) {
+    if (!release::HaveDebTools()) {
         GTEST_SKIP() << "dpkg-deb and dpkg-shlibdeps (dpkg-dev) are needed";
     }
     TempDir out;
-    ASSERT_EQ(kit::RunProgram({AGENTMON_CPACK, "--config", AGENTMON_BUILD_DIR "/CPackConfig.cmake",
-                               "-G", "DEB", "-B", out.Path()},
-                              {}, std::chrono::seconds(120))
-                  .status,
-              0);
-    std::string deb;
-    for (const auto& entry : fs::directory_iterator(out.Path())) {
-        if (entry.path().extension() == ".deb") {
-            deb = entry.path().string();
-        }
-    }
+    const std::string deb = release::BuildPackage(out.Path());
     ASSERT_FALSE(deb.empty());
     const kit::Ran fields =
         kit::RunProgram({"dpkg-deb", "-f", deb, "Package", "Version", "Depends"});

@@ -276,19 +276,33 @@ std::string UnreadableChecks(const TempDir& dir, const std::string& secret,
     return {};
 }
 
-// As root the permission bits do not stop a read, so a forked child gives up
-// root for the nobody user (65534) first.
-kit::BadInputRow NoReadPermission(const TempDir& dir) {
-    kit::BadInputRow row("no read permission");
+// The files of the check, made in `dir` by the process that runs it, so that
+// it owns them: the secret one without any permission, the other readable.
+std::string UnreadableChecksIn(const TempDir& dir) {
     const std::string secret = dir.Write("secret.csv", "TRAP,6.6.6,secret\n");
     const std::string controlBytes = "GET,1.2,readable,1,u\n";
     const std::string control = dir.Write("control.csv", controlBytes);
     ::chmod(secret.c_str(), 0);
     ::chmod(control.c_str(), 0644);
-    ::chmod(dir.Path().c_str(), 0755);
+    if (::access(secret.c_str(), R_OK) == 0) {
+        return "SKIP"; // a capability lets this process read it all the same
+    }
+    return UnreadableChecks(dir, secret, control, controlBytes);
+}
+
+// As root the permission bits do not stop a read, so a forked child gives up
+// root for the nobody user (65534) first. The child makes everything it reads
+// in a folder of its own: root's folder, its parents or root's umask may keep
+// that user out of the test's folder.
+kit::BadInputRow NoReadPermission(const TempDir& dir) {
+    kit::BadInputRow row("no read permission");
     if (::geteuid() != 0) {
-        row.Count("as uid " + std::to_string(::geteuid()),
-                  UnreadableChecks(dir, secret, control, controlBytes));
+        const std::string verdict = UnreadableChecksIn(dir);
+        if (verdict == "SKIP") {
+            row.note = "skipped: this process reads a file without read permission";
+            return row;
+        }
+        row.Count("as uid " + std::to_string(::geteuid()), verdict);
         return row;
     }
     int pipeFds[2];
@@ -301,12 +315,15 @@ kit::BadInputRow NoReadPermission(const TempDir& dir) {
     if (child == 0) {
         ::close(pipeFds[0]);
         std::string verdict;
-        if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0 ||
-            ::access(secret.c_str(), R_OK) == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) {
             verdict = "SKIP";
         } else {
-            // The priming file was written by root and is readable by all.
-            verdict = UnreadableChecks(dir, secret, control, controlBytes);
+            try {
+                const TempDir own;
+                verdict = UnreadableChecksIn(own);
+            } catch (const std::exception& error) {
+                verdict = std::string("SKIP: ") + error.what();
+            }
         }
         const bool written = ::write(pipeFds[1], verdict.data(), verdict.size()) ==
                              static_cast<ssize_t>(verdict.size());
@@ -324,8 +341,9 @@ kit::BadInputRow NoReadPermission(const TempDir& dir) {
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         verdict = "the child process ended abnormally";
     }
-    if (verdict == "SKIP") {
-        row.note = "skipped: cannot drop root to uid 65534 here";
+    if (verdict.rfind("SKIP", 0) == 0) {
+        row.note = verdict == "SKIP" ? "skipped: cannot drop root to uid 65534 here"
+                                     : "skipped: as uid 65534, " + verdict.substr(6);
         return row;
     }
     row.Count("root dropped to uid 65534 in a child", verdict);

@@ -869,8 +869,11 @@ void Print(const std::vector<Row>& rows) {
 }
 
 TEST(BadSnmpInput, NoKindChangesWhatIsDeliveredWrongly) {
+    // Without the captures the other kinds still run, and the table says so.
+    const std::string protosAbsent = winsnmp::test::protosAbsence();
     std::string error;
-    const std::vector<Octets> protos = winsnmp::test::allProtosPayloads(error);
+    const std::vector<Octets> protos =
+        protosAbsent.empty() ? winsnmp::test::allProtosPayloads(error) : std::vector<Octets>{};
     ASSERT_TRUE(error.empty()) << error;
 
     std::vector<Row> rows;
@@ -888,11 +891,18 @@ TEST(BadSnmpInput, NoKindChangesWhatIsDeliveredWrongly) {
         rows.push_back(SnmpV3(r));
         rows.push_back(NonSnmp(r));
         rows.push_back(Strangers(r));
-        rows.push_back(ProtosOtherCommunity(r, protos));
+        if (protosAbsent.empty()) {
+            rows.push_back(ProtosOtherCommunity(r, protos));
+        }
     }
     rows.push_back(Communities());
-    rows.push_back(ProtosOwnCommunity(protos));
+    if (protosAbsent.empty()) {
+        rows.push_back(ProtosOwnCommunity(protos));
+    }
     Print(rows);
+    if (!protosAbsent.empty()) {
+        std::printf("PROTOS rows skipped: %s\n", protosAbsent.c_str());
+    }
     for (const Row& row : rows) {
         SCOPED_TRACE(row.kind);
         EXPECT_GT(row.tried, 0);

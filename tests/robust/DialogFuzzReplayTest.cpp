@@ -67,6 +67,9 @@ void DialogFuzzReplayTest::receivePathSeedsAndFindings() {
 }
 
 void DialogFuzzReplayTest::receivePathProtosSuites() {
+    if (const std::string absent = winsnmp::test::protosAbsence(); !absent.empty()) {
+        QSKIP(absent.c_str());
+    }
     std::string error;
     const std::vector<winsnmp::Octets> packets = winsnmp::test::allProtosPayloads(error);
     QVERIFY2(error.empty(), error.c_str());

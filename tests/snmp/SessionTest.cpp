@@ -116,6 +116,12 @@ void SessionTest::localAddress_data() {
     QTest::newRow("last of several")
         << Addresses{{127, 0, 0, 2}, {127, 1, 2, 3}, {127, 0, 0, 4}} << 0 << ""
         << "127.0.0.4";
+    // The system's resolver can give an address twice; the last one stays all the same.
+    QTest::newRow("repeated") << Addresses{{127, 0, 0, 6}, {127, 0, 0, 6}} << 0 << ""
+                              << "127.0.0.6";
+    QTest::newRow("repeated around another")
+        << Addresses{{127, 0, 0, 6}, {127, 0, 1, 1}, {127, 0, 0, 6}} << 0 << ""
+        << "127.0.0.6";
     QTest::newRow("high bytes") << Addresses{{127, 200, 255, 254}} << 0 << ""
                                 << "127.200.255.254";
     QTest::newRow("nothing resolves") << Addresses{} << 0 << "No host name!\r\n"

@@ -131,8 +131,12 @@ private slots:
 };
 
 void TrapFloodSoakTest::floodWhilePolling() {
+    // Without the captures the flood goes on without their stream, and says so.
+    const std::string protosAbsent = winsnmp::test::protosAbsence();
+    const bool withProtos = protosAbsent.empty();
     std::string error;
-    const std::vector<Octets> protos = winsnmp::test::allProtosPayloads(error);
+    const std::vector<Octets> protos =
+        withProtos ? winsnmp::test::allProtosPayloads(error) : std::vector<Octets>{};
     QVERIFY2(error.empty(), error.c_str());
     const int seconds = SoakSeconds();
 
@@ -163,7 +167,11 @@ void TrapFloodSoakTest::floodWhilePolling() {
             {"strangers at the answer socket", kStranger3, answerPort, Garbage(16), 3},
         };
         // Where each stream's datagrams must be counted (PROTOS: by packet).
-        const std::vector<std::size_t> streamCounter = {0, 1, 3, 3, 4, 3};
+        std::vector<std::size_t> streamCounter = {0, 1, 3, 3, 4, 3};
+        if (!withProtos) {
+            streams.erase(streams.begin());
+            streamCounter.erase(streamCounter.begin());
+        }
         soak::Flood flood(std::move(streams));
         QVERIFY(flood.Ok());
 
@@ -226,7 +234,7 @@ void TrapFloodSoakTest::floodWhilePolling() {
         Counts expected{};
         expected[0] = sent; // and the agent's answers
         for (std::size_t s = 0; s < flood.Streams(); ++s) {
-            if (s == 0) {
+            if (s == 0 && withProtos) {
                 for (std::uint64_t k = 0; k < flood.Sent(s); ++k) {
                     ++expected[protosCounter[k % protos.size()]];
                 }
@@ -236,6 +244,9 @@ void TrapFloodSoakTest::floodWhilePolling() {
         }
 
         std::printf("\ntrap flood: %d s while polling 127.0.0.1 (snmpd)\n", seconds);
+        if (!withProtos) {
+            std::printf("  no PROTOS stream: %s\n", protosAbsent.c_str());
+        }
         std::printf("  %-34s %12s %10s\n", "datagrams sent", "count", "per second");
         for (std::size_t s = 0; s < flood.Streams(); ++s) {
             std::printf("  %-34s %12llu %10.0f\n", flood.StreamAt(s).kind.c_str(),

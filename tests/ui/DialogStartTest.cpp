@@ -436,8 +436,9 @@ void DialogTest::commandLineTargetAndMib() {
     dlg.SetStartupOptions(options);
     RunDialog(dlg, PollClock::Running, [&](AgentMonitorDlgTestAccess& d) {
         QCOMPARE(AddressFields(d), (QStringList{"127", "0", "0", "1"}));
-        QCOMPARE(d.Text("IDC_MIB_FILE"), QString::fromStdString(path));
-        QCOMPARE(d.Rows("IDC_DATA_LIST"), QStringList{"1.3.6.1.2.1.1.5.0|System name|0|"});
+        // Loaded once the dialog is on screen.
+        QTRY_COMPARE(d.Text("IDC_MIB_FILE"), QString::fromStdString(path));
+        QTRY_COMPARE(d.Rows("IDC_DATA_LIST"), QStringList{"1.3.6.1.2.1.1.5.0|System name|0|"});
     });
     QVERIFY(boxes.Boxes().empty());
 }

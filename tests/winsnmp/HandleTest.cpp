@@ -350,11 +350,20 @@ TEST_F(Handles, ContextsEntitiesAndSettings) {
     const HSNMP_CONTEXT ctx = context("public");
     smiUINT32 arcs[] = {1, 3};
     smiOID filter{2, arcs};
+    // Each refusal is told apart by SnmpGetLastError.
+    EXPECT_EQ(SnmpGetLastError(session), SNMPAPI_NOERROR);
     EXPECT_EQ(SnmpRegister(session, entity, entity, ctx, &filter, SNMPAPI_ON), SNMPAPI_FAILURE);
+    EXPECT_EQ(SnmpGetLastError(session), SNMPAPI_OPERATION_INVALID);
     EXPECT_EQ(SnmpRegister(session, entity, 0, ctx, nullptr, SNMPAPI_ON), SNMPAPI_FAILURE);
+    EXPECT_EQ(SnmpGetLastError(session), SNMPAPI_ENTITY_INVALID);
     EXPECT_EQ(SnmpRegister(session, entity, entity, 0, nullptr, SNMPAPI_ON), SNMPAPI_FAILURE);
+    EXPECT_EQ(SnmpGetLastError(session), SNMPAPI_CONTEXT_INVALID);
     EXPECT_EQ(SnmpRegister(session, entity, entity, ctx, nullptr, 2), SNMPAPI_FAILURE);
+    EXPECT_EQ(SnmpGetLastError(session), SNMPAPI_MODE_INVALID);
     EXPECT_EQ(SnmpRegister(0, entity, entity, ctx, nullptr, SNMPAPI_ON), SNMPAPI_FAILURE);
+    EXPECT_EQ(SnmpGetLastError(0), SNMPAPI_SESSION_INVALID);
+    SnmpTrapPortFailure failure;
+    EXPECT_FALSE(SnmpGetTrapPortFailure(session, failure)) << "no trap port was tried";
 }
 
 } // namespace

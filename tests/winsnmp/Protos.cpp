@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <zlib.h>
 
 namespace winsnmp::test {
@@ -84,6 +85,16 @@ std::vector<Octets> protosPayloads(const ProtosSuite& suite, std::string& error)
         return {};
     }
     return payloads;
+}
+
+std::string protosAbsence() {
+    std::error_code error;
+    if (std::filesystem::is_directory(AGENTMON_PROTOS_DIR, error)) {
+        return {};
+    }
+    return "the PROTOS trap captures are not here: no folder " +
+           std::filesystem::path(AGENTMON_PROTOS_DIR).lexically_normal().string() +
+           " (shared/testdata/protos beside the checkout)";
 }
 
 std::vector<Octets> allProtosPayloads(std::string& error) {

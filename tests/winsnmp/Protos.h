@@ -22,6 +22,11 @@ const std::vector<ProtosSuite>& protosTrapSuites();
 // `error`, when the file cannot be read or is not an Ethernet pcap.
 std::vector<Octets> protosPayloads(const ProtosSuite& suite, std::string& error);
 
+// Empty when the captures' folder is there; else why they cannot be replayed,
+// for the tests to skip with: a fresh clone has no ../shared beside it. A
+// folder that is there with a file missing or broken is still an error.
+std::string protosAbsence();
+
 // The payloads of both suites, one after the other; empty with `error` set
 // when either cannot be read.
 std::vector<Octets> allProtosPayloads(std::string& error);

@@ -30,6 +30,9 @@ const char* verdictName(Verdict v) {
 }
 
 TEST(ProtosReplay, EveryTrapPacketGetsAVerdict) {
+    if (const std::string absent = protosAbsence(); !absent.empty()) {
+        GTEST_SKIP() << absent;
+    }
     IntakeRules rules;
     rules.trapSources.push_back({0x7F000001, {'p', 'u', 'b', 'l', 'i', 'c'}});
     for (const ProtosSuite& suite : protosTrapSuites()) {

@@ -436,19 +436,32 @@ TEST_F(Transport, AnInformIsDeliveredAndAnswered) {
     release(*t);
 }
 
-TEST_F(Transport, ABusyTrapPortFailsWithOneLineOnStderr) {
-    UdpPeer holder(0, trapPort); // any address, the trap port
-    ASSERT_TRUE(holder.Ok());
+// The caller is told why, and the port; nothing is printed. Once the port is
+// free, the next registration opens it.
+TEST_F(Transport, ABusyTrapPortFailsAndSaysWhyWithoutPrinting) {
     const HSNMP_CONTEXT ctx = context("s3cret-community");
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(SnmpRegister(session, local, target, ctx, nullptr, SNMPAPI_ON), SNMPAPI_FAILURE);
-    const std::string printed = testing::internal::GetCapturedStderr();
-    EXPECT_NE(printed.find("UDP port " + std::to_string(trapPort)), std::string::npos) << printed;
-    EXPECT_NE(printed.find(std::strerror(EADDRINUSE)), std::string::npos) << printed;
-    EXPECT_NE(printed.find("--trap-port N"), std::string::npos) << printed;
-    EXPECT_EQ(printed.find("s3cret"), std::string::npos) << "the community is never printed";
-    ASSERT_FALSE(printed.empty());
-    EXPECT_EQ(printed.find('\n'), printed.size() - 1) << "exactly one line";
+    {
+        UdpPeer holder(0, trapPort); // any address, the trap port
+        ASSERT_TRUE(holder.Ok());
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(SnmpRegister(session, local, target, ctx, nullptr, SNMPAPI_ON), SNMPAPI_FAILURE);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        EXPECT_EQ(SnmpGetLastError(session), SNMPAPI_TL_IN_USE);
+        SnmpTrapPortFailure failure;
+        ASSERT_TRUE(SnmpGetTrapPortFailure(session, failure));
+        EXPECT_EQ(failure.port, trapPort);
+        EXPECT_EQ(failure.error, EADDRINUSE);
+    }
+    EXPECT_EQ(SnmpRegister(session, local, target, ctx, nullptr, SNMPAPI_ON), SNMPAPI_SUCCESS);
+    SnmpTrapPortFailure failure{1, 2};
+    EXPECT_FALSE(SnmpGetTrapPortFailure(session, failure));
+    EXPECT_EQ(failure.port, 1u);
+    // The port is ours now: a datagram sent to it is read (and dropped as malformed).
+    const SnmpDropCounters before = counters();
+    UdpPeer sender;
+    ASSERT_TRUE(sender.Ok());
+    ASSERT_TRUE(sender.SendTo(trapPort, Octets{0x30, 0x00}));
+    EXPECT_TRUE(kit::WaitUntil([&] { return counters().malformed == before.malformed + 1; }));
 }
 
 TEST_F(Transport, CloseAndCleanupGiveTheTrapPortBack) {

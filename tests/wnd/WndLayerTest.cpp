@@ -35,6 +35,10 @@ protected:
     }
     void OnSeven() { Handled("seven"); }
     void OnEight() { Handled("eight"); }
+    LRESULT OnOwn(WPARAM wParam, LPARAM lParam) {
+        Handled("own " + std::to_string(wParam) + " " + std::to_string(lParam));
+        return 0;
+    }
 
     LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
         Handled("default " + std::to_string(message));
@@ -49,6 +53,7 @@ ON_WM_PAINT()
 ON_WM_TIMER()
 ON_BN_CLICKED(7, OnSeven)
 ON_BN_CLICKED(8, OnEight)
+ON_MESSAGE(WM_APP + 3, OnOwn)
 END_MESSAGE_MAP()
 
 // A derived map comes first; what it does not list falls through to the base's.
@@ -80,6 +85,7 @@ private slots:
     void fileFiltersAreParsed();
     void messageMapsRouteByMessageAndControl();
     void windowTimersTickThroughTheMessageMap();
+    void postedMessagesComeAfterWhatIsQueued();
     void timerStoppedFromItsOwnTick();
     void stringBuffersAndFormatting();
     void controlsAreFoundByIdentifier();
@@ -240,6 +246,26 @@ void WndLayerTest::windowTimersTickThroughTheMessageMap() {
     QTRY_VERIFY(reference >= 5);
     QCOMPARE(Count(wnd.log, "timer 6"), sixesAtDestroy);
     QCOMPARE(Count(wnd.log, "default " + std::to_string(WM_DESTROY)), 1);
+}
+
+void WndLayerTest::postedMessagesComeAfterWhatIsQueued() {
+    RecordingWnd wnd;
+    QCOMPARE(wnd.PostMessage(WM_APP + 3), FALSE); // no window yet
+    auto* widget = new QWidget;
+    QVERIFY(wnd.Attach(widget));
+    QMetaObject::invokeMethod(
+        widget, [&wnd] { wnd.Handled("queued before"); }, Qt::QueuedConnection);
+    QCOMPARE(wnd.PostMessage(WM_APP + 3, 7, 9), TRUE);
+    QVERIFY(wnd.log.empty()); // nothing runs before the loop does
+    QTRY_COMPARE(wnd.log, (std::vector<std::string>{"queued before", "own 7 9"}));
+
+    // One posted to a window that is destroyed before the loop runs is dropped.
+    QCOMPARE(wnd.PostMessage(WM_APP + 3, 8, 0), TRUE);
+    QVERIFY(wnd.DestroyWindow());
+    bool later = false;
+    QTimer::singleShot(0, [&later] { later = true; });
+    QTRY_VERIFY(later);
+    QCOMPARE(Count(wnd.log, "own 8 0"), 0);
 }
 
 void WndLayerTest::timerStoppedFromItsOwnTick() {
