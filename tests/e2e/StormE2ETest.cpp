@@ -148,6 +148,8 @@ void StormE2ETest::connectAgainKeepsWhatIsQueued() {
                 d.Tick();
             }
             QCOMPARE(d.Events(), storm.events);
+            // A tick that ran out of time (a slow build) went on catching up: stop that too.
+            d.StopClock();
 
             // Connect with another community: what the ended registration left
             // is dropped, not kept for later.
