@@ -6,11 +6,12 @@
 // layer, connected to 127.0.0.1. A tick hands both datagrams to the
 // session's intake through winsnmp::IntakeProbe (what the receive thread
 // does with a datagram it has read: check the sender, decode, check the
-// community, queue), then runs
-// the dialog's OnTimer: two ReceiveMessage (SnmpRecvMsg, SnmpGetPduData,
+// community, queue), then runs the dialog's OnTimer: it takes both (per
+// message SnmpRecvMsg, which decodes the datagram again, SnmpGetPduData,
 // SnmpGetVb, SnmpOidToStr, the item lookup, rendering, the Value cell and
-// the status field, the releases) and SendNextRequest (SnmpStrToOid,
-// SnmpCreateVbl, SnmpCreatePdu, SnmpSendMsg with its encoding).
+// the status field, the releases), finds the queue empty, and runs
+// SendNextRequest (SnmpStrToOid, SnmpCreateVbl, SnmpCreatePdu, SnmpSendMsg
+// with its encoding).
 //
 // net-snmp's does the same with its library: per Response snmp_parse,
 // snprint_objid, the same item lookup, snprint_value, the same Value cell

@@ -9,13 +9,8 @@
 // (20 unless told, at most the 20 events of bench/poll99.csv), SNMPv2c and
 // SNMPv1 by turns, each for its own event, sent at moments spread evenly over
 // the 200 ms tick.
-#include "platform/winsnmp/SnmpSettings.h"
-#include "res/ResourceModule.h"
-#include "tests/fakes/ScriptedResolver.h"
-#include "tests/support/BoxRecorder.h"
+#include "bench/BenchDialog.h"
 #include "tests/support/DialogDriver.h"
-#include "tests/support/Loopback.h"
-#include "tests/support/SnmpPeers.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -145,26 +140,13 @@ int main(int argc, char** argv) {
             json = argv[i + 1];
         }
     }
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
+    UseOffscreenUnlessTold();
     QApplication application(argc, argv);
-    CWinApp app; // untitled: the title comes from the string table
-    AfxSetResourceModule(&AgentmonResourceModule());
-    fake::ScriptedResolver resolver; // the workstation is 127.0.0.1; no name server is asked
-    BoxRecorder boxes;
-
-    kit::Snmpd agent;
-    if (!agent.Start()) {
-        std::fprintf(stderr, "trap_delay: the agent did not start: %s\n", agent.Log().c_str());
+    BenchDialog bench;
+    if (!bench.Start("trap_delay")) {
         return 1;
     }
-    const std::uint16_t trapPort = kit::FreeUdpPort();
-    SnmpPorts ports;
-    ports.agentPort = agent.Port();
-    ports.trapPort = trapPort;
-    SnmpConfigurePorts(ports);
-    Relay relay(trapPort);
+    Relay relay(bench.trapPort);
     if (relay.Port() == 0) {
         std::fprintf(stderr, "trap_delay: no relay socket\n");
         return 1;

@@ -67,6 +67,34 @@ if trap:
 else:
     target(what, 'missing', None)
 
+storms = sorted((r for n in (1000, 10000, 20000, 50000) for r in (load('storm_%d.json' % n) or [])),
+                key=lambda r: r['traps'])
+if not storms:
+    target('alarm storms', 'no figures', None)
+for r in storms:
+    if r['traps'] <= 20000:
+        lost = r['kernel_drops'] + r['queue_drops']
+        target('storm of %d: none lost, the Events list right' % r['traps'],
+               '%d dropped by the kernel, %d by the queue, list %s' % (
+                   r['kernel_drops'], r['queue_drops'], 'right' if r['list_right'] else 'WRONG'),
+               lost == 0 and r['list_right'])
+for r in storms:
+    shown = '%.1f ms' % r['sentinel_ms'] if r['sentinel_ms'] >= 0 else 'never shown'
+    if r['kernel_drops']:
+        shown += ' (the kernel dropped %d of the burst)' % r['kernel_drops']
+    target('storm of %d: the trap after it shown within 400 ms' % r['traps'], shown,
+           0 <= r['sentinel_ms'] <= 400)
+if storms:
+    tick = max(max(r['longest_tick_ms'], r['longest_piece_ms']) for r in storms)
+    target('storms: no tick (or piece between ticks) longer than 50 ms', 'longest %.1f ms' % tick,
+           tick <= 50)
+    wait = max(r['longest_wait_ms'] for r in storms)
+    target('storms: an event (a click) waits at most 100 ms', 'longest %.1f ms' % wait, wait <= 100)
+for r in storms:
+    if r['traps'] == 20000:
+        target('storm of 20000: resident memory grows less than 8 MiB',
+               '%.1f MiB (peak %.1f MiB)' % (r['growth_kib'] / 1024, r['peak_kib'] / 1024),
+               r['growth_kib'] < 8 * 1024)
 log = load('bench_trap_log.json') or {}
 what = 'trap log: a message recorded and written under 20 us'
 if log.get('trap_log/record_json'):

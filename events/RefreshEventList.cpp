@@ -3,6 +3,7 @@
 
 // Rebuilds the Events list from the active-event table, newest event on top.
 void CAgentMonitorDlg::RefreshEventList() {
+    m_bEventListStale = FALSE;
     const int count = m_config.GetEventCount();
     m_listEvents.DeleteAllItems();
     for (int i = 0; i < count; ++i) {

@@ -53,13 +53,14 @@ void Tell(watch::DialogWatcher* watcher, watch::TrapStep step, const char* oid,
 } // namespace
 
 void CAgentMonitorDlg::HandleTrapVarBind(smiOID* name, smiVALUE* value) {
+    // Only an OID value can mean anything, so the name is rendered only then.
     // A binding whose name or value has no text is passed over, so nothing
     // ever acts on the text of an earlier binding.
-    char nameText[kOidTextSize];
-    if (SnmpOidToStr(name, kOidTextSize - 1, nameText) == 0) {
+    if (value->syntax != SNMP_SYNTAX_OID) {
         return;
     }
-    if (value->syntax != SNMP_SYNTAX_OID) {
+    char nameText[kOidTextSize];
+    if (SnmpOidToStr(name, kOidTextSize - 1, nameText) == 0) {
         return;
     }
     char valueText[kOidTextSize];
@@ -84,7 +85,7 @@ void CAgentMonitorDlg::HandleTrapVarBind(smiOID* name, smiVALUE* value) {
             if (watcher != nullptr) {
                 Tell(watcher, watch::TrapStep::Set, valueText, LookUp(m_config, valueText).name);
             }
-            RefreshEventList();
+            m_bEventListStale = TRUE; // the tick rebuilds the list once it has taken its messages
         } else if (watcher != nullptr) {
             const EventFacts facts = LookUp(m_config, valueText);
             const watch::TrapStep step = facts.active       ? watch::TrapStep::AlreadyActive
@@ -98,7 +99,7 @@ void CAgentMonitorDlg::HandleTrapVarBind(smiOID* name, smiVALUE* value) {
         const EventFacts facts = watcher != nullptr ? LookUp(m_config, valueText) : EventFacts{};
         if (m_config.RemoveEvent(valueText)) {
             Tell(watcher, watch::TrapStep::Cleared, valueText, facts.name);
-            RefreshEventList();
+            m_bEventListStale = TRUE;
         } else {
             Tell(watcher,
                  facts.configured ? watch::TrapStep::NotActive : watch::TrapStep::NoSuchAlarm,

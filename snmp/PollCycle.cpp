@@ -69,18 +69,22 @@ void CAgentMonitorDlg::SendNextRequest() {
     }
 }
 
-void CAgentMonitorDlg::ReceiveMessage() {
+BOOL CAgentMonitorDlg::ReceiveMessage() {
     if (m_hSession == 0) {
-        return;
+        return FALSE;
     }
     HSNMP_ENTITY source = 0;
     HSNMP_ENTITY destination = 0;
     HSNMP_CONTEXT context = 0;
     HSNMP_PDU pdu = 0;
     if (SnmpRecvMsg(m_hSession, &source, &destination, &context, &pdu) != SNMPAPI_SUCCESS) {
-        return;
+        return FALSE;
     }
-    SetDlgItemText(IDC_STATUS, "Connect");
+    // Once a message since the last request has set it, the field reads
+    // "Connect" already: a storm need not write it thousands of times a tick.
+    if (!m_bMessageSinceRequest) {
+        SetDlgItemText(IDC_STATUS, "Connect");
+    }
     m_bMessageSinceRequest = TRUE;
 
     smiINT type = 0;
@@ -112,7 +116,9 @@ void CAgentMonitorDlg::ReceiveMessage() {
             if (watcher != nullptr) {
                 watcher->BindingRead(i, name, value);
             }
-            if (type == SNMP_PDU_V1TRAP || type == SNMP_PDU_TRAP) {
+            // The layer has answered an inform already, so its sender believes
+            // it delivered: it counts exactly as a trap with its bindings.
+            if (type == SNMP_PDU_V1TRAP || type == SNMP_PDU_TRAP || type == SNMP_PDU_INFORM) {
                 HandleTrapVarBind(&name, &value);
             } else if (type == SNMP_PDU_RESPONSE) {
                 HandleResponseVarBind(&name, &value);
@@ -139,6 +145,7 @@ void CAgentMonitorDlg::ReceiveMessage() {
     if (destination != 0) {
         SnmpFreeEntity(destination);
     }
+    return TRUE;
 }
 
 void CAgentMonitorDlg::HandleResponseVarBind(smiOID* name, smiVALUE* value) {

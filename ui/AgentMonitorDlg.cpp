@@ -5,7 +5,22 @@
 #include "ui/IconPlacement.h"
 #include "watch/DialogWatcher.h"
 
+#include <chrono>
+
 namespace {
+
+// How long taking messages in may last at a time. A piece of catching up
+// (below) can follow a tick or another piece before the event loop turns to
+// a click, so a click waits up to two of these: 25 ms keeps that near 50 ms
+// and every tick, with the rebuild of the Events list and the request after
+// it, under 30 ms. At a few microseconds a message, that is thousands of traps.
+constexpr std::chrono::milliseconds kReceiveBudget{25};
+// While messages are left waiting after that, the dialog goes on taking them
+// in pieces of the same length, each as soon as the events that came in
+// meanwhile (clicks, painting) have been handled: a storm is shown as soon
+// as the machine can, instead of a budget every 200 ms. These pieces send no
+// request, so there is still one a tick.
+constexpr UINT_PTR kCatchUpTimer = 2;
 
 constexpr UINT WM_LOAD_STARTUP_MIB = WM_APP + 1;
 
@@ -26,7 +41,7 @@ CAgentMonitorDlg::CAgentMonitorDlg(CWnd* pParent)
       m_hIcon(AfxGetApp()->LoadIcon(IDI_MAIN_ICON)), m_nErrorColumn(0),
       m_nTimer(0), m_localAddr{0, 0, 0, 0}, m_hSession(0), m_hLocalEntity(0), m_hTargetEntity(0),
       m_hContext(0), m_hVbl(0), m_hPdu(0), m_nPollIndex(0), m_szTrapOid{},
-      m_bMessageSinceRequest(FALSE) {}
+      m_bMessageSinceRequest(FALSE), m_bEventListStale(FALSE) {}
 
 CAgentMonitorDlg::~CAgentMonitorDlg() = default;
 
@@ -106,13 +121,37 @@ void CAgentMonitorDlg::OnDestroy() {
     if (m_nTimer != 0) {
         KillTimer(m_nTimer);
     }
+    KillTimer(kCatchUpTimer);
     CloseSnmpSession();
 }
 
+BOOL CAgentMonitorDlg::TakeWaitingMessages() {
+    // One message at least, whatever it costs; the budget is for the rest.
+    BOOL emptied = !ReceiveMessage();
+    const auto start = std::chrono::steady_clock::now();
+    while (!emptied && std::chrono::steady_clock::now() - start < kReceiveBudget) {
+        emptied = !ReceiveMessage();
+    }
+    if (m_bEventListStale) {
+        RefreshEventList();
+    }
+    return emptied;
+}
+
 void CAgentMonitorDlg::OnTimer(UINT_PTR nIDEvent) {
-    // Whatever the timer: take up to two messages in, then send one request.
-    ReceiveMessage();
-    ReceiveMessage();
+    // Every waiting message, oldest first, traps and answers alike; then, on
+    // a tick of the poll timer, one request.
+    const BOOL emptied = TakeWaitingMessages();
+    if (nIDEvent == kCatchUpTimer) {
+        if (emptied) {
+            KillTimer(kCatchUpTimer);
+        }
+        CDialog::OnTimer(nIDEvent);
+        return;
+    }
+    if (!emptied) {
+        SetTimer(kCatchUpTimer, 0, nullptr);
+    }
     SendNextRequest();
     if (watch::DialogWatcher* watcher = Watcher()) {
         watcher->TickDone();

@@ -41,9 +41,12 @@ protected:
     void OpenSnmpSession();
     void CloseSnmpSession();
 
-    // Poll cycle.
+    // Poll cycle. ReceiveMessage tells whether it took a message;
+    // TakeWaitingMessages takes them for at most a tick's budget, rebuilds the
+    // Events list if they changed its table, and tells whether none is left.
     void SendNextRequest();
-    void ReceiveMessage();
+    BOOL ReceiveMessage();
+    BOOL TakeWaitingMessages();
     void HandleResponseVarBind(smiOID* name, smiVALUE* value);
 
     // Events.
@@ -71,9 +74,12 @@ protected:
     char m_szTrapOid[128];
 
     // Beyond the classic set: whether a message was taken since the last request
-    // went out (keeps the status at "Connect" while answers flow), and the
-    // command-line options.
+    // went out (keeps the status at "Connect" while answers flow), whether the
+    // active-event table changed since the Events list was last rebuilt (a tick
+    // rebuilds it once, however many traps it took), and the command-line
+    // options.
     BOOL m_bMessageSinceRequest;
+    BOOL m_bEventListStale;
     StartupOptions m_options;
 
     // Who is told what happens here; nullptr when nobody is.

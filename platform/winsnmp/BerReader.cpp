@@ -32,8 +32,8 @@ const char* toString(DecodeError error) {
         return "too many sub-identifiers";
     case DecodeError::BadIpAddress:
         return "bad IpAddress";
-    case DecodeError::UnknownSyntax:
-        return "unknown syntax";
+    case DecodeError::ConstructedValue:
+        return "constructed value";
     case DecodeError::BadPduType:
         return "bad PDU type";
     case DecodeError::BadTrapField:

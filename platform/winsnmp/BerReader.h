@@ -24,8 +24,8 @@ enum class DecodeError {
     BadOid,             // empty, cut off in a sub-identifier, or padded
     OidArcRange,        // a sub-identifier above 4294967295
     OidTooLong,         // more than 128 sub-identifiers
-    BadIpAddress,       // IpAddress that is not four octets
-    UnknownSyntax,      // a value tag that is not an SMI type
+    BadIpAddress,       // an SNMPv1 trap's agent address that is not four octets
+    ConstructedValue,   // a value in constructed form: no SMI type has one
     BadPduType,         // unknown PDU tag, or one this version does not carry
     BadTrapField,       // SNMPv1 trap fields that cannot be translated
     UnsupportedVersion, // SNMPv3 or any version but 1 and 2c

@@ -43,6 +43,15 @@ DecodeError readOid(BerReader& reader, Oid& out) {
     return decodeOid(contents, out);
 }
 
+constexpr std::uint8_t kConstructed = 0x20;
+
+// Kept as bytes under SNMP_SYNTAX_UNREADABLE; see WinSnmp.h.
+DecodeError unreadable(std::uint8_t tag, Bytes contents, Value& out) {
+    out.syntax = SNMP_SYNTAX_UNREADABLE | tag;
+    out.octets.assign(contents.begin(), contents.end());
+    return DecodeError::None;
+}
+
 DecodeError decodeValue(std::uint8_t tag, Bytes contents, Value& out) {
     out.syntax = tag;
     switch (tag) {
@@ -60,7 +69,7 @@ DecodeError decodeValue(std::uint8_t tag, Bytes contents, Value& out) {
         return DecodeError::None;
     case SNMP_SYNTAX_IPADDR:
         if (contents.size() != 4) {
-            return DecodeError::BadIpAddress;
+            return unreadable(tag, contents, out);
         }
         out.octets.assign(contents.begin(), contents.end());
         return DecodeError::None;
@@ -79,7 +88,12 @@ DecodeError decodeValue(std::uint8_t tag, Bytes contents, Value& out) {
     case SNMP_SYNTAX_CNTR64:
         return decodeUnsigned(contents, std::numeric_limits<std::uint64_t>::max(), out.unsig);
     default:
-        return DecodeError::UnknownSyntax;
+        // No SNMP value is constructed: contents that would have to be read
+        // as nested elements make the message's structure unsure, so it goes.
+        if ((tag & kConstructed) != 0) {
+            return DecodeError::ConstructedValue;
+        }
+        return unreadable(tag, contents, out);
     }
 }
 
@@ -195,6 +209,11 @@ bool putValue(Octets& out, const Value& value) {
         putUnsigned(out, tag, value.unsig);
         return true;
     default:
+        // Sent back as it came (an inform's Response repeats its bindings).
+        if ((value.syntax & ~0xFFu) == SNMP_SYNTAX_UNREADABLE && (tag & kConstructed) == 0) {
+            putTlv(out, tag, value.octets);
+            return true;
+        }
         return false;
     }
 }

@@ -1,5 +1,8 @@
 // SNMPv1 (RFC 1157) and SNMPv2c (RFC 1901, RFC 3416) messages to and from
-// bytes. Decoding is all or nothing: on any error `out` is left untouched.
+// bytes. Decoding is all or nothing: on any error `out` is left untouched. A
+// well-formed binding whose value the layer cannot read (a primitive tag that
+// is no SMI type, an IpAddress that is not four octets) is no error: it comes
+// out under SNMP_SYNTAX_UNREADABLE, so the message's other bindings count.
 #pragma once
 
 #include "platform/winsnmp/BerReader.h"
@@ -10,7 +13,8 @@ namespace winsnmp {
 DecodeError decodeMessage(Bytes datagram, Message& out);
 
 // False when the message cannot be put on the wire: an OID that is not
-// encodable, an IpAddress that is not four octets, an unknown syntax, a PDU
+// encodable, an IpAddress that is not four octets, an unknown syntax (an
+// unreadable value goes back out as it came in), a PDU
 // type that the version does not carry, or a result above kMaxDatagram.
 bool encodeMessage(const Message& message, Octets& out);
 

@@ -1,5 +1,18 @@
-// The bounded queue of accepted messages of one session. Not locked by
-// itself: the session's transport guards it.
+// The queue of accepted messages of one session, bounded by the memory its
+// entries take rather than by their number, so that a storm of small traps
+// from the registered agent is held in full. Each entry keeps its datagram as
+// it arrived (a few dozen bytes for a trap); it is decoded again when taken.
+// Not locked by itself: the session's transport guards it.
+//
+// When a newcomer does not fit, room is made by this rule, and every message
+// dropped on the way is reported to the caller, who counts it:
+//   - the oldest answers go first: the poll asks for every item again within
+//     a round, so an old answer is the least worth keeping;
+//   - a trap then puts out the oldest traps: a later trap about an alarm
+//     supersedes an earlier one, so the newest traps are what tells the state;
+//   - an inform is never put out once queued (the agent has its Response and
+//     will not send it again); a newcomer inform or answer that still does not
+//     fit is refused, and an inform gets no Response, so its sender retries.
 #pragma once
 
 #include "platform/winsnmp/Intake.h"
@@ -10,50 +23,62 @@
 
 namespace winsnmp {
 
-struct Incoming {
+struct Queued {
     Channel channel = Channel::Answer;
+    int pduType = 0; // as judged; tells traps, informs and answers apart
     Endpoint from;
     Endpoint to;
-    Message message;
-    std::size_t weight = 0;         // datagram bytes, for the byte budget
+    Octets datagram;
     std::int64_t arrivalMicros = 0; // system clock, when the receive thread judged it
+    std::uint64_t sequence = 0;     // arrival order over the lanes; set by push
 };
 
 class MessageQueue {
 public:
-    static constexpr std::size_t kCapacity = 1024;
-    // Decoded messages take a few times their datagram's size; this keeps a
-    // queue of the largest datagrams within tens of megabytes.
-    static constexpr std::size_t kByteBudget = 4u << 20;
+    // About 80,000 queued traps of the usual size, or 250 of the largest datagrams.
+    static constexpr std::size_t kByteBudget = 16u << 20;
+    // What one entry costs beside its datagram: the entry and the allocator's share.
+    static constexpr std::size_t kEntryOverhead = sizeof(Queued) + 32;
 
-    explicit MessageQueue(std::size_t capacity = kCapacity, std::size_t byteBudget = kByteBudget)
-        : capacity_(capacity), byteBudget_(byteBudget) {}
+    explicit MessageQueue(std::size_t byteBudget = kByteBudget) : byteBudget_(byteBudget) {}
 
-    // False (and nothing kept) when the queue is full: the newest is dropped.
-    bool push(Incoming&& message);
-    Incoming* front() { return items_.empty() ? nullptr : &items_.front(); }
+    struct PushResult {
+        bool kept = false;      // false: the newcomer was refused, and nothing put out
+        std::size_t putOut = 0; // older messages dropped to make room for it
+    };
+    PushResult push(Queued&& message);
+
+    // The oldest message of any lane; nullptr when empty.
+    Queued* front();
     void pop();
-    std::size_t size() const { return items_.size(); }
+    // Takes the oldest message out; false when empty.
+    bool popFront(Queued& out);
+    // Puts a message popFront took back in its place, at the front of its
+    // lane (for a moment the budget may be exceeded by it).
+    void putBack(Queued&& message);
+    std::size_t size() const {
+        return answers_.items.size() + traps_.items.size() + informs_.items.size();
+    }
+    std::size_t bytes() const { return bytes_; }
 
-    template <typename Pred> std::size_t removeIf(Pred pred) {
-        std::size_t removed = 0;
-        for (auto it = items_.begin(); it != items_.end();) {
-            if (pred(*it)) {
-                bytes_ -= it->weight;
-                it = items_.erase(it);
-                ++removed;
-            } else {
-                ++it;
-            }
-        }
-        return removed;
+    static std::size_t weightOf(const Queued& message) {
+        return message.datagram.size() + kEntryOverhead;
     }
 
 private:
-    std::size_t capacity_;
+    struct Lane {
+        std::deque<Queued> items;
+        std::size_t bytes = 0;
+    };
+    Lane& laneOf(const Queued& message);
+    void dropFront(Lane& lane);
+
     std::size_t byteBudget_;
     std::size_t bytes_ = 0;
-    std::deque<Incoming> items_;
+    std::uint64_t nextSequence_ = 0;
+    Lane answers_;
+    Lane traps_;   // SNMPv1 and SNMPv2 traps
+    Lane informs_; // answered on arrival, so never put out
 };
 
 } // namespace winsnmp

@@ -21,7 +21,11 @@ namespace {
 constexpr int kMaxInterrupts = 16;
 // Per wake-up and socket, so one flooded socket cannot starve the other.
 constexpr int kMaxBurst = 64;
-constexpr int kReceiveBuffer = 1 << 20;
+// A small datagram takes about 830 bytes of the kernel's buffer on loopback,
+// so this holds some 10,000 of a burst while the thread is not running; the
+// kernel doubles what it is asked for and caps it at net.core.rmem_max
+// unless the process may exceed that (CAP_NET_ADMIN).
+constexpr int kReceiveBuffer = 4 << 20;
 
 sockaddr_in toSockaddr(Endpoint endpoint) {
     sockaddr_in address{};
@@ -49,7 +53,9 @@ int openUdp(std::uint16_t port, std::uint16_t& boundPort, int& error) {
     }
     // Best effort: a larger buffer only helps through bursts.
     const int size = kReceiveBuffer;
-    sys().setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
+    if (sys().setsockopt(fd, SOL_SOCKET, SO_RCVBUFFORCE, &size, sizeof size) != 0) {
+        sys().setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
+    }
     const sockaddr_in address = toSockaddr({INADDR_ANY, port});
     if (sys().bind(fd, asSockaddr(address), sizeof address) != 0) {
         error = errno;
@@ -165,13 +171,29 @@ void SessionTransport::setTrapSources(std::vector<TrapSource> sources) {
     const std::lock_guard lock(lock_);
     rules_.trapSources = std::move(sources);
     ++rulesVersion_;
-    const auto& kept = rules_.trapSources;
-    queue_.removeIf([&](const Incoming& in) {
-        return in.channel == Channel::Trap &&
-               std::none_of(kept.begin(), kept.end(), [&](const TrapSource& s) {
-                   return s.address == in.from.address && s.community == in.message.community;
-               });
-    });
+}
+
+bool SessionTransport::popFront(Queued& out) {
+    const std::lock_guard lock(lock_);
+    return queue_.popFront(out);
+}
+
+void SessionTransport::putBack(Queued&& message) {
+    const std::lock_guard lock(lock_);
+    queue_.putBack(std::move(message));
+}
+
+bool SessionTransport::stillPasses(const Queued& queued, Incoming& out) const {
+    IntakeResult result = takeIn(queued.channel, queued.datagram, queued.from, rules_);
+    if (result.verdict != Verdict::Accepted) {
+        return false;
+    }
+    out.channel = queued.channel;
+    out.from = queued.from;
+    out.to = queued.to;
+    out.message = std::move(result.message);
+    out.arrivalMicros = queued.arrivalMicros;
+    return true;
 }
 
 std::size_t SessionTransport::queued() const {
@@ -237,12 +259,11 @@ void SessionTransport::judge(Channel channel, Bytes datagram, Endpoint from) {
     const std::int64_t arrival = std::chrono::duration_cast<std::chrono::microseconds>(
                                      std::chrono::system_clock::now().time_since_epoch())
                                      .count();
-    {
+    // The lock only when the rules changed: a burst takes it once a datagram.
+    if (cacheVersion_ != rulesVersion_.load(std::memory_order_acquire)) {
         const std::lock_guard lock(lock_);
-        if (cacheVersion_ != rulesVersion_) {
-            cache_ = rules_;
-            cacheVersion_ = rulesVersion_;
-        }
+        cache_ = rules_;
+        cacheVersion_ = rulesVersion_.load();
     }
     while (true) {
         IntakeResult result = takeIn(channel, datagram, from, cache_);
@@ -250,32 +271,31 @@ void SessionTransport::judge(Channel channel, Bytes datagram, Endpoint from) {
             countVerdict(result.verdict);
             return;
         }
-        const bool inform = result.message.pdu.type == SNMP_PDU_INFORM;
-        Message informCopy;
-        if (inform) {
-            informCopy = result.message;
-        }
-        bool queued = false;
+        const int type = result.message.pdu.type;
+        MessageQueue::PushResult pushed;
         {
             const std::lock_guard lock(lock_);
-            if (cacheVersion_ != rulesVersion_) {
+            if (cacheVersion_ != rulesVersion_.load()) {
                 // The rules changed while we decoded: decide again under the new ones.
                 cache_ = rules_;
-                cacheVersion_ = rulesVersion_;
+                cacheVersion_ = rulesVersion_.load();
                 continue;
             }
             const Endpoint local{INADDR_ANY, channel == Channel::Answer ? answerPort_ : trapPort_};
-            queued = queue_.push(
-                {channel, from, local, std::move(result.message), datagram.size(), arrival});
+            pushed = queue_.push(
+                {channel, type, from, local, Octets(datagram.begin(), datagram.end()), arrival, 0});
         }
-        if (!queued) {
+        for (std::size_t i = 0; i < pushed.putOut; ++i) {
+            countQueueFull();
+        }
+        if (!pushed.kept) {
             // No Response either, so the sender of an inform tries again later.
             countQueueFull();
             return;
         }
         countVerdict(Verdict::Accepted);
-        if (inform) {
-            answerInform(informCopy, from);
+        if (type == SNMP_PDU_INFORM) {
+            answerInform(result.message, from);
         }
         return;
     }

@@ -2,6 +2,10 @@
 // socket and, once opened, the trap socket as datagrams arrive, judges each
 // (Intake), counts what it drops and keeps the rest in the bounded queue.
 // The queue and the rules, under one lock, are all it shares with callers.
+// A queued message is judged again when it is taken, under the rules of that
+// moment, so whatever a registration that has ended left behind is dropped
+// then, and what a registration made again (the same agent and community)
+// left is kept.
 #pragma once
 
 #include "platform/winsnmp/Intake.h"
@@ -14,6 +18,15 @@
 #include <thread>
 
 namespace winsnmp {
+
+// A message as callers take it: decoded, SNMPv1 traps in the SNMPv2 form.
+struct Incoming {
+    Channel channel = Channel::Answer;
+    Endpoint from;
+    Endpoint to;
+    Message message;
+    std::int64_t arrivalMicros = 0; // system clock, when the receive thread judged it
+};
 
 class SessionTransport {
 public:
@@ -34,19 +47,29 @@ public:
     bool hasTrapSocket() const { return trapFd_.load() >= 0; }
 
     // Replaces the registered trap sources. Queued traps that no longer
-    // pass are dropped, so an ended registration delivers nothing more.
+    // pass are dropped when they come to be taken, so an ended registration
+    // delivers nothing more.
     void setTrapSources(std::vector<TrapSource> sources);
 
-    // Calls take(front message) under the lock; the message is removed when
-    // take returns true. False when the queue is empty or take refused.
+    // Calls take(oldest message that still passes); the message is gone
+    // when take returns true, and back at the front of the queue (to be
+    // decoded again) when it returns false. False when nothing is waiting or
+    // take refused. Callers' calls come one at a time (the layer's lock),
+    // and only they change the rules, so the message is judged again and
+    // taken outside the queue's lock: the receive thread is not held up.
     template <typename Take> bool consumeFront(Take&& take) {
-        const std::lock_guard lock(lock_);
-        Incoming* front = queue_.front();
-        if (front == nullptr || !take(static_cast<const Incoming&>(*front))) {
-            return false;
+        Queued queued;
+        Incoming in;
+        do {
+            if (!popFront(queued)) {
+                return false;
+            }
+        } while (!stillPasses(queued, in)); // else its registration has ended
+        if (take(in)) {
+            return true;
         }
-        queue_.pop();
-        return true;
+        putBack(std::move(queued));
+        return false;
     }
 
     std::size_t queued() const;
@@ -58,6 +81,9 @@ private:
     friend class IntakeProbe;
 
     SessionTransport() = default;
+    bool popFront(Queued& out);
+    void putBack(Queued&& message);
+    bool stillPasses(const Queued& queued, Incoming& out) const;
     void run();
     void drain(int fd, Channel channel);
     // What the receive thread does with each datagram it has read: judge it
@@ -75,8 +101,8 @@ private:
     std::atomic<bool> stop_{false};
 
     mutable std::mutex lock_;
-    IntakeRules rules_;
-    std::uint64_t rulesVersion_ = 1;
+    IntakeRules rules_; // changed under the lock, by callers only
+    std::atomic<std::uint64_t> rulesVersion_{1};
     MessageQueue queue_;
 
     // Owned by the receive thread.

@@ -106,7 +106,12 @@ void exposeValue(Value& value, smiVALUE& out) {
         out.value.oid.ptr = value.oid.empty() ? nullptr : value.oid.data();
         break;
     default:
-        out.value.empty = 0;
+        if ((value.syntax & ~0xFFu) == SNMP_SYNTAX_UNREADABLE) {
+            out.value.string.len = static_cast<smiUINT32>(value.octets.size());
+            out.value.string.ptr = value.octets.empty() ? nullptr : value.octets.data();
+        } else {
+            out.value.empty = 0;
+        }
         break;
     }
 }

@@ -20,7 +20,8 @@ bool toValue(const smiVALUE& in, Value& out);
 
 // `value` as an smiVALUE whose pointers point into `value`'s storage, which
 // must stay as it is while they are used. A syntax without data gets an
-// empty union.
+// empty union; an unreadable value (SNMP_SYNTAX_UNREADABLE) its bytes as an
+// octet string.
 void exposeValue(Value& value, smiVALUE& out);
 
 } // namespace winsnmp

@@ -1,16 +1,24 @@
 #include "platform/winsnmp/TrapTranslation.h"
 
+#include <algorithm>
+
 namespace winsnmp {
 
 const Oid kSysUpTime0{1, 3, 6, 1, 2, 1, 1, 3, 0};
 const Oid kSnmpTrapOid0{1, 3, 6, 1, 6, 3, 1, 1, 4, 1, 0};
 const Oid kSnmpTrapAddress0{1, 3, 6, 1, 6, 3, 18, 1, 3, 0};
 const Oid kSnmpTrapEnterprise0{1, 3, 6, 1, 6, 3, 1, 1, 4, 3, 0};
+const Oid kSnmpTrapCommunity0{1, 3, 6, 1, 6, 3, 18, 1, 4, 0};
 
 namespace {
 
 const Oid kSnmpTraps{1, 3, 6, 1, 6, 3, 1, 1, 5}; // coldStart is snmpTraps.1
 constexpr std::int32_t kEnterpriseSpecific = 6;
+
+bool carries(const std::vector<VarBind>& bindings, const Oid& name) {
+    return std::any_of(bindings.begin(), bindings.end(),
+                       [&](const VarBind& b) { return b.name == name; });
+}
 
 } // namespace
 
@@ -44,15 +52,18 @@ bool translateV1Trap(const Pdu& trap, std::vector<VarBind>& out) {
 
     bindings.insert(bindings.end(), trap.bindings.begin(), trap.bindings.end());
 
-    VarBind address{kSnmpTrapAddress0, {}};
-    address.value.syntax = SNMP_SYNTAX_IPADDR;
-    address.value.octets.assign(f.agentAddr.begin(), f.agentAddr.end());
-    bindings.push_back(std::move(address));
-
-    VarBind enterprise{kSnmpTrapEnterprise0, {}};
-    enterprise.value.syntax = SNMP_SYNTAX_OID;
-    enterprise.value.oid = f.enterprise;
-    bindings.push_back(std::move(enterprise));
+    if (!carries(trap.bindings, kSnmpTrapAddress0)) {
+        VarBind address{kSnmpTrapAddress0, {}};
+        address.value.syntax = SNMP_SYNTAX_IPADDR;
+        address.value.octets.assign(f.agentAddr.begin(), f.agentAddr.end());
+        bindings.push_back(std::move(address));
+    }
+    if (!carries(trap.bindings, kSnmpTrapEnterprise0)) {
+        VarBind enterprise{kSnmpTrapEnterprise0, {}};
+        enterprise.value.syntax = SNMP_SYNTAX_OID;
+        enterprise.value.oid = f.enterprise;
+        bindings.push_back(std::move(enterprise));
+    }
 
     out = std::move(bindings);
     return true;

@@ -7,9 +7,12 @@
 namespace winsnmp {
 
 // Bindings of the translation: sysUpTime.0, snmpTrapOID.0, the trap's own
-// bindings, snmpTrapAddress.0 and snmpTrapEnterprise.0. The community is left
-// out on purpose (RFC 3584 would add snmpTrapCommunity.0): it is a password
-// and our callers have no use for it. False when the fields make no
+// bindings, then snmpTrapAddress.0 and snmpTrapEnterprise.0, each appended
+// only when the trap's own bindings do not already carry it (as a proxy that
+// forwarded the trap would have put it there). The community is left out on
+// purpose (RFC 3584 would add snmpTrapCommunity.0): it is a password and our
+// callers have no use for it; one the trap carries itself stays, as every
+// binding of its own does. False when the fields make no
 // notification OID (generic-trap outside 0-6, a negative specific-trap for
 // enterpriseSpecific, or an enterprise too long to take two more arcs).
 bool translateV1Trap(const Pdu& trap, std::vector<VarBind>& out);
@@ -19,5 +22,6 @@ extern const Oid kSysUpTime0;          // 1.3.6.1.2.1.1.3.0
 extern const Oid kSnmpTrapOid0;        // 1.3.6.1.6.3.1.1.4.1.0
 extern const Oid kSnmpTrapAddress0;    // 1.3.6.1.6.3.18.1.3.0
 extern const Oid kSnmpTrapEnterprise0; // 1.3.6.1.6.3.1.1.4.3.0
+extern const Oid kSnmpTrapCommunity0;  // 1.3.6.1.6.3.18.1.4.0
 
 } // namespace winsnmp

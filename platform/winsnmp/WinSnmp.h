@@ -67,6 +67,11 @@ constexpr smiUINT32 SNMP_SYNTAX_UINT32 = 0x47;
 constexpr smiUINT32 SNMP_SYNTAX_NOSUCHOBJECT = 0x80;
 constexpr smiUINT32 SNMP_SYNTAX_NOSUCHINSTANCE = 0x81;
 constexpr smiUINT32 SNMP_SYNTAX_ENDOFMIBVIEW = 0x82;
+// A value the layer could not read, delivered so that the rest of its message
+// is not lost: this bit over the tag it came with (a tag that is no SMI type,
+// or an IpAddress that is not four octets). Its contents are handed out as
+// an octet string, as they came.
+constexpr smiUINT32 SNMP_SYNTAX_UNREADABLE = 0x100;
 
 constexpr smiUINT32 kMaxOidLength = 128; // sub-identifiers in one OID
 

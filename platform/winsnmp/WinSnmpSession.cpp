@@ -30,6 +30,7 @@ void publishTrapSources(State& s, HSNMP_SESSION session) {
     if (object == nullptr) {
         return;
     }
+    object->sourcesStale = false;
     std::vector<TrapSource> sources;
     for (const Registration& r : object->registrations) {
         const EntityObject* target = s.entities.find(r.destination);
@@ -42,8 +43,7 @@ void publishTrapSources(State& s, HSNMP_SESSION session) {
 }
 
 void pruneRegistrations(State& s) {
-    std::vector<HSNMP_SESSION> changed;
-    s.sessions.forEach([&](HSNMP_SESSION handle, SessionObject& session) {
+    s.sessions.forEach([&](HSNMP_SESSION, SessionObject& session) {
         const auto gone = [&](const Registration& r) {
             return s.entities.find(r.destination) == nullptr ||
                    s.contexts.find(r.context) == nullptr ||
@@ -53,12 +53,9 @@ void pruneRegistrations(State& s) {
         const auto end = std::remove_if(list.begin(), list.end(), gone);
         if (end != list.end()) {
             list.erase(end, list.end());
-            changed.push_back(handle);
+            session.sourcesStale = true;
         }
     });
-    for (const HSNMP_SESSION session : changed) {
-        publishTrapSources(s, session);
-    }
 }
 
 } // namespace winsnmp
@@ -203,7 +200,7 @@ SNMPAPI_STATUS SnmpRegister(HSNMP_SESSION session, HSNMP_ENTITY source, HSNMP_EN
     };
     if (stateOn == SNMPAPI_OFF) {
         const auto end = std::remove_if(list.begin(), list.end(), same);
-        if (end != list.end()) {
+        if (end != list.end() || object->sourcesStale) {
             list.erase(end, list.end());
             publishTrapSources(s, session);
         }
@@ -227,6 +224,8 @@ SNMPAPI_STATUS SnmpRegister(HSNMP_SESSION session, HSNMP_ENTITY source, HSNMP_EN
     }
     if (std::none_of(list.begin(), list.end(), same)) {
         list.push_back({source, destination, context});
+        publishTrapSources(s, session);
+    } else if (object->sourcesStale) {
         publishTrapSources(s, session);
     }
     return SNMPAPI_SUCCESS;
@@ -282,7 +281,10 @@ SNMPAPI_STATUS SnmpRecvMsg(HSNMP_SESSION session, HSNMP_ENTITY* source, HSNMP_EN
     if (object == nullptr) {
         return SNMPAPI_FAILURE;
     }
-    const bool taken = object->transport->consumeFront([&](const Incoming& in) {
+    if (object->sourcesStale) {
+        publishTrapSources(s, session);
+    }
+    const bool taken = object->transport->consumeFront([&](Incoming& in) {
         HSNMP_ENTITY from = 0;
         HSNMP_ENTITY to = 0;
         HSNMP_CONTEXT community = 0;
@@ -300,7 +302,9 @@ SNMPAPI_STATUS SnmpRecvMsg(HSNMP_SESSION session, HSNMP_ENTITY* source, HSNMP_EN
         if (pdu != nullptr) {
             const SnmpOrigin origin{in.from.address, in.from.port, in.message.version,
                                     in.arrivalMicros};
-            ok = ok && (message = s.pdus.add({session, in.message.pdu, true, origin})) != 0;
+            // Moved: if the handles run out, the queue still has the datagram.
+            ok = ok &&
+                 (message = s.pdus.add({session, std::move(in.message.pdu), true, origin})) != 0;
         }
         if (!ok) {
             // Out of handles: leave the message queued and hand out nothing.

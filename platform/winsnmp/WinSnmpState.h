@@ -25,6 +25,11 @@ struct SessionObject {
     SnmpPorts ports;
     std::unique_ptr<SessionTransport> transport;
     std::vector<Registration> registrations;
+    // A registration ended with a freed handle and the transport has not been
+    // told yet: it is told by the next SnmpRegister or SnmpRecvMsg, so that
+    // freeing and registering the same target again (a second Connect) never
+    // leaves a moment in which its traps are refused.
+    bool sourcesStale = false;
     SNMPAPI_STATUS lastError = SNMPAPI_NOERROR;
     bool trapPortFailed = false; // by the last SNMPAPI_ON registration
     SnmpTrapPortFailure trapPortFailure;
@@ -70,7 +75,7 @@ void releaseSessionObjects(State& s, HSNMP_SESSION session);
 // Re-reads the session's registrations into its transport (after a change).
 void publishTrapSources(State& s, HSNMP_SESSION session);
 // Drops every registration whose entity or context handle was freed, and
-// tells the transports of the sessions that lost one.
+// marks the sessions that lost one (see SessionObject::sourcesStale).
 void pruneRegistrations(State& s);
 
 } // namespace winsnmp

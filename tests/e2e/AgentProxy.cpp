@@ -160,8 +160,11 @@ void AgentProxy::Run() {
                 }
                 std::vector<std::uint8_t> answer(buffer.begin(), buffer.begin() + got);
                 answer = Alter(std::move(answer), faults, serial);
-                held.push_back(
-                    {Clock::now() + std::chrono::milliseconds(faults.delayMs), std::move(answer)});
+                const auto due = Clock::now() + std::chrono::milliseconds(faults.delayMs);
+                for (int copy = 1; copy < faults.copies; ++copy) {
+                    held.push_back({due, answer});
+                }
+                held.push_back({due, std::move(answer)});
             }
         }
     }

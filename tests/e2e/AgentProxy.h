@@ -1,6 +1,7 @@
 // A loopback relay between the program and a real agent that can make the
 // agent misbehave: answers late, lost, cut short, swollen to the largest
-// datagram, or carrying an error status. Requests always reach the agent.
+// datagram, carrying an error status, or sent more than once. Requests
+// always reach the agent.
 #pragma once
 
 #include <atomic>
@@ -17,6 +18,7 @@ struct ProxyFaults {
     bool oversize =
         false;           // the first binding's value becomes an OCTET STRING that fills 65507 bytes
     int errorStatus = 0; // answers re-encoded with this error status (and error index 1)
+    int copies = 1;      // each answer passed on this many times
 };
 
 class AgentProxy {

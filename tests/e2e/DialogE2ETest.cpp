@@ -38,6 +38,7 @@ class DialogE2ETest : public QObject {
 private slots:
     void dataRowsFillWithTheAgentsValues();
     void trapsOfBothVersionsSwitchEvents();
+    void informsSwitchEventsAsTrapsDo();
     void aStoppedAgentShowsAndComesBack();
     void connectTwiceKeepsPollingAndTraps();
     void loadingWhileConnectedStartsOver();
@@ -86,6 +87,22 @@ void DialogE2ETest::trapsOfBothVersionsSwitchEvents() {
         QVERIFY(kit::SendTrap(TrapVersion::V1, p.trapPort, kit::kCommunity, 1, {kZ, kX}));
         QTRY_COMPARE_WITH_TIMEOUT(d.Events(), (std::vector<std::string>{RowX(), RowZ(), RowY()}),
                                   kWaitMs);
+    });
+}
+
+void DialogE2ETest::informsSwitchEventsAsTrapsDo() {
+    Peers p;
+    e2e::RunConnected(p, [&](AgentMonitorDlgTestAccess& d) {
+        // snmpinform ends well only when the Response came: the agent then
+        // believes the alarm delivered, so the dialog must show it.
+        QVERIFY(kit::SendInform(p.trapPort, kit::kCommunity, 1, {kX, kY}));
+        QTRY_COMPARE_WITH_TIMEOUT(d.Events(), (std::vector<std::string>{RowY(), RowX()}), kWaitMs);
+        QVERIFY(kit::SendInform(p.trapPort, kit::kCommunity, 2, {kX}));
+        QTRY_COMPARE_WITH_TIMEOUT(d.Events(), std::vector<std::string>{RowY()}, kWaitMs);
+        // Another community gets no Response, and changes nothing.
+        QVERIFY(!kit::SendInform(p.trapPort, "stranger", 1, {kZ}));
+        QVERIFY(kit::SendTrap(kit::TrapVersion::V2c, p.trapPort, kit::kCommunity, 2, {kY}));
+        QTRY_VERIFY_WITH_TIMEOUT(d.Events().empty(), kWaitMs);
     });
 }
 

@@ -109,9 +109,11 @@ inline void ConnectByButton(AgentMonitorDlgTestAccess& d) {
     QTest::mouseClick(d.Find<QPushButton>("IDC_CONNECT"), Qt::LeftButton);
 }
 
-// Load picks the demo MIB file, then Connect.
-inline void Connect(AgentMonitorDlgTestAccess& d, DialogPeers& p) {
-    LoadByButton(d, p, kDemoMib);
+// Load picks the demo MIB file (or another that polls the same objects first),
+// then Connect.
+inline void Connect(AgentMonitorDlgTestAccess& d, DialogPeers& p,
+                    const std::string& mib = kDemoMib) {
+    LoadByButton(d, p, mib);
     ConnectByButton(d);
 }
 
@@ -121,7 +123,8 @@ inline void Connect(AgentMonitorDlgTestAccess& d, DialogPeers& p) {
 // the dialog does, as the program's features are.
 inline void RunConnected(DialogPeers& p,
                          const std::function<void(AgentMonitorDlgTestAccess&)>& steps,
-                         watch::DialogWatcher* watcher = nullptr) {
+                         watch::DialogWatcher* watcher = nullptr,
+                         const std::string& mib = kDemoMib) {
     QVERIFY2(p.agentUp, p.agent.Log().c_str());
     CAgentMonitorDlg dialog;
     if (watcher != nullptr) {
@@ -130,7 +133,7 @@ inline void RunConnected(DialogPeers& p,
         dialog.SetStartupOptions(options);
     }
     RunDialog(dialog, PollClock::Running, [&](AgentMonitorDlgTestAccess& d) {
-        Connect(d, p);
+        Connect(d, p, mib);
         QTRY_COMPARE_WITH_TIMEOUT(d.Value(0), std::string(kSystemName), kWaitMs);
         QTRY_COMPARE_WITH_TIMEOUT(d.Status(), std::string("Connect"), kWaitMs);
         steps(d);

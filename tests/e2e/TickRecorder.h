@@ -35,6 +35,12 @@ public:
     }
 
     std::size_t Ticks() const { return m_ticks.size(); }
+    // The ticks that began after `from` and no later than `to`.
+    std::size_t TicksBetween(std::chrono::steady_clock::time_point from,
+                             std::chrono::steady_clock::time_point to) const {
+        return static_cast<std::size_t>(std::count_if(
+            m_ticks.begin(), m_ticks.end(), [&](const auto& t) { return t > from && t <= to; }));
+    }
     // Each text the status field held at a tick, with how often.
     const std::map<std::string, int>& Statuses() const { return m_statuses; }
 

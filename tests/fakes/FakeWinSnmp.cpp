@@ -10,6 +10,7 @@
 #include <memory>
 #include <set>
 #include <sstream>
+#include <thread>
 #include <variant>
 
 namespace fake {
@@ -67,6 +68,7 @@ struct State {
     int trapPortError = 0; // errno that opening the trap port meets; 0: it opens
     SNMPAPI_STATUS lastError = SNMPAPI_NOERROR;
     bool trapPortFailed = false;
+    std::chrono::milliseconds takeTime{0};
 };
 
 State& S() {
@@ -321,6 +323,10 @@ void Queue(const Message& message) {
 }
 std::size_t Queued() {
     return S().queue.size();
+}
+
+void TakeTime(std::chrono::milliseconds perMessage) {
+    S().takeTime = perMessage;
 }
 
 const std::vector<std::string>& Calls() {
@@ -699,6 +705,9 @@ SNMPAPI_STATUS SnmpRecvMsg(HSNMP_SESSION session, HSNMP_ENTITY* source, HSNMP_EN
     }
     Message message = S().queue.front();
     S().queue.pop_front();
+    if (S().takeTime.count() > 0) {
+        std::this_thread::sleep_for(S().takeTime);
+    }
     if (source != nullptr) {
         *source = Make(Entity{message.source});
     }

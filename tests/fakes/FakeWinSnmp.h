@@ -8,6 +8,7 @@
 #include "platform/winsnmp/SnmpSettings.h"
 #include "platform/winsnmp/WinSnmp.h"
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -71,6 +72,8 @@ void Reset();
 
 void Queue(const Message& message);
 std::size_t Queued();
+// Each message SnmpRecvMsg hands out from now on takes this long (a slow layer).
+void TakeTime(std::chrono::milliseconds perMessage);
 
 // Every call so far, as "Name(arg,arg)"; handles are shown as numbers.
 const std::vector<std::string>& Calls();

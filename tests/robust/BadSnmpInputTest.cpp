@@ -97,6 +97,9 @@ std::string Describe(const winsnmp::VarBind& b) {
         value = OidText(b.value.oid.data(), b.value.oid.size());
         break;
     default:
+        if ((b.value.syntax & ~0xFFu) == SNMP_SYNTAX_UNREADABLE) {
+            value = HexOf(b.value.octets.data(), b.value.octets.size());
+        }
         break;
     }
     return "; " + OidText(b.name.data(), b.name.size()) + "=" + Hex2(b.value.syntax) + ":" + value;
@@ -115,6 +118,12 @@ std::string Describe(const winsnmp::Pdu& pdu) {
 std::string Describe(const smiOID& name, const smiVALUE& v) {
     winsnmp::VarBind b;
     b.name.assign(name.ptr, name.ptr + name.len);
+    // A value the layer could not read comes as its bytes, which toValue refuses.
+    if ((v.syntax & ~0xFFu) == SNMP_SYNTAX_UNREADABLE) {
+        b.value.syntax = v.syntax;
+        b.value.octets.assign(v.value.string.ptr, v.value.string.ptr + v.value.string.len);
+        return Describe(b);
+    }
     if (!winsnmp::toValue(v, b.value)) {
         return "; a value the layer cannot hold, of syntax " + Hex2(v.syntax);
     }
@@ -431,19 +440,21 @@ Row IndefiniteLengths(Receiver& r) {
 }
 
 Row WrongTags(Receiver& r) {
-    Row row("wrong tags (and other PDU types, refused as unexpected)");
+    Row row("wrong tags (values of no SMI type delivered as bytes; other PDU types unexpected)");
     const std::vector<std::uint8_t> structural = {0x02, 0x04, 0x05, 0x06, 0x30, 0x31,
                                                   0x1F, 0x00, 0x40, 0x43, 0xFF, 0xA9};
     const std::vector<std::uint8_t> values = {0x1F, 0x07, 0x30, 0x09, 0x0A, 0x48, 0x83, 0x31, 0xA2};
     for (const Base& base : Bases(kCommunity)) {
         EachElement(base, [&](const craft::Element& tree, std::size_t i) {
             // A binding's second element is its value; every other element has a fixed tag.
+            std::size_t bindings = 0;
             bool isValue = false;
             for (std::size_t j = 0; j < i; ++j) {
                 const craft::Element& e = craft::At(tree, j);
                 if (e.constructed && e.tag == 0x30 && e.children.size() == 2 &&
-                    !e.children[0].constructed && e.children[0].tag == 0x06 && j + 2 == i) {
-                    isValue = true;
+                    !e.children[0].constructed && e.children[0].tag == 0x06) {
+                    ++bindings;
+                    isValue = j + 2 == i;
                 }
             }
             const std::uint8_t own = craft::At(tree, i).tag;
@@ -453,8 +464,16 @@ Row WrongTags(Receiver& r) {
                 }
                 craft::Override o;
                 o.tag = tag;
-                row.Judge(Trial(base, "element " + std::to_string(i) + " tag " + Hex2(tag)),
-                          Dropped(Verdict::Malformed),
+                // A primitive value of another tag is well formed: the message
+                // comes with that one binding unread. A high tag number or a
+                // constructed value breaks the structure.
+                Expect expect = Dropped(Verdict::Malformed);
+                if (isValue && tag != 0x1F && (tag & 0x20) == 0) {
+                    craft::Message retagged = base.message;
+                    retagged.bindings[bindings - 1].tag = tag;
+                    expect = Delivered(retagged);
+                }
+                row.Judge(Trial(base, "element " + std::to_string(i) + " tag " + Hex2(tag)), expect,
                           r.Send(base.route, craft::Write(tree, {{i, o}})));
             }
         });

@@ -1,5 +1,6 @@
 #include "tests/robust/BerCraft.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <sstream>
 
@@ -166,10 +167,48 @@ std::string ValueText(std::uint8_t tag, const Octets& c) {
     }
 }
 
-std::string BindingText(const std::string& name, std::uint8_t tag, const std::string& value) {
-    char syntax[8];
-    std::snprintf(syntax, sizeof syntax, "%02x", tag);
-    return "; " + name + "=" + syntax + ":" + value;
+std::string BindingText(const std::string& name, unsigned syntax, const std::string& value) {
+    char code[8];
+    std::snprintf(code, sizeof code, "%02x", syntax);
+    return "; " + name + "=" + code + ":" + value;
+}
+
+// A value the layer cannot read comes as its bytes under 0x100 | its tag.
+bool Readable(std::uint8_t tag, const Octets& contents) {
+    switch (tag) {
+    case 0x40:
+        return contents.size() == 4;
+    case 0x02:
+    case 0x03:
+    case 0x04:
+    case 0x05:
+    case 0x06:
+    case 0x41:
+    case 0x42:
+    case 0x43:
+    case 0x44:
+    case 0x45:
+    case 0x46:
+    case 0x47:
+    case 0x80:
+    case 0x81:
+    case 0x82:
+        return true;
+    default:
+        return false;
+    }
+}
+
+std::string BindingText(const std::string& name, std::uint8_t tag, const Octets& contents) {
+    if (!Readable(tag, contents)) {
+        return BindingText(name, 0x100u | tag, Hex(contents));
+    }
+    return BindingText(name, tag, ValueText(tag, contents));
+}
+
+bool Carries(const Message& m, const std::string& name) {
+    return std::any_of(m.bindings.begin(), m.bindings.end(),
+                       [&](const Binding& b) { return Dotted(b.name) == name; });
 }
 
 } // namespace
@@ -409,15 +448,18 @@ std::string Expected(const Message& m) {
         } else {
             trapOid.push_back(static_cast<std::uint64_t>(generic + 1));
         }
-        text += BindingText("1.3.6.1.2.1.1.3.0", 0x43, std::to_string(UnsignedOf(m.timeStamp)));
-        text += BindingText("1.3.6.1.6.3.1.1.4.1.0", 0x06, Dotted(trapOid));
+        text += BindingText("1.3.6.1.2.1.1.3.0", 0x43u, std::to_string(UnsignedOf(m.timeStamp)));
+        text += BindingText("1.3.6.1.6.3.1.1.4.1.0", 0x06u, Dotted(trapOid));
     }
     for (const Binding& b : m.bindings) {
-        text += BindingText(Dotted(b.name), b.tag, ValueText(b.tag, b.contents));
+        text += BindingText(Dotted(b.name), b.tag, b.contents);
     }
-    if (m.pduTag == 0xA4) {
-        text += BindingText("1.3.6.1.6.3.18.1.3.0", 0x40, Hex(m.agentAddress));
-        text += BindingText("1.3.6.1.6.3.1.1.4.3.0", 0x06, Dotted(m.enterprise));
+    // Each only when the trap does not carry it already (RFC 3584 section 3.1).
+    if (m.pduTag == 0xA4 && !Carries(m, "1.3.6.1.6.3.18.1.3.0")) {
+        text += BindingText("1.3.6.1.6.3.18.1.3.0", 0x40u, Hex(m.agentAddress));
+    }
+    if (m.pduTag == 0xA4 && !Carries(m, "1.3.6.1.6.3.1.1.4.3.0")) {
+        text += BindingText("1.3.6.1.6.3.1.1.4.3.0", 0x06u, Dotted(m.enterprise));
     }
     return text;
 }

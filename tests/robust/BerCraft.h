@@ -99,7 +99,8 @@ Message V1EventTrap(const std::string& community, int specific, const std::vecto
 
 // What a delivered message should carry, as text ("type; name=syntax:value; ..."),
 // from the message as made: for SNMPv1 traps in the SNMPv2 form of RFC 3584
-// section 3.1. Used for valid messages only.
+// section 3.1, a value of no SMI type (or an IpAddress of other than four
+// octets) as its bytes under 0x100 | its tag. Used for valid messages only.
 std::string Expected(const Message& message);
 
 } // namespace craft

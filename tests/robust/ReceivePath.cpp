@@ -246,7 +246,8 @@ std::string ReceivePath::Feed(const std::uint8_t* data, std::size_t size) {
             ++accepted;
             p.delivered = true;
             const winsnmp::Pdu& pdu = judged.message.pdu;
-            const bool trap = pdu.type == SNMP_PDU_TRAP || pdu.type == SNMP_PDU_V1TRAP;
+            const bool trap = pdu.type == SNMP_PDU_TRAP || pdu.type == SNMP_PDU_V1TRAP ||
+                              pdu.type == SNMP_PDU_INFORM;
             for (const winsnmp::VarBind& b : pdu.bindings) {
                 const std::string name = OidText(b.name);
                 if (pdu.type == SNMP_PDU_RESPONSE) {
@@ -274,8 +275,9 @@ std::string ReceivePath::Feed(const std::uint8_t* data, std::size_t size) {
             m_dialog.Tick();
         }
     }
-    // Each tick takes up to two messages, so this many take them all.
-    for (std::uint64_t i = 0; i < (accepted + 1) / 2; ++i) {
+    // Each tick takes every waiting message unless its time runs out, and at
+    // least one, so this many take them all.
+    for (std::uint64_t i = 0; i < accepted; ++i) {
         m_dialog.Tick();
     }
 

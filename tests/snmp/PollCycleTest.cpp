@@ -5,6 +5,10 @@
 
 #include <QtTest>
 
+#include <algorithm>
+#include <bit>
+#include <set>
+
 namespace {
 
 constexpr const char* kName = "1.3.6.1.2.1.1.5.0";
@@ -58,6 +62,9 @@ private slots:
     void statusFollowsTheAnswers();
     void answersAreRenderedIntoTheirRows();
     void aBrokenMessageEndsWhereItBreaks();
+    void everyWaitingMessageIsTakenInOrderWithOneRequest();
+    void aTickStopsTakingWhenItsTimeIsUp();
+    void whatAFullTickLeavesIsTakenSoonWithoutARequest();
     void everythingAMessageBringsIsReleased();
 };
 
@@ -132,7 +139,7 @@ void PollCycleTest::nothingGoesOutUnlessConnectedWithItems() {
         d.Tick();
         QVERIFY(fake::Sent().empty());
         QCOMPARE(d.Events(), std::vector<std::string>{"1.3.6.1.4.1.9.1 / Fan"});
-        QCOMPARE(fake::Queued(), 1u); // two messages per tick at most
+        QCOMPARE(fake::Queued(), 0u); // every waiting message in one tick
     });
 }
 
@@ -217,9 +224,9 @@ void PollCycleTest::answersAreRenderedIntoTheirRows() {
         report.type = SNMP_PDU_REPORT;
         report.bindings = {{kName, fake::Octets("reported")}};
         fake::Queue(report);
-        fake::Message inform = report;
-        inform.type = SNMP_PDU_INFORM;
-        fake::Queue(inform);
+        fake::Message set = report;
+        set.type = SNMP_PDU_SET;
+        fake::Queue(set);
         d.Tick(); // ends with a request that nobody answers
         d.Tick(); // so the field reads "Disconnect"
         fake::Queue(report);
@@ -278,6 +285,102 @@ void PollCycleTest::everythingAMessageBringsIsReleased() {
         QCOMPARE(fake::Sent().size(), 50u);
     });
     f.ExpectNothingLeft();
+}
+
+void PollCycleTest::everyWaitingMessageIsTakenInOrderWithOneRequest() {
+    DialogFixture f;
+    CAgentMonitorDlg dialog;
+    RunDialog(dialog, [&](AgentMonitorDlgTestAccess& d) {
+        const char* alarms[] = {"1.3.6.1.4.1.9.1", "1.3.6.1.4.1.9.2", "1.3.6.1.4.1.9.3"};
+        d.Load(f.Mib(std::string("GET,") + kName + ",Name,,\nTRAP," + alarms[0] + ",A\nTRAP," +
+                     alarms[1] + ",B\nTRAP," + alarms[2] + ",C\n"));
+        d.SetTarget(127, 0, 0, 1);
+        d.Connect();
+        // Answers and traps by turns; the traps walk a Gray code over the
+        // three alarms (trap j switches one of them), so one lost trap leaves
+        // another end state.
+        bool on[3] = {false, false, false};
+        constexpr int kMessages = 302;
+        for (int k = 0; k < kMessages; ++k) {
+            if (k % 2 == 0) {
+                fake::Queue(Answer(kName, fake::Octets("answer " + std::to_string(k))));
+                continue;
+            }
+            const int j = k / 2 + 1;
+            const int alarm = std::min(std::countr_zero(static_cast<unsigned>(j)), 2);
+            fake::Queue(Trap(on[alarm] ? kClearEvent : kSetEvent, {alarms[alarm]}));
+            on[alarm] = !on[alarm];
+        }
+        // One tick takes them all, or (where each takes long: the sanitizers,
+        // valgrind) what its budget allows, and the pieces after it the rest.
+        d.Tick();
+        QTRY_COMPARE(fake::Queued(), std::size_t{0});
+        QCOMPARE(d.Value(0), "answer " + std::to_string(kMessages - 2));
+        std::set<std::string> expected;
+        for (int a = 0; a < 3; ++a) {
+            if (on[a]) {
+                expected.insert(std::string(alarms[a]) + " / " + static_cast<char>('A' + a));
+            }
+        }
+        const std::vector<std::string> shown = d.Events();
+        QCOMPARE(std::set<std::string>(shown.begin(), shown.end()), expected);
+        QCOMPARE(shown.size(), expected.size());
+        QCOMPARE(fake::Sent().size(), std::size_t{1}); // still one request a tick
+        QCOMPARE(d.Status(), std::string("Connect"));
+    });
+}
+
+namespace {
+
+constexpr int kSlowAnswers = 12;
+
+// Connected with one GET item, and kSlowAnswers answers "1", "2", ... waiting,
+// each of which takes 15 ms to hand out: far more than a tick may spend.
+void QueueSlowAnswers(AgentMonitorDlgTestAccess& d, DialogFixture& f) {
+    d.Load(f.Mib(std::string("GET,") + kName + ",Name,,\n"));
+    d.SetTarget(127, 0, 0, 1);
+    d.Connect();
+    fake::TakeTime(std::chrono::milliseconds(15));
+    for (int k = 1; k <= kSlowAnswers; ++k) {
+        fake::Queue(Answer(kName, fake::Octets(std::to_string(k))));
+    }
+}
+
+} // namespace
+
+void PollCycleTest::aTickStopsTakingWhenItsTimeIsUp() {
+    DialogFixture f;
+    CAgentMonitorDlg dialog;
+    RunDialog(dialog, [&](AgentMonitorDlgTestAccess& d) {
+        QueueSlowAnswers(d, f);
+        std::vector<int> shownAfterTick;
+        for (int tick = 0; tick < kSlowAnswers && fake::Queued() > 0; ++tick) {
+            d.Tick();
+            shownAfterTick.push_back(std::stoi(d.Value(0)));
+        }
+        fake::TakeTime(std::chrono::milliseconds(0));
+        // The first tick left some waiting; the ticks after it went on in order.
+        QVERIFY(shownAfterTick.size() > 1);
+        QVERIFY(shownAfterTick.front() >= 1 && shownAfterTick.front() < kSlowAnswers);
+        QVERIFY(std::is_sorted(shownAfterTick.begin(), shownAfterTick.end()));
+        QCOMPARE(shownAfterTick.back(), kSlowAnswers);
+        QCOMPARE(fake::Sent().size(), shownAfterTick.size());
+    });
+}
+
+void PollCycleTest::whatAFullTickLeavesIsTakenSoonWithoutARequest() {
+    DialogFixture f;
+    CAgentMonitorDlg dialog;
+    RunDialog(dialog, [&](AgentMonitorDlgTestAccess& d) {
+        QueueSlowAnswers(d, f);
+        d.Tick();
+        QVERIFY(fake::Queued() > 0);
+        // No more ticks of the poll clock (it is stopped): the rest comes all the same.
+        QTRY_COMPARE_WITH_TIMEOUT(fake::Queued(), std::size_t{0}, 5000);
+        fake::TakeTime(std::chrono::milliseconds(0));
+        QCOMPARE(d.Value(0), std::to_string(kSlowAnswers));
+        QCOMPARE(fake::Sent().size(), std::size_t{1});
+    });
 }
 
 QTEST_MAIN(PollCycleTest)

@@ -4,6 +4,9 @@
 
 #include <QtTest>
 
+#include <algorithm>
+#include <bit>
+
 namespace {
 
 constexpr const char* kX = "1.3.6.1.4.1.476.1.42.3.4.1.1";
@@ -32,10 +35,11 @@ class TrapInterpretationTest : public QObject {
 
 private slots:
     void workedExample();
-    void bothTrapKindsAreReadAlike();
+    void trapsOfBothKindsAndInformsAreReadAlike();
     void edgeCases_data();
     void edgeCases();
     void trapsBeforeAnyFileChangeOnlyTheRememberedOid();
+    void aStormWhileTheReaderShowsABoxIsShownWhole();
 };
 
 void TrapInterpretationTest::workedExample() {
@@ -71,16 +75,21 @@ void TrapInterpretationTest::workedExample() {
     });
 }
 
-void TrapInterpretationTest::bothTrapKindsAreReadAlike() {
+void TrapInterpretationTest::trapsOfBothKindsAndInformsAreReadAlike() {
     DialogFixture f;
     f.RunConnected(kMib, [&](AgentMonitorDlgTestAccess& d) {
         Deliver(d, Trap(kSetEvent, {kX}, SNMP_PDU_V1TRAP));
         Deliver(d, Trap(kSetEvent, {kY}, SNMP_PDU_TRAP));
         QCOMPARE(d.Events(), (std::vector<std::string>{Row(kY, "M"), Row(kX, "N")}));
-        // An inform or a response with the same bindings is no trap.
+        // The layer has answered an inform, so it counts as a trap would.
         Deliver(d, Trap(kClearEvent, {kX}, SNMP_PDU_INFORM));
+        QCOMPARE(d.Events(), std::vector<std::string>{Row(kY, "M")});
+        QCOMPARE(d.TrapOid(), std::string(kClearEvent));
+        Deliver(d, Trap(kSetEvent, {kZ}, SNMP_PDU_INFORM));
+        QCOMPARE(d.Events(), (std::vector<std::string>{Row(kZ, "L"), Row(kY, "M")}));
+        // A response with the same bindings is no trap.
         Deliver(d, Trap(kClearEvent, {kY}, SNMP_PDU_RESPONSE));
-        QCOMPARE(d.Events(), (std::vector<std::string>{Row(kY, "M"), Row(kX, "N")}));
+        QCOMPARE(d.Events(), (std::vector<std::string>{Row(kZ, "L"), Row(kY, "M")}));
         QCOMPARE(d.TrapOid(), std::string(kSetEvent));
     });
 }
@@ -204,6 +213,46 @@ void TrapInterpretationTest::trapsBeforeAnyFileChangeOnlyTheRememberedOid() {
         bare.bindings = {{kY, fake::Oid(kY)}};
         Deliver(d, bare);
         QCOMPARE(d.Events(), (std::vector<std::string>{Row(kY, "M"), Row(kX, "N")}));
+    });
+}
+
+void TrapInterpretationTest::aStormWhileTheReaderShowsABoxIsShownWhole() {
+    DialogFixture f;
+    CAgentMonitorDlg dialog;
+    RunDialog(dialog, [&](AgentMonitorDlgTestAccess& d) {
+        // The blank line ends the load with a box once the three TRAP items are in.
+        const std::string mib =
+            std::string("TRAP,") + kX + ",N\nTRAP," + kY + ",M\nTRAP," + kZ + ",L\n\n";
+        // While the box is open the clock goes on: a burst of set and clear
+        // traps, taken by one tick, rebuilds the list then and there.
+        std::vector<std::string> shownWhileOpen;
+        const char* alarms[] = {kX, kY, kZ};
+        const char* names[] = {"N", "M", "L"};
+        std::vector<int> active; // newest first
+        BoxRecorder box([&](const char*) {
+            for (int j = 1; j <= 500; ++j) {
+                const int a = std::min(std::countr_zero(static_cast<unsigned>(j)), 2);
+                const auto at = std::find(active.begin(), active.end(), a);
+                fake::Queue(Trap(at == active.end() ? kSetEvent : kClearEvent, {alarms[a]}));
+                if (at == active.end()) {
+                    active.insert(active.begin(), a);
+                } else {
+                    active.erase(at);
+                }
+            }
+            d.Tick();
+            QTRY_COMPARE(fake::Queued(), std::size_t{0});
+            shownWhileOpen = d.Events();
+        });
+        d.Load(f.Mib(mib));
+        std::vector<std::string> expected;
+        for (const int a : active) {
+            expected.push_back(Row(alarms[a], names[a]));
+        }
+        QVERIFY(!expected.empty());
+        QCOMPARE(shownWhileOpen, expected);
+        QCOMPARE(d.Events(), expected); // the load's own rebuild shows the same table
+        QCOMPARE(box.Texts(), std::vector<std::string>{"MODE cann't be empty at line 5"});
     });
 }
 

@@ -5,6 +5,7 @@
 
 #include <QtTest>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -110,6 +111,7 @@ class WatcherTest : public QObject {
 private slots:
     void loadConnectPollAndAnswer();
     void everyTrapStepIsTold();
+    void theEventsListIsRebuiltOnceATick();
     void readyOnceAndClosingAtTheEnd();
     void withoutAWatcherTheLayerIsCalledAsBefore();
 };
@@ -157,15 +159,27 @@ void WatcherTest::loadConnectPollAndAnswer() {
     });
 }
 
-void WatcherTest::everyTrapStepIsTold() {
+namespace {
+
+// Runs the dialog with `recorder` as its only watcher and the TRAP items X
+// (Fan) and Y (Door) loaded.
+void RunWithTwoAlarms(Recorder& recorder, const DialogSteps& steps) {
     DialogFixture f;
-    Recorder recorder;
     CAgentMonitorDlg dialog;
     StartupOptions options;
     options.watcher = &recorder;
     dialog.SetStartupOptions(options);
     RunDialog(dialog, [&](AgentMonitorDlgTestAccess& d) {
         d.Load(f.Mib(std::string("TRAP,") + kX + ",Fan\nTRAP," + kY + ",Door\n"));
+        steps(d);
+    });
+}
+
+} // namespace
+
+void WatcherTest::everyTrapStepIsTold() {
+    Recorder recorder;
+    RunWithTwoAlarms(recorder, [&](AgentMonitorDlgTestAccess& d) {
         const std::string set = std::string("trap notification ") + kSetEvent;
         const std::string clear = std::string("trap notification ") + kClearEvent;
         struct Step {
@@ -199,6 +213,29 @@ void WatcherTest::everyTrapStepIsTold() {
             QCOMPARE(told, step.told);
         }
         QCOMPARE(d.Events(), Lines{std::string(kY) + " / Door"});
+    });
+}
+
+void WatcherTest::theEventsListIsRebuiltOnceATick() {
+    Recorder recorder;
+    RunWithTwoAlarms(recorder, [&](AgentMonitorDlgTestAccess& d) {
+        recorder.Take();
+        // Four changes of the table in one tick, then a tick that changes nothing.
+        fake::Queue(Trap(kSetEvent, {kX}));
+        fake::Queue(Trap(kSetEvent, {kY}));
+        fake::Queue(Trap(kClearEvent, {kX}));
+        fake::Queue(Trap(kSetEvent, {kX}));
+        d.Tick();
+        Lines told = recorder.Take();
+        QCOMPARE(std::count(told.begin(), told.end(), "events"), 1L);
+        // Rebuilt after the last message and before the tick ends.
+        QCOMPARE(told.size() >= 3 ? Lines(told.end() - 3, told.end()) : told,
+                 (Lines{"done", "events", "tick"}));
+        QCOMPARE(d.Events(), (Lines{std::string(kX) + " / Fan", std::string(kY) + " / Door"}));
+        fake::Queue(Trap(kSetEvent, {kY}));
+        d.Tick();
+        told = recorder.Take();
+        QCOMPARE(std::count(told.begin(), told.end(), "events"), 0L);
     });
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/winsnmp/SnmpModel.h"
+#include "tests/support/ProcSelf.h"
 
 #include <atomic>
 #include <chrono>
@@ -55,16 +56,8 @@ private:
     std::thread m_thread;
 };
 
-// This process's UDP sockets, from /proc: local address and port, and the
-// datagrams the kernel dropped because the socket's buffer was full.
-struct UdpSocket {
-    std::uint32_t address = 0;
-    std::uint16_t port = 0;
-    std::uint64_t drops = 0;
-};
-std::vector<UdpSocket> OwnUdpSockets();
-
-// This process's resident memory (VmRSS) in kB.
-std::uint64_t ResidentKb();
+using kit::OwnUdpSockets;
+using kit::ResidentKb;
+using kit::UdpSocket;
 
 } // namespace soak

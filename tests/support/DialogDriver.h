@@ -47,7 +47,11 @@ public:
     }
     void Load(const std::string& path) { m.LoadMibFile(path.c_str()); }
     void RefreshEventList() { m.RefreshEventList(); }
-    void StopClock() { m.KillTimer(1); }
+    // The poll timer, and the one that goes on taking messages after a full tick.
+    void StopClock() {
+        m.KillTimer(1);
+        m.KillTimer(2);
+    }
     void Close() { m.EndDialog(IDCANCEL); }
 
     std::uint32_t ErrorColumn() const { return m.m_nErrorColumn; }

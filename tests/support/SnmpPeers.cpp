@@ -3,6 +3,8 @@
 #include "tests/support/Files.h"
 #include "tests/support/Loopback.h"
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -62,6 +64,78 @@ bool SendTrap(TrapVersion version, std::uint16_t port, const std::string& commun
         argv.insert(argv.end(), {oid, "o", oid});
     }
     return RunSnmpTool(argv).status == 0;
+}
+
+bool SendInform(std::uint16_t port, const std::string& community, int specific,
+                const std::vector<std::string>& eventOids) {
+    std::vector<std::string> argv = {
+        "snmpinform", "-v",
+        "2c",         "-c",
+        community,    "-t",
+        "2",          "-r",
+        "0",          "127.0.0.1:" + std::to_string(port),
+        "",           std::string(kEnterprise) + ".0." + std::to_string(specific)};
+    for (const std::string& oid : eventOids) {
+        argv.insert(argv.end(), {oid, "o", oid});
+    }
+    return RunSnmpTool(argv).status == 0;
+}
+
+namespace {
+
+constexpr const char* kSnmptrapd = "/usr/sbin/snmptrapd";
+
+std::size_t CountLines(const std::string& text, const std::string& line) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1)) {
+        if (at == 0 || text[at - 1] == '\n') {
+            ++count;
+        }
+    }
+    return count;
+}
+
+} // namespace
+
+bool Snmptrapd::Installed() {
+    return access(kSnmptrapd, X_OK) == 0;
+}
+
+bool Snmptrapd::Start(const std::string& community) {
+    Stop();
+    m_port = FreeUdpPort();
+    const std::string configPath =
+        m_dir.Write("snmptrapd.conf",
+                    "authCommunity log " + community + "\nformat1 trap\\n\nformat2 trap\\n\n");
+    const std::string logPath = m_dir.Path() + "/snmptrapd.log";
+    m_process = std::make_unique<Process>(
+        std::vector<std::string>{kSnmptrapd, "-f", "-n", "-C", "-c", configPath, "-Lf", logPath,
+                                 "-p", m_dir.Path() + "/snmptrapd.pid",
+                                 "udp:127.0.0.1:" + std::to_string(m_port)},
+        Launch{ToolEnvironment(), {}, {}});
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (m_process->Running() && std::chrono::steady_clock::now() < end) {
+        // It writes its version once it listens.
+        if (ReadFile(logPath).find("NET-SNMP version") != std::string::npos) {
+            return true;
+        }
+        if (m_process->Wait(std::chrono::milliseconds(0)) != -1) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    Stop();
+    return false;
+}
+
+void Snmptrapd::Stop() {
+    if (m_process) {
+        m_process->Stop();
+    }
+}
+
+std::size_t Snmptrapd::Logged() const {
+    return CountLines(ReadFile(m_dir.Path() + "/snmptrapd.log"), "trap\n");
 }
 
 Snmpd::Snmpd(std::string extraConfig) : m_extraConfig(std::move(extraConfig)) {}

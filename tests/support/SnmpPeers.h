@@ -37,6 +37,34 @@ enum class TrapVersion { V1, V2c };
 bool SendTrap(TrapVersion version, std::uint16_t port, const std::string& community, int specific,
               const std::vector<std::string>& eventOids);
 
+// The same notification as an InformRequest, sent by snmpinform (SNMPv2c),
+// which waits for the Response: true when it came.
+bool SendInform(std::uint16_t port, const std::string& community, int specific,
+                const std::vector<std::string>& eventOids);
+
+// net-snmp's trap daemon on a free loopback port, taking the traps and
+// informs of one community and logging each as one line "trap" to a file.
+class Snmptrapd {
+public:
+    Snmptrapd() = default;
+    ~Snmptrapd() { Stop(); }
+    Snmptrapd(const Snmptrapd&) = delete;
+    Snmptrapd& operator=(const Snmptrapd&) = delete;
+
+    static bool Installed();
+    // False when it did not come up within ten seconds.
+    bool Start(const std::string& community = kCommunity);
+    void Stop();
+    std::uint16_t Port() const { return m_port; }
+    // The traps logged so far.
+    std::size_t Logged() const;
+
+private:
+    TempDir m_dir;
+    std::uint16_t m_port = 0;
+    std::unique_ptr<Process> m_process;
+};
+
 // The agent of examples/snmpd.conf.in (community "harbor" from 127.0.0.1),
 // with `extraConfig` lines added to its settings.
 class Snmpd {

@@ -154,6 +154,31 @@ std::vector<Row> pysnmpRows() {
         {"v2_trap", message(SNMP_PDU_TRAP, 77, notification("1.3.6.1.4.1.476.1.42.3.3.0.2", 500))});
     rows.push_back({"inform", message(SNMP_PDU_INFORM, 78,
                                       notification("1.3.6.1.4.1.476.1.42.3.3.0.2", 500))});
+    const VarBind event = vb("1.3.6.1.4.1.476.1.42.3.3.9", oidValue("1.3.6.1.4.1.476.1.42.3.4.1"));
+    const VarBind address =
+        vb("1.3.6.1.6.3.18.1.3.0", bytes(SNMP_SYNTAX_IPADDR, "\x0a\x09\x08\x07"));
+    const VarBind community = vb("1.3.6.1.6.3.18.1.4.0", octets("proxied"));
+    const VarBind enterprise = vb("1.3.6.1.6.3.1.1.4.3.0", oidValue("1.3.6.1.4.1.476.1.42.3.3.99"));
+    const auto carrying = [&](std::vector<VarBind> more) {
+        more.insert(more.begin(), event);
+        return v1Trap("1.3.6.1.4.1.476.1.42.3.3", {10, 0, 0, 1}, 6, 1, 12345, std::move(more));
+    };
+    rows.push_back({"v1_trap_carries_address", carrying({address})});
+    rows.push_back({"v1_trap_carries_enterprise", carrying({enterprise})});
+    rows.push_back({"v1_trap_carries_all", carrying({enterprise, community, address})});
+    const Value app8 = bytes(SNMP_SYNTAX_UNREADABLE | 0x48, std::string("\x00", 1));
+    rows.push_back(
+        {"resp_unreadable",
+         message(SNMP_PDU_RESPONSE, 1000,
+                 {vb("1.3.6.1.4.1.99999.1.1.0", integer(7)), vb("1.3.6.1.4.1.99999.1.2.0", app8),
+                  vb("1.3.6.1.4.1.99999.1.7.0",
+                     bytes(SNMP_SYNTAX_UNREADABLE | SNMP_SYNTAX_IPADDR, "\x0a\x01\x02\x03\x04")),
+                  vb("1.3.6.1.4.1.99999.1.9.0", octets("after"))})});
+    std::vector<VarBind> unreadableTrap = notification("1.3.6.1.4.1.476.1.42.3.3.0.1", 500);
+    unreadableTrap[2].value = app8;
+    unreadableTrap.push_back(
+        vb("1.3.6.1.4.1.476.1.42.3.4.1", oidValue("1.3.6.1.4.1.476.1.42.3.4.1")));
+    rows.push_back({"trap_unreadable", message(SNMP_PDU_TRAP, 79, unreadableTrap)});
     return rows;
 }
 
@@ -298,16 +323,30 @@ TEST(CodecHandMade, ValuesNeitherToolSends) {
         const char* name;
         const char* valueTlv;
         Value expected;
+        bool sameBytes = true; // false: not the shortest form, written back shorter
     } rows[] = {
         {"UInteger32", "47 01 4d", number(SNMP_SYNTAX_UINT32, 77)},
         {"UInteger32 max", "47 05 00 ff ff ff ff", number(SNMP_SYNTAX_UINT32, 4294967295u)},
         {"NsapAddress", "45 03 47 00 05",
          bytes(SNMP_SYNTAX_NSAPADDR, std::string("\x47\x00\x05", 3))},
-        {"BITS under the BIT STRING tag", "03 02 05 a0", bytes(SNMP_SYNTAX_BITS, "\x05\xa0")},
-        {"padded INTEGER", "02 03 00 00 05", integer(5)},
-        {"padded negative INTEGER", "02 03 ff ff fb", integer(-5)},
-        {"padded Counter32", "41 06 00 00 ff ff ff ff", number(SNMP_SYNTAX_CNTR32, 4294967295u)},
+        {"BITS under the BIT STRING tag", "03 02 05 a0", bytes(SNMP_SYNTAX_BITS, "\x05\xa0"),
+         false},
+        {"padded INTEGER", "02 03 00 00 05", integer(5), false},
+        {"padded negative INTEGER", "02 03 ff ff fb", integer(-5), false},
+        {"padded Counter32", "41 06 00 00 ff ff ff ff", number(SNMP_SYNTAX_CNTR32, 4294967295u),
+         false},
         {"empty OCTET STRING", "04 00", octets("")},
+        // Well-formed, but no value the layer can read: kept as bytes under its tag.
+        {"unknown application tag", "48 01 00",
+         bytes(SNMP_SYNTAX_UNREADABLE | 0x48, std::string("\x00", 1))},
+        {"ObjectDescriptor", "07 02 41 42", bytes(SNMP_SYNTAX_UNREADABLE | 0x07, "AB")},
+        {"context tag beyond the exceptions", "83 00", bytes(SNMP_SYNTAX_UNREADABLE | 0x83, "")},
+        {"private tag", "c5 01 07", bytes(SNMP_SYNTAX_UNREADABLE | 0xc5, "\x07")},
+        {"IpAddress of five octets", "40 05 01 02 03 04 05",
+         bytes(SNMP_SYNTAX_UNREADABLE | SNMP_SYNTAX_IPADDR, "\x01\x02\x03\x04\x05")},
+        {"IpAddress of three octets", "40 03 01 02 03",
+         bytes(SNMP_SYNTAX_UNREADABLE | SNMP_SYNTAX_IPADDR, "\x01\x02\x03")},
+        {"empty IpAddress", "40 00", bytes(SNMP_SYNTAX_UNREADABLE | SNMP_SYNTAX_IPADDR, "")},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -315,6 +354,12 @@ TEST(CodecHandMade, ValuesNeitherToolSends) {
         ASSERT_EQ(decodeMessage(messageWith(hex(row.valueTlv)), m), DecodeError::None);
         ASSERT_EQ(m.pdu.bindings.size(), 1u);
         EXPECT_TRUE(m.pdu.bindings[0].value == row.expected);
+        // Written back, the value is the same bytes (an inform's Response repeats it).
+        Octets again;
+        ASSERT_TRUE(encodeMessage(m, again));
+        if (row.sameBytes) {
+            EXPECT_EQ(toHex(again), toHex(messageWith(hex(row.valueTlv))));
+        }
     }
 }
 
@@ -341,10 +386,10 @@ TEST(CodecHandMade, BadValuesAreRefused) {
         {"Counter64 negative", hex("46 01 80"), DecodeError::IntegerRange},
         {"NULL with contents", hex("05 01 00"), DecodeError::BadNull},
         {"noSuchObject with contents", hex("80 01 00"), DecodeError::BadNull},
-        {"IpAddress of five octets", hex("40 05 01 02 03 04 05"), DecodeError::BadIpAddress},
-        {"IpAddress of three octets", hex("40 03 01 02 03"), DecodeError::BadIpAddress},
-        {"unknown application tag", hex("48 01 00"), DecodeError::UnknownSyntax},
-        {"constructed OCTET STRING", hex("24 03 04 01 41"), DecodeError::UnknownSyntax},
+        {"constructed OCTET STRING", hex("24 03 04 01 41"), DecodeError::ConstructedValue},
+        {"SEQUENCE as a value", hex("30 03 02 01 05"), DecodeError::ConstructedValue},
+        {"constructed application tag", hex("68 00"), DecodeError::ConstructedValue},
+        {"unknown tag whose length runs past the end", hex("48 05 00"), DecodeError::Truncated},
         {"OID empty", hex("06 00"), DecodeError::BadOid},
         {"OID cut in a sub-identifier", hex("06 02 2b 86"), DecodeError::BadOid},
         {"OID padded sub-identifier", hex("06 03 2b 80 01"), DecodeError::BadOid},

@@ -2,6 +2,7 @@
 // SNMPv1 trap translation of RFC 3584 section 3.1.
 #include "platform/winsnmp/Intake.h"
 #include "platform/winsnmp/MessageCodec.h"
+#include "platform/winsnmp/OidText.h"
 #include "platform/winsnmp/TrapTranslation.h"
 #include "tests/winsnmp/Fixtures.h"
 
@@ -151,6 +152,64 @@ TEST(Intake, SnmpV1TrapArrivesInSnmpV2Form) {
         EXPECT_TRUE(result.message.pdu.bindings[i].value == expected[i].value);
         EXPECT_NE(result.message.pdu.bindings[i].value.octets, result.message.community)
             << "the community must not be copied into a binding";
+    }
+}
+
+// RFC 3584 section 3.1 appends snmpTrapAddress.0 and snmpTrapEnterprise.0
+// only when the trap does not carry them already (a proxy may have put them
+// there, and snmpTrapCommunity.0 with them); the community itself we never add.
+TEST(TrapTranslation, NamesTheTrapCarriesAreNotAppendedAgain) {
+    const std::string address = "1.3.6.1.6.3.18.1.3.0";
+    const std::string community = "1.3.6.1.6.3.18.1.4.0";
+    const std::string enterprise = "1.3.6.1.6.3.1.1.4.3.0";
+    const std::string event = "1.3.6.1.4.1.476.1.42.3.3.9";
+    const std::string upTime = "1.3.6.1.2.1.1.3.0";
+    const std::string trapOid = "1.3.6.1.6.3.1.1.4.1.0";
+    const struct {
+        const char* fixture;
+        std::vector<std::string> names; // of the delivered bindings, in order
+        const char* address;            // the value of snmpTrapAddress.0
+        const char* enterprise;         // the value of snmpTrapEnterprise.0
+    } rows[] = {
+        {"v1_trap_specific",
+         {upTime, trapOid, event, address, enterprise},
+         "0a000001",
+         "1.3.6.1.4.1.476.1.42.3.3"},
+        {"v1_trap_carries_address",
+         {upTime, trapOid, event, address, enterprise},
+         "0a090807",
+         "1.3.6.1.4.1.476.1.42.3.3"},
+        {"v1_trap_carries_enterprise",
+         {upTime, trapOid, event, enterprise, address},
+         "0a000001",
+         "1.3.6.1.4.1.476.1.42.3.3.99"},
+        {"v1_trap_carries_all",
+         {upTime, trapOid, event, enterprise, community, address},
+         "0a090807",
+         "1.3.6.1.4.1.476.1.42.3.3.99"},
+    };
+    IntakeRules r;
+    r.trapSources.push_back({kLocal, {'p', 'u', 'b', 'l', 'i', 'c'}});
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fixture);
+        const IntakeResult result =
+            takeIn(Channel::Trap, fixture("pysnmp.hex", row.fixture), {kLocal, 40000}, r);
+        ASSERT_EQ(result.verdict, Verdict::Accepted);
+        std::vector<std::string> names;
+        for (const VarBind& b : result.message.pdu.bindings) {
+            char text[1024];
+            names.push_back(formatOid(b.name.data(), b.name.size(), text, sizeof text) ==
+                                    std::string::npos
+                                ? "?"
+                                : text);
+            if (names.back() == address) {
+                EXPECT_EQ(toHex(b.value.octets), row.address);
+            }
+            if (names.back() == enterprise) {
+                EXPECT_TRUE(b.value.oid == oidOf(row.enterprise));
+            }
+        }
+        EXPECT_EQ(names, row.names);
     }
 }
 

@@ -2,10 +2,12 @@
 // wire, who may answer, the bounded queue, trap registration, informs, the
 // trap port message, system call faults and the test-build guard.
 #include "platform/winsnmp/MessageCodec.h"
+#include "platform/winsnmp/MessageQueue.h"
 #include "platform/winsnmp/SnmpSettings.h"
 #include "platform/winsnmp/SysCalls.h"
 #include "platform/winsnmp/WinSnmp.h"
 #include "tests/support/Loopback.h"
+#include "tests/support/StormSize.h"
 #include "tests/winsnmp/Fixtures.h"
 #include "tests/winsnmp/LayerCalls.h"
 
@@ -183,40 +185,127 @@ TEST_F(Transport, AnswersOnlyFromWhereTheRequestWentWithItsCommunity) {
     release(*t);
 }
 
-TEST_F(Transport, TheQueueKeepsTheFirst1024InOrderAndCountsTheRest) {
-    const HSNMP_CONTEXT ctx = context("public");
-    const std::uint16_t ours = sendRequest(ctx);
+// Sends `datagrams` from `from` to `port` in bursts the kernel's socket
+// buffer holds, each burst counted by the layer before the next one goes.
+void sendCounted(kit::UdpPeer& from, std::uint16_t port, const std::vector<Octets>& datagrams,
+                 std::size_t burst) {
     const SnmpDropCounters before = counters();
-    Message answer;
-    ASSERT_EQ(decodeMessage(fixture("pysnmp.hex", "resp_integers"), answer), DecodeError::None);
-    constexpr int kSent = 1100;
-    // In bursts, so that the kernel's socket buffer never overflows.
-    for (int i = 0; i < kSent; ++i) {
-        answer.pdu.requestId = i;
-        Octets bytes;
-        ASSERT_TRUE(encodeMessage(answer, bytes));
-        ASSERT_TRUE(agent.SendTo(ours, bytes));
-        if (i % 50 == 49) {
-            ASSERT_TRUE(kit::WaitUntil([&] {
-                const SnmpDropCounters c = counters();
-                return c.accepted + c.queueFull ==
-                       before.accepted + before.queueFull + static_cast<std::uint64_t>(i + 1);
-            }));
+    const auto counted = [&] {
+        const SnmpDropCounters c = counters();
+        return c.accepted + c.queueFull - before.accepted - before.queueFull;
+    };
+    for (std::size_t i = 0; i < datagrams.size(); ++i) {
+        ASSERT_TRUE(from.SendTo(port, datagrams[i]));
+        if ((i + 1) % burst == 0 || i + 1 == datagrams.size()) {
+            // queueFull also counts what made room: at least one count a datagram.
+            ASSERT_TRUE(kit::WaitUntil([&] { return counted() >= i + 1; })) << i;
         }
     }
-    ASSERT_TRUE(kit::WaitUntil([&] {
-        return counters().accepted + counters().queueFull ==
-               before.accepted + before.queueFull + kSent;
-    }));
-    EXPECT_EQ(counters().accepted - before.accepted, 1024u);
-    EXPECT_EQ(counters().queueFull - before.queueFull, static_cast<std::uint64_t>(kSent - 1024));
-    for (int i = 0; i < 1024; ++i) {
+}
+
+Octets encoded(Message message) {
+    Octets bytes;
+    EXPECT_TRUE(encodeMessage(message, bytes));
+    return bytes;
+}
+
+TEST_F(Transport, ABurstOfSmallTrapsIsHeldInFullAndInOrder) {
+    const HSNMP_CONTEXT ctx = context("harbor");
+    ASSERT_EQ(SnmpRegister(session, local, target, ctx, nullptr, SNMPAPI_ON), SNMPAPI_SUCCESS);
+    Message trap;
+    ASSERT_EQ(decodeMessage(fixture("netsnmp.hex", "trap_v2c"), trap), DecodeError::None);
+    const int traps = StormTraps(20000); // far more than any count of messages kept before
+    std::vector<Octets> burst;
+    for (int i = 0; i < traps; ++i) {
+        trap.pdu.requestId = i;
+        burst.push_back(encoded(trap));
+    }
+    kit::UdpPeer sender;
+    const SnmpDropCounters before = counters();
+    sendCounted(sender, trapPort, burst, 200);
+    EXPECT_EQ(counters().accepted - before.accepted, static_cast<std::uint64_t>(traps));
+    EXPECT_EQ(counters().queueFull, before.queueFull);
+    for (int i = 0; i < traps; ++i) {
         const auto t = take(std::chrono::milliseconds(0));
         ASSERT_TRUE(t.has_value()) << i;
-        EXPECT_EQ(t->requestId, i);
+        ASSERT_EQ(t->requestId, i);
         release(*t);
     }
     EXPECT_TRUE(nothingWaiting());
+}
+
+TEST_F(Transport, AFullQueueMakesRoomWithOldAnswersThenOldTrapsAndCountsIt) {
+    const HSNMP_CONTEXT harbor = context("harbor");
+    ASSERT_EQ(SnmpRegister(session, local, target, harbor, nullptr, SNMPAPI_ON), SNMPAPI_SUCCESS);
+    const std::uint16_t ours = sendRequest(harbor);
+    // Messages of 60,000 bytes fill the queue's memory with a few hundred.
+    Message answer;
+    ASSERT_EQ(decodeMessage(fixture("netsnmp.hex", "answer_string"), answer), DecodeError::None);
+    answer.pdu.bindings[0].value.octets.assign(60000, 'x');
+    Message trap;
+    ASSERT_EQ(decodeMessage(fixture("netsnmp.hex", "trap_v2c"), trap), DecodeError::None);
+    trap.pdu.bindings.back().value.octets.assign(60000, 't');
+    Message inform = trap;
+    inform.pdu.type = SNMP_PDU_INFORM;
+    const std::size_t weight = encoded(answer).size() + MessageQueue::kEntryOverhead;
+    const std::size_t fits = MessageQueue::kByteBudget / weight;
+    ASSERT_EQ(MessageQueue::kByteBudget / (encoded(trap).size() + MessageQueue::kEntryOverhead),
+              fits);
+    constexpr std::size_t kMore = 5;
+
+    // Answers beyond the budget put out the oldest answers; a trap puts out one more.
+    std::vector<Octets> answers;
+    for (std::size_t i = 0; i < fits + kMore; ++i) {
+        answer.pdu.requestId = static_cast<std::int32_t>(i);
+        answers.push_back(encoded(answer));
+    }
+    SnmpDropCounters before = counters();
+    sendCounted(agent, ours, answers, 4);
+    kit::UdpPeer sender;
+    sendCounted(sender, trapPort, {encoded(trap)}, 1);
+    EXPECT_EQ(counters().accepted - before.accepted, fits + kMore + 1);
+    EXPECT_EQ(counters().queueFull - before.queueFull, kMore + 1);
+    for (std::size_t i = kMore + 1; i < fits + kMore; ++i) {
+        const auto t = take(std::chrono::milliseconds(0));
+        ASSERT_TRUE(t.has_value()) << i;
+        ASSERT_EQ(t->type, SNMP_PDU_RESPONSE);
+        ASSERT_EQ(t->requestId, static_cast<std::int32_t>(i));
+        release(*t);
+    }
+    auto t = take(std::chrono::milliseconds(0));
+    ASSERT_TRUE(t.has_value());
+    EXPECT_EQ(t->type, SNMP_PDU_TRAP);
+    release(*t);
+    EXPECT_TRUE(nothingWaiting());
+
+    // Traps beyond the budget put out the oldest traps; an inform that does
+    // not fit is refused and gets no Response, so its sender sends it again.
+    std::vector<Octets> traps;
+    for (std::size_t i = 0; i < fits + 1; ++i) {
+        trap.pdu.requestId = static_cast<std::int32_t>(i);
+        traps.push_back(encoded(trap));
+    }
+    before = counters();
+    sendCounted(sender, trapPort, traps, 4);
+    sendCounted(sender, trapPort, {encoded(inform)}, 1);
+    EXPECT_FALSE(sender.Receive(std::chrono::milliseconds(300)).has_value());
+    EXPECT_EQ(counters().accepted - before.accepted, fits + 1);
+    EXPECT_EQ(counters().queueFull - before.queueFull, 2u);
+    for (std::size_t i = 1; i < fits + 1; ++i) {
+        t = take(std::chrono::milliseconds(0));
+        ASSERT_TRUE(t.has_value()) << i;
+        ASSERT_EQ(t->type, SNMP_PDU_TRAP);
+        ASSERT_EQ(t->requestId, static_cast<std::int32_t>(i));
+        release(*t);
+    }
+    EXPECT_TRUE(nothingWaiting());
+    // With room again the inform is kept and answered.
+    sendCounted(sender, trapPort, {encoded(inform)}, 1);
+    EXPECT_TRUE(sender.Receive().has_value());
+    t = take();
+    ASSERT_TRUE(t.has_value());
+    EXPECT_EQ(t->type, SNMP_PDU_INFORM);
+    release(*t);
 }
 
 TEST_F(Transport, TrapsOnlyFromTheRegisteredTargetWithItsCommunity) {

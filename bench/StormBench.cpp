@@ -1,0 +1,372 @@
+// storm_bench [--traps N]... [--json FILE] [--bare]: alarm storms at the real dialog
+// (offscreen, over the real SNMP layer, connected to a real snmpd on
+// 127.0.0.1 and polling it). For each burst (1,000, 10,000, 20,000 and
+// 50,000 traps unless told): the Gray-code walk of tests/support/Storm.h over ten
+// alarms, SNMPv2c and SNMPv1 by turns, sent from a thread of its own as fast
+// as the loopback takes them, then one more trap that sets an alarm of its
+// own (the sentinel). Printed: the burst's send rate; the time from the
+// sentinel leaving to the Events list showing it, and whether the list is
+// then exactly what the walk leaves; traps applied per second; the longest
+// poll tick and the longest piece of catching up between ticks, from the
+// burst's start until then, and the longest an event posted every 5 ms from
+// another thread waited (as a click would); the peak resident memory and its
+// growth; what was lost (kernel drops, queue drops, a wrong list). Beside it
+// the same datagrams into net-snmp's snmptrapd, counting what it logs.
+// The dialog has the program's features, as `agentmon --log FILE` gives
+// them (the trap log writing its JSON lines to a file in a temporary
+// folder); --bare leaves them out.
+#include "bench/BenchDialog.h"
+#include "desk/Desk.h"
+#include "desk/RecordFeature.h"
+#include "tests/support/DialogDriver.h"
+#include "tests/support/ProcSelf.h"
+#include "tests/support/SnmpPeers.h"
+#include "tests/support/Storm.h"
+#include "tests/support/TempDir.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QTableWidget>
+#include <QTimer>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Ms(Clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+// The features the program gives its dialog (app/main.cpp), so that what they
+// cost in a storm shows in these figures: the trap log, with its file.
+void AddProgramFeatures(desk::Desk& desk, const std::string& logPath) {
+    desk.Add(std::make_unique<desk::RecordFeature>(logPath));
+}
+
+// Times what the dialog's timers make it do: each poll tick (the 200 ms
+// timer) and each piece of catching up after a full tick (a timer of 0 ms),
+// from the event's delivery to its end. And how long events posted from
+// another thread wait for their turn, as a click would during a storm.
+class TimedApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+
+    bool notify(QObject* receiver, QEvent* event) override {
+        if (event->type() == QEvent::Timer) {
+            if (auto* timer = qobject_cast<QTimer*>(receiver);
+                timer != nullptr && (timer->interval() == 200 || timer->interval() == 0)) {
+                const Clock::time_point start = Clock::now();
+                const bool done = QApplication::notify(receiver, event);
+                const Clock::duration took = Clock::now() - start;
+                if (timer->interval() == 200) {
+                    longestTick = std::max(longestTick, took);
+                    ++ticks;
+                } else {
+                    longestPiece = std::max(longestPiece, took);
+                    ++pieces;
+                }
+                return done;
+            }
+        }
+        return QApplication::notify(receiver, event);
+    }
+    void Restart() {
+        longestTick = longestPiece = longestWait = {};
+        ticks = pieces = 0;
+    }
+
+    Clock::duration longestTick{};
+    Clock::duration longestPiece{};
+    Clock::duration longestWait{};
+    int ticks = 0;
+    int pieces = 0;
+};
+
+// Posted every few milliseconds from the sender's thread; notes how long it waited.
+class Probe : public QEvent {
+public:
+    Probe() : QEvent(QEvent::User), posted(Clock::now()) {}
+    Clock::time_point posted;
+};
+
+class ProbeReceiver : public QObject {
+public:
+    explicit ProbeReceiver(TimedApplication& app) : m_app(app) {}
+    bool event(QEvent* e) override {
+        if (e->type() == QEvent::User) {
+            const Clock::duration waited = Clock::now() - static_cast<Probe*>(e)->posted;
+            m_app.longestWait = std::max(m_app.longestWait, waited);
+            return true;
+        }
+        return QObject::event(e);
+    }
+
+private:
+    TimedApplication& m_app;
+};
+
+// The moment a row whose OID is `oid` is first in the Events list.
+struct RowWatch {
+    std::string oid;
+    bool seen = false;
+    Clock::time_point at;
+};
+
+// Sets the peak resident memory (VmHWM) back to what is resident now.
+void RestartPeak() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+struct Figures {
+    int traps = 0;
+    double sendMs = 0;
+    double sentinelMs = -1; // from the sentinel leaving to its row; -1: never shown
+    bool listRight = false;
+    double appliedPerSecond = 0;
+    double longestTickMs = 0;
+    double longestPieceMs = 0; // catching up between ticks
+    int pieces = 0;
+    double longestWaitMs = 0; // of an event posted during the storm
+    std::uint64_t peakKb = 0;
+    long long growthKb = 0;
+    std::uint64_t kernelDrops = 0;
+    std::uint64_t queueDrops = 0;
+    std::uint64_t accepted = 0;
+    // net-snmp's snmptrapd with the same datagrams
+    std::size_t trapdLogged = 0;
+    double trapdMs = -1; // from the sentinel leaving to the last line logged
+};
+
+// Runs the event loop until `done` holds (or `limitMs` passes).
+bool SpinUntil(const std::function<bool()>& done, int limitMs) {
+    const auto end = Clock::now() + std::chrono::milliseconds(limitMs);
+    // Waits for events rather than spinning: the probes come every 5 ms, and
+    // a spinning loop would take a core from the threads being measured.
+    while (!done() && Clock::now() < end) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    return done();
+}
+
+void Reference(Figures& f, const std::vector<winsnmp::Octets>& datagrams,
+               const winsnmp::Octets& sentinel) {
+    kit::Snmptrapd trapd;
+    if (!kit::Snmptrapd::Installed() || !trapd.Start()) {
+        return;
+    }
+    kit::SendBurst(trapd.Port(), datagrams);
+    const kit::Burst last = kit::SendBurst(trapd.Port(), {sentinel});
+    // Done when every one is logged, or when nothing more came for a second.
+    std::size_t logged = trapd.Logged();
+    Clock::time_point lastLine = Clock::now();
+    while (logged < datagrams.size() + 1 && Clock::now() - lastLine < std::chrono::seconds(1)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        const std::size_t now = trapd.Logged();
+        if (now != logged) {
+            logged = now;
+            lastLine = Clock::now();
+        }
+    }
+    f.trapdLogged = logged;
+    f.trapdMs = Ms(lastLine - last.last);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::vector<int> bursts;
+    const char* json = nullptr;
+    bool bare = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--bare") == 0) {
+            bare = true;
+        } else if (i + 1 < argc && std::strcmp(argv[i], "--traps") == 0) {
+            bursts.push_back(std::max(1, std::atoi(argv[++i])));
+        } else if (i + 1 < argc && std::strcmp(argv[i], "--json") == 0) {
+            json = argv[++i];
+        }
+    }
+    if (bursts.empty()) {
+        bursts = {1000, 10000, 20000, 50000};
+    }
+    UseOffscreenUnlessTold();
+    TimedApplication application(argc, argv);
+    ProbeReceiver probes(application);
+    BenchDialog bench;
+    if (!bench.Start("storm_bench")) {
+        return 1;
+    }
+    const std::uint16_t trapPort = bench.trapPort;
+
+    const std::vector<kit::StormAlarm> alarms = kit::StormAlarms(11);
+    const std::vector<kit::StormAlarm> walked(alarms.begin(), alarms.end() - 1);
+    TempDir dir;
+    const std::string mibPath = dir.Path() + "/storm.csv";
+    {
+        std::ifstream poll(AGENTMON_BENCH_MIB);
+        std::string gets;
+        for (std::string line; std::getline(poll, line);) {
+            if (line.rfind("GET,", 0) == 0) {
+                gets += line + "\n";
+            }
+        }
+        std::ofstream(mibPath) << kit::StormMib(gets, alarms);
+    }
+
+    desk::Desk desk;
+    if (!bare) {
+        AddProgramFeatures(desk, dir.Path() + "/traps.jsonl");
+    }
+    CAgentMonitorDlg dialog;
+    StartupOptions options;
+    options.watcher = desk.Watcher();
+    dialog.SetStartupOptions(options);
+    AgentMonitorDlgTestAccess access(dialog);
+
+    std::vector<Figures> results;
+    bool failed = false;
+    QTimer::singleShot(0, &application, [&] {
+        access.Load(mibPath);
+        access.SetTarget(127, 0, 0, 1);
+        access.SetCommunity(kit::kCommunity);
+        access.Connect();
+        auto* list = access.Window()->findChild<QTableWidget*>(QStringLiteral("IDC_EVENT_LIST"));
+        if (list == nullptr || access.Context() == 0 ||
+            !SpinUntil([&] { return access.Value(0) != "0"; }, 10000)) {
+            std::fprintf(stderr, "storm_bench: the dialog did not connect\n");
+            failed = true;
+            access.Close();
+            return;
+        }
+        RowWatch watch;
+        const auto look = [&, list] {
+            for (int row = 0; row < list->rowCount() && !watch.seen; ++row) {
+                const QTableWidgetItem* cell = list->item(row, 0);
+                if (cell != nullptr && cell->text().toStdString() == watch.oid) {
+                    watch.seen = true;
+                    watch.at = Clock::now();
+                }
+            }
+        };
+        QObject::connect(list->model(), &QAbstractItemModel::rowsInserted, list, look);
+        QObject::connect(list->model(), &QAbstractItemModel::dataChanged, list, look);
+
+        for (const int count : bursts) {
+            Figures f;
+            f.traps = count;
+            const kit::Storm storm = kit::GrayCodeStorm(count, walked);
+            const winsnmp::Octets sentinel = kit::EventTrapDatagram(
+                kit::TrapVersion::V2c, kit::kCommunity, 1, alarms.back().oid, 1, count + 1);
+            access.Load(mibPath);                 // an empty Events list for each burst
+            SpinUntil([] { return false; }, 200); // the first answers come in
+            watch = {alarms.back().oid, false, {}};
+            const SnmpDropCounters before = SnmpGetDropCounters();
+            const std::uint64_t kernelBefore = kit::KernelDrops(trapPort);
+            const std::uint64_t residentBefore = kit::ResidentKb();
+            RestartPeak();
+            application.Restart();
+
+            kit::Burst burst;
+            kit::Burst last;
+            std::atomic<bool> sent{false};
+            std::atomic<bool> stopProbes{false};
+            std::thread sender([&] {
+                burst = kit::SendBurst(trapPort, storm.datagrams);
+                last = kit::SendBurst(trapPort, {sentinel});
+                sent = true;
+            });
+            std::thread prober([&] {
+                while (!stopProbes) {
+                    QCoreApplication::postEvent(&probes, new Probe());
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                }
+            });
+            SpinUntil([&] { return sent.load() && watch.seen; }, 10000);
+            sender.join();
+            // One more tick, so that the tick which showed the row is timed too.
+            const int seenTicks = application.ticks;
+            SpinUntil([&] { return application.ticks > seenTicks; }, 1000);
+            stopProbes = true;
+            prober.join();
+            QCoreApplication::sendPostedEvents(&probes);
+
+            const SnmpDropCounters after = SnmpGetDropCounters();
+            f.sendMs = Ms(burst.last - burst.first);
+            if (watch.seen) {
+                f.sentinelMs = Ms(watch.at - last.last);
+                f.appliedPerSecond =
+                    (count + 1) / std::max(1e-9, Ms(watch.at - burst.first) / 1000);
+            }
+            std::vector<std::string> expected = {alarms.back().oid + " / " + alarms.back().name};
+            expected.insert(expected.end(), storm.events.begin(), storm.events.end());
+            f.listRight = watch.seen && access.Events() == expected;
+            f.longestTickMs = Ms(application.longestTick);
+            f.longestPieceMs = Ms(application.longestPiece);
+            f.pieces = application.pieces;
+            f.longestWaitMs = Ms(application.longestWait);
+            f.peakKb = kit::PeakResidentKb();
+            f.growthKb =
+                static_cast<long long>(kit::ResidentKb()) - static_cast<long long>(residentBefore);
+            f.kernelDrops = kit::KernelDrops(trapPort) - kernelBefore;
+            f.queueDrops = after.queueFull - before.queueFull;
+            f.accepted = after.accepted - before.accepted;
+            Reference(f, storm.datagrams, sentinel);
+            results.push_back(f);
+        }
+        access.Close();
+    });
+    dialog.DoModal();
+    if (failed) {
+        return 1;
+    }
+
+    std::printf("storm: %7s %8s %9s %5s %10s %8s %8s %8s %8s %8s %6s %5s %15s\n", "traps", "sent/s",
+                "shown ms", "right", "applied/s", "tick ms", "piece ms", "wait ms", "peak MiB",
+                "grow MiB", "kernel", "queue", "snmptrapd (ms)");
+    for (const Figures& f : results) {
+        std::printf(
+            "storm: %7d %8.0f %9.1f %5s %10.0f %8.1f %8.1f %8.1f %8.1f %8.1f %6llu %5llu "
+            "%6zu/%d (%.0f)\n",
+            f.traps, f.traps / std::max(1e-9, f.sendMs / 1000), f.sentinelMs,
+            f.listRight ? "yes" : "NO", f.appliedPerSecond, f.longestTickMs, f.longestPieceMs,
+            f.longestWaitMs, static_cast<double>(f.peakKb) / 1024,
+            static_cast<double>(f.growthKb) / 1024, static_cast<unsigned long long>(f.kernelDrops),
+            static_cast<unsigned long long>(f.queueDrops), f.trapdLogged, f.traps + 1, f.trapdMs);
+    }
+    if (json != nullptr) {
+        if (std::FILE* out = std::fopen(json, "w")) {
+            std::fprintf(out, "[");
+            for (std::size_t i = 0; i < results.size(); ++i) {
+                const Figures& f = results[i];
+                std::fprintf(out,
+                             "%s{\"traps\": %d, \"send_ms\": %.3f, \"sentinel_ms\": %.3f, "
+                             "\"list_right\": %s, \"applied_per_second\": %.0f, "
+                             "\"longest_tick_ms\": %.3f, \"longest_piece_ms\": %.3f, "
+                             "\"pieces\": %d, \"longest_wait_ms\": %.3f, \"peak_kib\": %llu, "
+                             "\"growth_kib\": %lld, \"kernel_drops\": %llu, \"queue_drops\": %llu, "
+                             "\"accepted\": %llu, \"snmptrapd_logged\": %zu, "
+                             "\"snmptrapd_ms\": %.3f}",
+                             i == 0 ? "" : ", ", f.traps, f.sendMs, f.sentinelMs,
+                             f.listRight ? "true" : "false", f.appliedPerSecond, f.longestTickMs,
+                             f.longestPieceMs, f.pieces, f.longestWaitMs,
+                             static_cast<unsigned long long>(f.peakKb), f.growthKb,
+                             static_cast<unsigned long long>(f.kernelDrops),
+                             static_cast<unsigned long long>(f.queueDrops),
+                             static_cast<unsigned long long>(f.accepted), f.trapdLogged, f.trapdMs);
+            }
+            std::fprintf(out, "]\n");
+            std::fclose(out);
+        }
+    }
+    return 0;
+}
