@@ -186,18 +186,22 @@ TEST_F(Transport, AnswersOnlyFromWhereTheRequestWentWithItsCommunity) {
 }
 
 // Sends `datagrams` from `from` to `port` in bursts the kernel's socket
-// buffer holds, each burst counted by the layer before the next one goes.
+// buffer holds, each burst counted by the layer before the next one goes, so
+// that what the test sends next comes after them even from another socket.
+// Each must be kept (counted as accepted, whatever it put out), or with
+// refused, turned away for want of room.
 void sendCounted(kit::UdpPeer& from, std::uint16_t port, const std::vector<Octets>& datagrams,
-                 std::size_t burst) {
+                 std::size_t burst, bool refused = false) {
     const SnmpDropCounters before = counters();
     const auto counted = [&] {
         const SnmpDropCounters c = counters();
-        return c.accepted + c.queueFull - before.accepted - before.queueFull;
+        // A refusal counts once in queueFull; a kept one may count there too,
+        // for what it put out, so only accepted tells how many were kept.
+        return refused ? c.queueFull - before.queueFull : c.accepted - before.accepted;
     };
     for (std::size_t i = 0; i < datagrams.size(); ++i) {
         ASSERT_TRUE(from.SendTo(port, datagrams[i]));
         if ((i + 1) % burst == 0 || i + 1 == datagrams.size()) {
-            // queueFull also counts what made room: at least one count a datagram.
             ASSERT_TRUE(kit::WaitUntil([&] { return counted() >= i + 1; })) << i;
         }
     }
@@ -287,7 +291,7 @@ TEST_F(Transport, AFullQueueMakesRoomWithOldAnswersThenOldTrapsAndCountsIt) {
     }
     before = counters();
     sendCounted(sender, trapPort, traps, 4);
-    sendCounted(sender, trapPort, {encoded(inform)}, 1);
+    sendCounted(sender, trapPort, {encoded(inform)}, 1, true);
     EXPECT_FALSE(sender.Receive(std::chrono::milliseconds(300)).has_value());
     EXPECT_EQ(counters().accepted - before.accepted, fits + 1);
     EXPECT_EQ(counters().queueFull - before.queueFull, 2u);
