@@ -144,7 +144,10 @@ void StormE2ETest::connectAgainKeepsWhatIsQueued() {
             QCOMPARE(kit::SendBurst(p.trapPort, storm.datagrams).sent, storm.datagrams.size());
             QTRY_VERIFY_WITH_TIMEOUT(Accepted() >= accepted + storm.datagrams.size(), kWaitMs);
             e2e::ConnectByButton(d); // the same target and community
-            for (int tick = 0; tick < 5 && d.Events() != storm.events; ++tick) {
+            // A tick takes one message at least, more within its budget: on a
+            // slow run (valgrind) the 300 may take many ticks, never more than 300.
+            const std::size_t most = storm.datagrams.size() + 5;
+            for (std::size_t tick = 0; tick < most && d.Events() != storm.events; ++tick) {
                 d.Tick();
             }
             QCOMPARE(d.Events(), storm.events);
