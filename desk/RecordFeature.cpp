@@ -61,6 +61,9 @@ private:
 
 RecordFeature::RecordFeature(const std::string& logPath, std::size_t capacity) : m_log(capacity) {
     m_recorder.OnLogged([this](const record::LogEntry& entry) { Logged(entry); });
+    m_flush.setSingleShot(true);
+    m_flush.setInterval(0);
+    QObject::connect(&m_flush, &QTimer::timeout, [this] { FlushFile(); });
     if (logPath.empty()) {
         return;
     }
@@ -68,12 +71,13 @@ RecordFeature::RecordFeature(const std::string& logPath, std::size_t capacity) :
     const std::filesystem::path full = std::filesystem::absolute(logPath, ignored);
     const std::string path = full.empty() ? logPath : full.lexically_normal().string();
     if (!m_file.Open(path)) {
-        m_problem = "Cannot open the trap log file " + path + ": " + m_file.Error() +
-                    ".\nThe program goes on without writing it.";
+        FileFailed("open");
     }
 }
 
-RecordFeature::~RecordFeature() = default;
+RecordFeature::~RecordFeature() {
+    FlushFile();
+}
 
 QKeySequence RecordFeature::Shortcut() {
     return QKeySequence(Qt::CTRL | Qt::Key_L);
@@ -99,6 +103,7 @@ void RecordFeature::DialogReady(QWidget* dialog) {
 }
 
 void RecordFeature::DialogClosing() {
+    FlushFile();
     m_window.reset();
     m_dialog = nullptr;
 }
@@ -125,6 +130,7 @@ void RecordFeature::MessageDone() {
 }
 
 void RecordFeature::TickDone() {
+    FlushFile();
     if (m_window != nullptr && m_window->isVisible()) {
         m_window->Sync();
     }
@@ -132,10 +138,26 @@ void RecordFeature::TickDone() {
 }
 
 void RecordFeature::Logged(const record::LogEntry& entry) {
-    if (m_file.IsOpen() && !m_file.Write(entry)) {
-        m_problem = "Cannot write the trap log file " + m_file.Path() + ": " + m_file.Error() +
-                    ".\nThe program goes on without writing it.";
+    if (!m_file.IsOpen()) {
+        return;
     }
+    if (!m_file.Add(entry)) {
+        FileFailed("write");
+    } else if (!m_flush.isActive()) {
+        m_flush.start();
+    }
+}
+
+void RecordFeature::FlushFile() {
+    m_flush.stop();
+    if (m_file.IsOpen() && !m_file.Flush()) {
+        FileFailed("write");
+    }
+}
+
+void RecordFeature::FileFailed(const char* doing) {
+    m_problem = std::string("Cannot ") + doing + " the trap log file " + m_file.Path() + ": " +
+                m_file.Error() + ".\nThe program goes on without writing it.";
 }
 
 void RecordFeature::ReportLater() {
