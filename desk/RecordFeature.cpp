@@ -2,10 +2,12 @@
 
 #include "desk/TrapLogWindow.h"
 #include "platform/base/AfxMessageBox.h"
+#include "platform/wnd/TextCodec.h"
 
 #include <QAction>
 #include <QEvent>
 #include <QHelpEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QShortcut>
 #include <QTableWidget>
@@ -111,6 +113,17 @@ void RecordFeature::DialogClosing() {
 void RecordFeature::MibLoaded(const char* path, std::span<const MibItem> getItems,
                               std::span<const MibItem> trapItems) {
     m_recorder.MibLoaded(path, getItems, trapItems);
+}
+
+void RecordFeature::Connected(const BYTE (&)[4]) {
+    // The community the traps are registered with, as the dialog read it
+    // from its box: values equal to it are hidden in the record.
+    if (m_dialog == nullptr) {
+        return;
+    }
+    if (auto* community = m_dialog->findChild<QLineEdit*>(QStringLiteral("IDC_COMMUNITY"))) {
+        m_recorder.SetCommunity(AfxToBytes(community->text()));
+    }
 }
 
 void RecordFeature::MessageTaken(const watch::MessageInfo& info) {

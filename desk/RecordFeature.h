@@ -35,6 +35,7 @@ public:
     void DialogClosing() override;
     void MibLoaded(const char* path, std::span<const MibItem> getItems,
                    std::span<const MibItem> trapItems) override;
+    void Connected(const BYTE (&target)[4]) override;
     void MessageTaken(const watch::MessageInfo& info) override;
     void BindingRead(smiUINT32 position, const smiOID& name, const smiVALUE& value) override;
     void TrapBindingRead(const watch::TrapBinding& binding) override;

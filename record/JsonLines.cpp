@@ -3,6 +3,7 @@
 #include "record/LogText.h"
 
 #include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <csignal>
 #include <cstring>
@@ -92,8 +93,21 @@ void AppendJsonLine(const LogEntry& entry, std::string& out) {
         out += out.back() == '[' ? "{" : ",{";
         AppendField(out, "\"oid\":");
         AppendString(out, binding.oid);
+        AppendField(out, "\"type\":");
+        AppendString(out, SyntaxName(binding.syntax));
         AppendField(out, "\"value\":");
         AppendString(out, binding.value);
+        if (binding.hex) {
+            AppendField(out, "\"encoding\":");
+            AppendString(out, "hex");
+        }
+        if (binding.syntax == SNMP_SYNTAX_TIMETICKS) {
+            AppendField(out, "\"elapsed\":");
+            std::uint32_t ticks = 0;
+            std::from_chars(binding.value.data(), binding.value.data() + binding.value.size(),
+                            ticks);
+            AppendString(out, TimeTicksText(ticks));
+        }
         out += '}';
     });
     out += ']';
