@@ -1,8 +1,8 @@
 #include "record/TrapRecorder.h"
 
+#include "core/TrapOids.h"
 #include "record/LogText.h"
 #include "record/Utf8.h"
-#include "snmp/RenderValue.h"
 
 #include <chrono>
 #include <cstring>
@@ -11,12 +11,6 @@ namespace record {
 
 namespace {
 
-constexpr const char* kSnmpTrapOid = "1.3.6.1.6.3.1.1.4.1.0";
-// snmpTrapEnterprise.0, which the translation of an SNMPv1 trap adds.
-constexpr const char* kSnmpTrapEnterprise = "1.3.6.1.6.3.1.1.4.3.0";
-// snmpTrapCommunity.0 (RFC 3584): proxies that pass SNMPv1 traps on add the
-// community the trap came with.
-constexpr const char* kSnmpTrapCommunity = "1.3.6.1.6.3.18.1.4.0";
 bool IsCommunity(const smiVALUE& value, const std::string& community) {
     if (community.empty() || value.syntax != SNMP_SYNTAX_OCTETS ||
         value.value.string.len != community.size()) {
@@ -90,7 +84,7 @@ void TrapRecorder::BindingRead(smiUINT32, const smiOID& name, const smiVALUE& va
         return;
     }
     m_name = OidText(name);
-    if (m_name == kSnmpTrapCommunity || IsCommunity(value, m_community)) {
+    if (m_name == kSnmpTrapCommunityOid || IsCommunity(value, m_community)) {
         m_entry.AddBinding(m_name, kHiddenCommunity, value.syntax);
         return;
     }
@@ -108,7 +102,7 @@ void TrapRecorder::TrapBindingRead(const watch::TrapBinding& binding) {
     }
     // The enterprise of an SNMPv1 trap is offered as an alarm like any OID
     // value; that it names none is no news about the trap.
-    if (kind == ActionKind::NoSuchAlarm && m_name == kSnmpTrapEnterprise) {
+    if (kind == ActionKind::NoSuchAlarm && m_name == kSnmpTrapEnterpriseOid) {
         return;
     }
     const Action action{kind, binding.oid, ValidUtf8(binding.name)};
