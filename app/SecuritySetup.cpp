@@ -22,20 +22,19 @@ SecuritySetup ChooseSecurity(const SnmpV3Choices& choices, const SnmpConfRead& c
     security.context = First(choices.context, defaults.context, std::string());
     if (security.level != SnmpSecurityLevel::NoAuthNoPriv) {
         security.auth = First(choices.auth, defaults.auth, SnmpAuthProtocol::MD5);
-        if (const auto& phrase = defaults.authPassphrase ? defaults.authPassphrase
-                                                         : defaults.passphrase) {
+        if (const auto& phrase =
+                defaults.authPassphrase ? defaults.authPassphrase : defaults.passphrase) {
             security.authPassphrase = *phrase;
         }
     }
     if (security.level == SnmpSecurityLevel::AuthPriv) {
         security.priv = First(choices.priv, defaults.priv, SnmpPrivProtocol::DES);
-        if (const auto& phrase = defaults.privPassphrase ? defaults.privPassphrase
-                                                         : defaults.passphrase) {
+        if (const auto& phrase =
+                defaults.privPassphrase ? defaults.privPassphrase : defaults.passphrase) {
             security.privPassphrase = *phrase;
         }
     }
     setup.problems = conf.refused;
-    setup.problems.insert(setup.problems.end(), defaults.problems.begin(),
-                          defaults.problems.end());
+    setup.problems.insert(setup.problems.end(), defaults.problems.begin(), defaults.problems.end());
     return setup;
 }

@@ -78,8 +78,7 @@ void Named(std::optional<T>& slot, std::string_view directive, const std::string
     }
 }
 
-template <typename T>
-void Over(std::optional<T>& slot, const std::optional<T>& later) {
+template <typename T> void Over(std::optional<T>& slot, const std::optional<T>& later) {
     if (later) {
         slot = later;
     }

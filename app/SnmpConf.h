@@ -2,11 +2,10 @@
 // that an operator's existing set-up for snmpget and snmpwalk works here as
 // it is: the SNMPv3 defaults (defSecurityName, defSecurityLevel, defAuthType,
 // defPrivType, defContext) and the passphrases (defAuthPassphrase,
-// defPrivPassphrase, and defPassphrase for both), which agentmon takes from nowhere else but the SNMPv3
-// window. Read as net-snmp reads them: directive names in any case, an
-// optional "[snmp]" in front, the value being the rest of the line without
-// the blanks around it (a '#' inside it is part of it), or the text between
-// double quotes when it starts with one; a later line wins.
+// defPrivPassphrase, and defPassphrase for both), which agentmon takes from nowhere else but the
+// SNMPv3 window. Read as net-snmp reads them: directive names in any case, an optional "[snmp]" in
+// front, the value being the rest of the line without the blanks around it (a '#' inside it is part
+// of it), or the text between double quotes when it starts with one; a later line wins.
 #pragma once
 
 #include "platform/winsnmp/SnmpSecurity.h"
@@ -17,7 +16,7 @@
 #include <vector>
 
 struct SnmpConfDefaults {
-    std::optional<std::string> user;     // defSecurityName
+    std::optional<std::string> user; // defSecurityName
     std::optional<SnmpSecurityLevel> level;
     std::optional<SnmpAuthProtocol> auth; // defAuthType
     std::optional<SnmpPrivProtocol> priv; // defPrivType

@@ -51,9 +51,8 @@ int main(int argc, char** argv) {
         // reason to read it, and without SNMPv3 nothing in it applies.
         std::vector<std::string> securityProblems;
         if (options.v3.version) {
-            const SnmpConfRead conf = options.v3.version == SnmpVersionSetting::V3
-                                          ? ReadUserSnmpConf()
-                                          : SnmpConfRead{};
+            const SnmpConfRead conf =
+                options.v3.version == SnmpVersionSetting::V3 ? ReadUserSnmpConf() : SnmpConfRead{};
             const SecuritySetup setup = ChooseSecurity(options.v3, conf);
             SnmpConfigureSecurity(setup.security);
             securityProblems = setup.problems;

@@ -67,7 +67,7 @@ public:
         Wipe(data);
         QObject::connect(job, &QKeychain::Job::finished, [done](QKeychain::Job* finished) {
             done(finished->error() == QKeychain::NoError ? std::string()
-                                                          : finished->errorString().toStdString());
+                                                         : finished->errorString().toStdString());
         });
         job->start();
     }

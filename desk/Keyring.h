@@ -23,9 +23,9 @@ public:
     // when it went well, else why not (no passphrase in it).
     virtual void Store(const std::string& user, const KeyringPhrases& phrases,
                        std::function<void(const std::string& error)> done) = 0;
-    virtual void Fetch(const std::string& user,
-                       std::function<void(KeyringPhrases phrases, const std::string& error)>
-                           done) = 0;
+    virtual void
+    Fetch(const std::string& user,
+          std::function<void(KeyringPhrases phrases, const std::string& error)> done) = 0;
 };
 
 // The keyring of the desktop session, under the service name "agentmon".

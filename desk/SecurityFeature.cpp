@@ -93,20 +93,20 @@ void SecurityFeature::FetchMissingPhrases() {
     if (!NeedsPhrases(security)) {
         return;
     }
-    m_keyring->Fetch(security.user, [user = security.user](KeyringPhrases phrases,
-                                                           const std::string& error) {
-        SnmpSecurity now = SnmpGetSecurity();
-        if (!error.empty() || now.user != user) {
-            return; // nothing kept for this user, or the operator has moved on
-        }
-        if (now.authPassphrase.Empty()) {
-            now.authPassphrase = phrases.auth;
-        }
-        if (now.privPassphrase.Empty()) {
-            now.privPassphrase = phrases.priv;
-        }
-        SnmpConfigureSecurity(now);
-    });
+    m_keyring->Fetch(security.user,
+                     [user = security.user](KeyringPhrases phrases, const std::string& error) {
+                         SnmpSecurity now = SnmpGetSecurity();
+                         if (!error.empty() || now.user != user) {
+                             return; // nothing kept for this user, or the operator has moved on
+                         }
+                         if (now.authPassphrase.Empty()) {
+                             now.authPassphrase = phrases.auth;
+                         }
+                         if (now.privPassphrase.Empty()) {
+                             now.privPassphrase = phrases.priv;
+                         }
+                         SnmpConfigureSecurity(now);
+                     });
 }
 
 } // namespace desk

@@ -1,5 +1,7 @@
 #include "desk/SecurityWindow.h"
 
+#include "desk/ToolWindow.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
@@ -21,8 +23,8 @@ constexpr int kMinPassphrase = 8;
 
 const SnmpVersionSetting kVersions[] = {SnmpVersionSetting::V1, SnmpVersionSetting::V2c,
                                         SnmpVersionSetting::V3};
-const SnmpSecurityLevel kLevels[] = {SnmpSecurityLevel::NoAuthNoPriv,
-                                     SnmpSecurityLevel::AuthNoPriv, SnmpSecurityLevel::AuthPriv};
+const SnmpSecurityLevel kLevels[] = {SnmpSecurityLevel::NoAuthNoPriv, SnmpSecurityLevel::AuthNoPriv,
+                                     SnmpSecurityLevel::AuthPriv};
 const SnmpAuthProtocol kAuths[] = {SnmpAuthProtocol::MD5,    SnmpAuthProtocol::SHA,
                                    SnmpAuthProtocol::SHA224, SnmpAuthProtocol::SHA256,
                                    SnmpAuthProtocol::SHA384, SnmpAuthProtocol::SHA512};
@@ -36,13 +38,11 @@ void Fill(QComboBox* box, const T (&values)[N], const char* (*name)(T)) {
     }
 }
 
-template <typename T>
-T Chosen(const QComboBox* box) {
+template <typename T> T Chosen(const QComboBox* box) {
     return static_cast<T>(box->currentData().toInt());
 }
 
-template <typename T>
-void Choose(QComboBox* box, T value) {
+template <typename T> void Choose(QComboBox* box, T value) {
     const int at = box->findData(static_cast<int>(value));
     if (at >= 0) {
         box->setCurrentIndex(at);
@@ -87,10 +87,9 @@ SecurityWindow::SecurityWindow(Keyring* keyring, QWidget* parent)
       m_note(new QLabel(this)), m_use(new QPushButton(QStringLiteral("&Use"), this)),
       m_close(new QPushButton(QStringLiteral("Close"), this)) {
     setObjectName(QStringLiteral("SecurityWindow"));
-    setWindowTitle(QStringLiteral("SNMPv3"));
-    setAccessibleName(QStringLiteral("SNMPv3"));
-    setAccessibleDescription(QStringLiteral("The SNMP version and the SNMPv3 user and passphrases"));
-    setAttribute(Qt::WA_QuitOnClose, false);
+    MakeToolWindow(*this, QStringLiteral("SNMPv3"));
+    setAccessibleDescription(
+        QStringLiteral("The SNMP version and the SNMPv3 user and passphrases"));
 
     for (const SnmpVersionSetting version : kVersions) {
         m_version->addItem(QString::fromLatin1(VersionLabel(version)), static_cast<int>(version));
@@ -106,6 +105,7 @@ SecurityWindow::SecurityWindow(Keyring* keyring, QWidget* parent)
     m_context->setObjectName(QStringLiteral("SecurityContext"));
     m_keep->setObjectName(QStringLiteral("SecurityKeep"));
     m_note->setObjectName(QStringLiteral("SecurityNote"));
+    m_note->setAccessibleDescription(QStringLiteral("What is in force"));
     m_use->setObjectName(QStringLiteral("SecurityUse"));
     m_note->setWordWrap(true);
     m_note->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
@@ -161,7 +161,6 @@ QString SecurityWindow::Note() const {
 
 void SecurityWindow::SetNote(const QString& text) {
     m_note->setText(text);
-    m_note->setAccessibleName(text);
 }
 
 void SecurityWindow::Load() {
@@ -233,9 +232,8 @@ bool SecurityWindow::Apply() {
                 security.privPassphrase = TakePhrase(m_privPhrase);
             }
             if (security.privPassphrase.Size() < kMinPassphrase) {
-                SetNote(
-                    QStringLiteral("The privacy passphrase needs at least %1 characters.")
-                        .arg(kMinPassphrase));
+                SetNote(QStringLiteral("The privacy passphrase needs at least %1 characters.")
+                            .arg(kMinPassphrase));
                 return false;
             }
         }

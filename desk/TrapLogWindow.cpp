@@ -154,7 +154,7 @@ TrapLogWindow::TrapLogWindow(const record::TrapLog& log)
     layout->addWidget(m_view, 1);
     m_security = new QLabel(this);
     m_security->setObjectName(QStringLiteral("TrapLogSecurity"));
-    m_security->setAccessibleName(QStringLiteral("SNMP security in force"));
+    m_security->setAccessibleDescription(QStringLiteral("SNMP security in force"));
     layout->addWidget(m_security);
     layout->addWidget(m_refused);
     layout->addLayout(buttons);

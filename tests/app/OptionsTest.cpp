@@ -180,10 +180,9 @@ TEST(OptionsTest, SnmpVersionAndTheV3SettingsAreNetSnmpsNames) {
     EXPECT_FALSE(defaults.v3.version); // the program as it was: SNMPv2c
     EXPECT_FALSE(defaults.v3.user);
 
-    const AppOptions options =
-        Parse({"--snmp-version", "3", "--user", "alice", "--security-level", "authPriv",
-               "--auth-protocol", "SHA-256", "--priv-protocol", "AES-192", "--context", "bridge1",
-               "--target", "127.0.0.1"});
+    const AppOptions options = Parse({"--snmp-version", "3", "--user", "alice", "--security-level",
+                                      "authPriv", "--auth-protocol", "SHA-256", "--priv-protocol",
+                                      "AES-192", "--context", "bridge1", "--target", "127.0.0.1"});
     ASSERT_EQ(options.action, AppAction::RunDialog) << options.error;
     EXPECT_EQ(options.v3.version, SnmpVersionSetting::V3);
     EXPECT_EQ(options.v3.user, "alice");
@@ -218,8 +217,8 @@ TEST(OptionsTest, SnmpVersionAndTheV3SettingsAreNetSnmpsNames) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.option) + " " + c.value);
         const bool v3Only = std::string(c.option) != "--snmp-version";
-        const AppOptions parsed = v3Only ? Parse({"--snmp-version", "3", c.option, c.value})
-                                         : Parse({c.option, c.value});
+        const AppOptions parsed =
+            v3Only ? Parse({"--snmp-version", "3", c.option, c.value}) : Parse({c.option, c.value});
         ASSERT_EQ(parsed.action, AppAction::RunDialog) << parsed.error;
         EXPECT_TRUE(c.holds(parsed.v3));
     }

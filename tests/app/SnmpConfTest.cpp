@@ -1,8 +1,8 @@
 // net-snmp's snmp.conf as the program reads it (the forms net-snmp's own
 // commands were seen to take), where it is looked for, files that others can
 // read, and how the command line, snmp.conf and net-snmp's defaults combine.
-#include "app/SecuritySetup.h"
 #include "app/SnmpConf.h"
+#include "app/SecuritySetup.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>

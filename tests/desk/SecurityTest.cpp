@@ -14,6 +14,7 @@
 #include "platform/winsnmp/V3Failures.h"
 #include "tests/support/DialogFixture.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -48,9 +49,8 @@ struct MemoryKeyring final : desk::Keyring {
             book.entries[user] = {std::string(phrases.auth.View()),
                                   std::string(phrases.priv.View())};
         }
-        QTimer::singleShot(0, [done, broken = book.broken] {
-            done(broken ? "no keyring on this desktop" : "");
-        });
+        QTimer::singleShot(
+            0, [done, broken = book.broken] { done(broken ? "no keyring on this desktop" : ""); });
     }
     void Fetch(const std::string& user,
                std::function<void(desk::KeyringPhrases, const std::string&)> done) override {
@@ -63,7 +63,8 @@ struct MemoryKeyring final : desk::Keyring {
             phrases.priv = SnmpSecret(found->second.second);
             error.clear();
         }
-        QTimer::singleShot(0, [done, phrases, error]() mutable { done(std::move(phrases), error); });
+        QTimer::singleShot(0,
+                           [done, phrases, error]() mutable { done(std::move(phrases), error); });
     }
     Book& book;
 };
@@ -164,16 +165,23 @@ void SecurityTest::keyAndCommunityMenuOpenTheWindow() {
         QVERIFY(window != nullptr);
         QTRY_VERIFY(window->isVisible());
         QCOMPARE(window->windowTitle(), QStringLiteral("SNMPv3"));
-        QCOMPARE(window->accessibleName(), QStringLiteral("SNMPv3"));
         for (const char* name : {"SecurityAuthPassphrase", "SecurityPrivPassphrase"}) {
             QCOMPARE(Child<QLineEdit>(window, name)->echoMode(), QLineEdit::Password);
         }
-        // Every field is named for a screen reader.
-        for (QWidget* field : window->findChildren<QWidget*>()) {
-            if (qobject_cast<QLineEdit*>(field) || qobject_cast<QComboBox*>(field)) {
-                QVERIFY2(!field->accessibleName().isEmpty(), qPrintable(field->objectName()));
-            }
-        }
+        // A window to a screen reader, named by its title, every field by its label.
+        QAccessibleInterface* whole = QAccessible::queryAccessibleInterface(window);
+        QCOMPARE(whole->role(), QAccessible::Window);
+        QCOMPARE(whole->text(QAccessible::Name), QStringLiteral("SNMPv3"));
+        const auto name = [&](const char* object) {
+            return QAccessible::queryAccessibleInterface(Child<QWidget>(window, object))
+                ->text(QAccessible::Name);
+        };
+        QCOMPARE(name("SecurityUser"), QStringLiteral("User"));
+        QCOMPARE(name("SecurityAuthPassphrase"), QStringLiteral("Authentication passphrase"));
+        // A list box reads its choice; what it is for is its label's.
+        QCOMPARE(Child<QComboBox>(window, "SecurityPrivProtocol")->accessibleName(),
+                 QStringLiteral("Privacy"));
+        QCOMPARE(name("SecurityNote"), Child<QLabel>(window, "SecurityNote")->text());
         window->close();
 
         // The field's own edit actions stay, "SNMPv3…" comes after them.
@@ -255,14 +263,31 @@ void SecurityTest::useRefusesWhatCannotWork_data() {
     QTest::addColumn<QString>("auth");
     QTest::addColumn<QString>("priv");
     QTest::addColumn<QString>("note");
-    QTest::newRow("no user") << "" << "noAuthNoPriv" << "" << "" << "needs a user";
-    QTest::newRow("no auth passphrase") << "op" << "authNoPriv" << "" << "" << "authentication";
-    QTest::newRow("short auth passphrase")
-        << "op" << "authNoPriv" << "7-chars" << "" << "at least 8";
-    QTest::newRow("no priv passphrase")
-        << "op" << "authPriv" << "long-enough" << "" << "privacy passphrase";
-    QTest::newRow("short priv passphrase")
-        << "op" << "authPriv" << "long-enough" << "short" << "privacy passphrase";
+    QTest::newRow("no user") << ""
+                             << "noAuthNoPriv"
+                             << ""
+                             << ""
+                             << "needs a user";
+    QTest::newRow("no auth passphrase") << "op"
+                                        << "authNoPriv"
+                                        << ""
+                                        << ""
+                                        << "authentication";
+    QTest::newRow("short auth passphrase") << "op"
+                                           << "authNoPriv"
+                                           << "7-chars"
+                                           << ""
+                                           << "at least 8";
+    QTest::newRow("no priv passphrase") << "op"
+                                        << "authPriv"
+                                        << "long-enough"
+                                        << ""
+                                        << "privacy passphrase";
+    QTest::newRow("short priv passphrase") << "op"
+                                           << "authPriv"
+                                           << "long-enough"
+                                           << "short"
+                                           << "privacy passphrase";
 }
 
 void SecurityTest::useRefusesWhatCannotWork() {
@@ -358,7 +383,8 @@ void SecurityTest::startUpProblemsAreShownOverTheDialog() {
     SecuredDialog s({"first problem", "second problem"});
     RunDialog(s.dialog, [&](AgentMonitorDlgTestAccess& d) {
         QVERIFY(f.boxes.Texts().empty()); // not before the dialog is on screen
-        QTRY_COMPARE(f.boxes.Texts(), (std::vector<std::string>{"first problem", "second problem"}));
+        QTRY_COMPARE(f.boxes.Texts(),
+                     (std::vector<std::string>{"first problem", "second problem"}));
         d.Ticks(3);
         QCOMPARE(f.boxes.Texts().size(), 2u); // once
     });
