@@ -247,7 +247,8 @@ void SessionTransport::drain(int fd, Channel channel) {
             continue;
         }
         if (size > kMaxDatagram) {
-            countVerdict(Verdict::Malformed); // cut by our buffer, never whole
+            // Cut by our buffer, never whole.
+            countVerdict(Verdict::Malformed, {ntohl(from.sin_addr.s_addr), ntohs(from.sin_port)});
             continue;
         }
         judge(channel, Bytes(buffer_.data(), size),
@@ -268,7 +269,7 @@ void SessionTransport::judge(Channel channel, Bytes datagram, Endpoint from) {
     while (true) {
         IntakeResult result = takeIn(channel, datagram, from, cache_);
         if (result.verdict != Verdict::Accepted) {
-            countVerdict(result.verdict);
+            countVerdict(result.verdict, from);
             return;
         }
         const int type = result.message.pdu.type;
@@ -290,10 +291,10 @@ void SessionTransport::judge(Channel channel, Bytes datagram, Endpoint from) {
         }
         if (!pushed.kept) {
             // No Response either, so the sender of an inform tries again later.
-            countQueueFull();
+            countQueueFull(from);
             return;
         }
-        countVerdict(Verdict::Accepted);
+        countAccepted(type);
         if (type == SNMP_PDU_INFORM) {
             answerInform(result.message, from);
         }

@@ -478,10 +478,13 @@ void RecordFeatureTest::refusedMessagesAreCountedByReason() {
         r.record->OpenWindow();
         desk::TrapLogWindow* window = r.record->Window();
         QCOMPARE(LabelText(window, "TrapLogRefused"),
-                 QStringLiteral("Accepted 0; refused: wrong community 0, foreign source 0, "
-                                "malformed 0, unsupported version 0, unexpected 0, queue full 0"));
+                 QStringLiteral("Accepted 0 traps, 0 informs, 0 answers; refused: wrong "
+                                "community 0, foreign source 0, malformed 0, unsupported "
+                                "version 0, unexpected 0, queue full 0"));
         SnmpDropCounters counters;
         counters.accepted = 7;
+        counters.traps = 2;
+        counters.informs = 1;
         counters.badCommunity = 3;
         counters.strangers = 2;
         counters.malformed = 1;
@@ -489,8 +492,16 @@ void RecordFeatureTest::refusedMessagesAreCountedByReason() {
         fake::SetDropCounters(counters);
         d.Tick();
         QCOMPARE(LabelText(window, "TrapLogRefused"),
-                 QStringLiteral("Accepted 7; refused: wrong community 3, foreign source 2, "
-                                "malformed 1, unsupported version 0, unexpected 0, queue full 4"));
+                 QStringLiteral("Accepted 2 traps, 1 inform, 4 answers; refused: wrong "
+                                "community 3, foreign source 2, malformed 1, unsupported "
+                                "version 0, unexpected 0, queue full 4"));
+        counters.lastRefusedAddress = 0x7F000001;
+        counters.lastRefusedPort = 40123;
+        counters.lastRefusedReason = &SnmpDropCounters::badCommunity;
+        fake::SetDropCounters(counters);
+        d.Tick();
+        QVERIFY(LabelText(window, "TrapLogRefused")
+                    .endsWith(QStringLiteral("; last refused: 127.0.0.1:40123, wrong community")));
     });
 }
 
