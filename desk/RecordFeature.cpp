@@ -115,7 +115,12 @@ void RecordFeature::MibLoaded(const char* path, std::span<const MibItem> getItem
     m_recorder.MibLoaded(path, getItems, trapItems);
 }
 
-void RecordFeature::Connected(const BYTE (&)[4]) {
+void RecordFeature::Connected(const BYTE (&target)[4]) {
+    m_agent =
+        QStringLiteral("%1.%2.%3.%4").arg(target[0]).arg(target[1]).arg(target[2]).arg(target[3]);
+    if (m_window != nullptr) {
+        m_window->SetAgent(m_agent);
+    }
     // The community the traps are registered with, as the dialog read it
     // from its box: values equal to it are hidden in the record.
     if (m_dialog == nullptr) {
@@ -186,6 +191,7 @@ void RecordFeature::ReportLater() {
 void RecordFeature::OpenWindow() {
     if (m_window == nullptr) {
         m_window = std::make_unique<TrapLogWindow>(m_log);
+        m_window->SetAgent(m_agent);
     }
     // Its own window, above the dialog and usable while the dialog runs modally.
     if (m_dialog != nullptr && m_dialog->windowHandle() != nullptr) {

@@ -243,8 +243,9 @@ void TooltipTest::mibFileAndStatusFields() {
                     .endsWith(QStringLiteral("\nNot receiving traps: port 162 in use")));
         fake::SetTrapPortError(EACCES);
         d.Connect();
-        QVERIFY(TipAt(status, QPoint(2, 2))
-                    .endsWith(QStringLiteral("\nNot receiving traps: no permission to use port 162")));
+        QVERIFY(
+            TipAt(status, QPoint(2, 2))
+                .endsWith(QStringLiteral("\nNot receiving traps: no permission to use port 162")));
         fake::SetTrapPortError(0);
         d.Connect();
         QVERIFY(TipAt(status, QPoint(2, 2))
