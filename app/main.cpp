@@ -1,10 +1,10 @@
 #include "app/AgentMonitorApp.h"
 #include "app/MibCheck.h"
 #include "app/Options.h"
+#include "desk/DataListFeatures.h"
 #include "desk/Desk.h"
-#include "desk/Glance.h"
 #include "desk/NotifyFeature.h"
-#include "desk/RecordFeature.h"
+#include "desk/TrapLogFeature.h"
 #include "platform/winsnmp/SnmpSettings.h"
 #include "res/ResourceModule.h"
 #include "res/VersionInfo.h"
@@ -47,8 +47,8 @@ int main(int argc, char** argv) {
         AfxSetResourceModule(&AgentmonResourceModule());
         QGuiApplication::setDesktopFileName(QStringLiteral("agentmon"));
         desk::Desk desk;
-        desk::AddGlance(desk);
-        desk.Add(std::make_unique<desk::RecordFeature>(options.logPath));
+        desk::AddDataListFeatures(desk);
+        desk.Add(std::make_unique<desk::TrapLogFeature>(options.logPath));
         if (options.notify) {
             desk.Add(std::make_unique<desk::NotifyFeature>(desk::MakeDesktopNotifier()));
         }

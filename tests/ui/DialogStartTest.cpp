@@ -1,9 +1,9 @@
 // The dialog as it comes up, laid out from its template, and the framework's
 // ways of ending it.
+#include "desk/DataListFeatures.h"
 #include "desk/Desk.h"
-#include "desk/Glance.h"
 #include "desk/NotifyFeature.h"
-#include "desk/RecordFeature.h"
+#include "desk/TrapLogFeature.h"
 #include "desk/TrapLogWindow.h"
 #include "platform/wnd/DialogUnits.h"
 #include "platform/wnd/IPAddressCtrl.h"
@@ -53,8 +53,8 @@ public:
         if (!on) {
             return;
         }
-        desk::AddGlance(m_desk);
-        auto record = std::make_unique<desk::RecordFeature>();
+        desk::AddDataListFeatures(m_desk);
+        auto record = std::make_unique<desk::TrapLogFeature>();
         m_record = record.get();
         m_desk.Add(std::move(record));
         m_desk.Add(std::make_unique<desk::NotifyFeature>(std::make_unique<Silent>()));
@@ -88,7 +88,7 @@ private:
     };
     bool m_on;
     desk::Desk m_desk;
-    desk::RecordFeature* m_record = nullptr;
+    desk::TrapLogFeature* m_record = nullptr;
 };
 
 void FeatureRows() {

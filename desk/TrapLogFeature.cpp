@@ -1,4 +1,4 @@
-#include "desk/RecordFeature.h"
+#include "desk/TrapLogFeature.h"
 
 #include "desk/TrapLogWindow.h"
 #include "platform/base/AfxMessageBox.h"
@@ -19,7 +19,7 @@ namespace desk {
 
 // Tooltips of the Events rows, answered when asked, so the rows themselves
 // stay exactly what the Events list puts in them.
-class RecordFeature::EventTips final : public QObject {
+class TrapLogFeature::EventTips final : public QObject {
 public:
     EventTips(QTableWidget& view, const record::AlarmTimes& times)
         : QObject(&view), m_view(view), m_times(times) {
@@ -59,7 +59,7 @@ private:
     const record::AlarmTimes& m_times;
 };
 
-RecordFeature::RecordFeature(const std::string& logPath, std::size_t capacity) : m_log(capacity) {
+TrapLogFeature::TrapLogFeature(const std::string& logPath, std::size_t capacity) : m_log(capacity) {
     m_recorder.OnLogged([this](const record::LogEntry& entry) { Logged(entry); });
     if (logPath.empty()) {
         return;
@@ -73,13 +73,13 @@ RecordFeature::RecordFeature(const std::string& logPath, std::size_t capacity) :
     }
 }
 
-RecordFeature::~RecordFeature() = default;
+TrapLogFeature::~TrapLogFeature() = default;
 
-QKeySequence RecordFeature::Shortcut() {
+QKeySequence TrapLogFeature::Shortcut() {
     return QKeySequence(Qt::CTRL | Qt::Key_L);
 }
 
-void RecordFeature::FillMenu(List list, QTableWidget&, QMenu& menu) {
+void TrapLogFeature::FillMenu(List list, QTableWidget&, QMenu& menu) {
     if (list != List::Events) {
         return;
     }
@@ -88,7 +88,7 @@ void RecordFeature::FillMenu(List list, QTableWidget&, QMenu& menu) {
     QObject::connect(open, &QAction::triggered, &menu, [this] { OpenWindow(); });
 }
 
-void RecordFeature::DialogReady(QWidget* dialog) {
+void TrapLogFeature::DialogReady(QWidget* dialog) {
     m_dialog = dialog;
     auto* shortcut = new QShortcut(Shortcut(), dialog);
     QObject::connect(shortcut, &QShortcut::activated, dialog, [this] { OpenWindow(); });
@@ -98,47 +98,26 @@ void RecordFeature::DialogReady(QWidget* dialog) {
     ReportLater();
 }
 
-void RecordFeature::DialogClosing() {
+void TrapLogFeature::DialogClosing() {
     m_window.reset();
     m_dialog = nullptr;
 }
 
-void RecordFeature::MibLoaded(const char* path, std::span<const MibItem> getItems,
-                              std::span<const MibItem> trapItems) {
-    m_recorder.MibLoaded(path, getItems, trapItems);
-}
-
-void RecordFeature::MessageTaken(const watch::MessageInfo& info) {
-    m_recorder.MessageTaken(info);
-}
-
-void RecordFeature::BindingRead(smiUINT32 position, const smiOID& name, const smiVALUE& value) {
-    m_recorder.BindingRead(position, name, value);
-}
-
-void RecordFeature::TrapBindingRead(const watch::TrapBinding& binding) {
-    m_recorder.TrapBindingRead(binding);
-}
-
-void RecordFeature::MessageDone() {
-    m_recorder.MessageDone();
-}
-
-void RecordFeature::TickDone() {
+void TrapLogFeature::TickDone() {
     if (m_window != nullptr && m_window->isVisible()) {
         m_window->Sync();
     }
     ReportLater();
 }
 
-void RecordFeature::Logged(const record::LogEntry& entry) {
+void TrapLogFeature::Logged(const record::LogEntry& entry) {
     if (m_file.IsOpen() && !m_file.Write(entry)) {
         m_problem = "Cannot write the trap log file " + m_file.Path() + ": " + m_file.Error() +
                     ".\nThe program goes on without writing it.";
     }
 }
 
-void RecordFeature::ReportLater() {
+void TrapLogFeature::ReportLater() {
     if (m_problem.empty() || m_reported || m_dialog == nullptr) {
         return;
     }
@@ -148,7 +127,7 @@ void RecordFeature::ReportLater() {
     m_problem.clear();
 }
 
-void RecordFeature::OpenWindow() {
+void TrapLogFeature::OpenWindow() {
     if (m_window == nullptr) {
         m_window = std::make_unique<TrapLogWindow>(m_log);
     }
@@ -163,7 +142,7 @@ void RecordFeature::OpenWindow() {
     m_window->activateWindow();
 }
 
-TrapLogWindow* RecordFeature::Window() const {
+TrapLogWindow* TrapLogFeature::Window() const {
     return m_window.get();
 }
 
