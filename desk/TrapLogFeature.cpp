@@ -2,10 +2,12 @@
 
 #include "desk/TrapLogWindow.h"
 #include "platform/base/AfxMessageBox.h"
+#include "platform/wnd/TextCodec.h"
 
 #include <QAction>
 #include <QEvent>
 #include <QHelpEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QShortcut>
 #include <QTableWidget>
@@ -61,6 +63,9 @@ private:
 
 TrapLogFeature::TrapLogFeature(const std::string& logPath, std::size_t capacity) : m_log(capacity) {
     m_recorder.OnLogged([this](const record::LogEntry& entry) { Logged(entry); });
+    m_flush.setSingleShot(true);
+    m_flush.setInterval(0);
+    QObject::connect(&m_flush, &QTimer::timeout, [this] { FlushFile(); });
     if (logPath.empty()) {
         return;
     }
@@ -68,12 +73,13 @@ TrapLogFeature::TrapLogFeature(const std::string& logPath, std::size_t capacity)
     const std::filesystem::path full = std::filesystem::absolute(logPath, ignored);
     const std::string path = full.empty() ? logPath : full.lexically_normal().string();
     if (!m_file.Open(path)) {
-        m_problem = "Cannot open the trap log file " + path + ": " + m_file.Error() +
-                    ".\nThe program goes on without writing it.";
+        FileFailed("open");
     }
 }
 
-TrapLogFeature::~TrapLogFeature() = default;
+TrapLogFeature::~TrapLogFeature() {
+    FlushFile();
+}
 
 QKeySequence TrapLogFeature::Shortcut() {
     return QKeySequence(Qt::CTRL | Qt::Key_L);
@@ -99,11 +105,24 @@ void TrapLogFeature::DialogReady(QWidget* dialog) {
 }
 
 void TrapLogFeature::DialogClosing() {
+    FlushFile();
     m_window.reset();
     m_dialog = nullptr;
 }
 
+void TrapLogFeature::Connected(const BYTE (&)[4]) {
+    // The community the traps are registered with, as the dialog read it
+    // from its box: values equal to it are hidden in the record.
+    if (m_dialog == nullptr) {
+        return;
+    }
+    if (auto* community = m_dialog->findChild<QLineEdit*>(QStringLiteral("IDC_COMMUNITY"))) {
+        m_recorder.SetCommunity(AfxToBytes(community->text()));
+    }
+}
+
 void TrapLogFeature::TickDone() {
+    FlushFile();
     if (m_window != nullptr && m_window->isVisible()) {
         m_window->Sync();
     }
@@ -111,10 +130,26 @@ void TrapLogFeature::TickDone() {
 }
 
 void TrapLogFeature::Logged(const record::LogEntry& entry) {
-    if (m_file.IsOpen() && !m_file.Write(entry)) {
-        m_problem = "Cannot write the trap log file " + m_file.Path() + ": " + m_file.Error() +
-                    ".\nThe program goes on without writing it.";
+    if (!m_file.IsOpen()) {
+        return;
     }
+    if (!m_file.Add(entry)) {
+        FileFailed("write");
+    } else if (!m_flush.isActive()) {
+        m_flush.start();
+    }
+}
+
+void TrapLogFeature::FlushFile() {
+    m_flush.stop();
+    if (m_file.IsOpen() && !m_file.Flush()) {
+        FileFailed("write");
+    }
+}
+
+void TrapLogFeature::FileFailed(const char* doing) {
+    m_problem = std::string("Cannot ") + doing + " the trap log file " + m_file.Path() + ": " +
+                m_file.Error() + ".\nThe program goes on without writing it.";
 }
 
 void TrapLogFeature::ReportLater() {

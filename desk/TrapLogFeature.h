@@ -11,6 +11,7 @@
 #include "record/TrapRecorder.h"
 
 #include <QPointer>
+#include <QTimer>
 
 #include <memory>
 #include <string>
@@ -35,6 +36,7 @@ public:
 
     void DialogReady(QWidget* dialog) override;
     void DialogClosing() override;
+    void Connected(const BYTE (&target)[4]) override;
     void TickDone() override;
 
     // Opens the window (made the first time), or brings it to the front.
@@ -47,6 +49,9 @@ private:
     class EventTips;
 
     void Logged(const record::LogEntry& entry);
+    // Writes the file's waiting lines: once per tick or piece of catching up.
+    void FlushFile();
+    void FileFailed(const char* doing);
     // Shows the file's problem once, from the event loop rather than from
     // inside the tick that met it.
     void ReportLater();
@@ -55,6 +60,9 @@ private:
     record::AlarmTimes m_times;
     record::TrapRecorder m_recorder{m_log, m_times};
     record::JsonLinesFile m_file;
+    // Flushes once the tick or piece that logged has ended; a tick flushes
+    // at its end anyway.
+    QTimer m_flush;
     std::string m_problem; // what went wrong with the file, not yet shown
     bool m_reported = false;
     QPointer<QWidget> m_dialog;
