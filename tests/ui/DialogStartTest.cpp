@@ -54,9 +54,9 @@ public:
             return;
         }
         desk::AddDataListFeatures(m_desk);
-        auto record = std::make_unique<desk::TrapLogFeature>();
-        m_record = record.get();
-        m_desk.Add(std::move(record));
+        auto trapLog = std::make_unique<desk::TrapLogFeature>();
+        m_trapLog = trapLog.get();
+        m_desk.Add(std::move(trapLog));
         m_desk.Add(std::make_unique<desk::NotifyFeature>(std::make_unique<Silent>()));
     }
     void Attach(CAgentMonitorDlg& dlg) {
@@ -75,8 +75,8 @@ public:
         QTRY_COMPARE(QApplication::activeWindow(), window);
         QWidget* focus = QApplication::focusWidget();
         QTest::keyClick(focus, Qt::Key_L, Qt::ControlModifier);
-        QVERIFY(m_record->Window() != nullptr);
-        QTRY_VERIFY(m_record->Window()->isVisible());
+        QVERIFY(m_trapLog->Window() != nullptr);
+        QTRY_VERIFY(m_trapLog->Window()->isVisible());
         window->activateWindow();
         QTRY_COMPARE(QApplication::activeWindow(), window);
         focus->setFocus();
@@ -88,7 +88,7 @@ private:
     };
     bool m_on;
     desk::Desk m_desk;
-    desk::TrapLogFeature* m_record = nullptr;
+    desk::TrapLogFeature* m_trapLog = nullptr;
 };
 
 void FeatureRows() {
