@@ -334,4 +334,20 @@ bool encodeMessage(const Message& message, Octets& out) {
     return true;
 }
 
+DecodeError DecodePdu(std::uint8_t tag, Bytes contents, Pdu& out) {
+    if (!pduAllowed(kVersion2c, tag)) {
+        return DecodeError::BadPduType;
+    }
+    Pdu pdu;
+    const DecodeError error = readPdu(tag, contents, pdu);
+    if (error == DecodeError::None) {
+        out = std::move(pdu);
+    }
+    return error;
+}
+
+bool EncodePdu(const Pdu& pdu, Octets& out) {
+    return pduAllowed(kVersion2c, pdu.type) && putPdu(out, pdu);
+}
+
 } // namespace winsnmp
