@@ -5,6 +5,7 @@
 #include <openssl/crypto.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <map>
 #include <mutex>
@@ -62,6 +63,7 @@ namespace {
 std::mutex g_securityLock;
 SnmpSecurity g_security;
 std::uint64_t g_securityVersion = 1;
+std::atomic<SnmpVersionSetting> g_version{SnmpVersionSetting::V2c};
 
 struct FailureBook {
     std::mutex lock;
@@ -97,6 +99,7 @@ void SnmpConfigureSecurity(const SnmpSecurity& security) {
     const std::lock_guard lock(g_securityLock);
     g_security = security;
     ++g_securityVersion;
+    g_version.store(security.version);
 }
 
 SnmpSecurity SnmpGetSecurity() {
@@ -250,6 +253,10 @@ namespace winsnmp {
 std::uint64_t SecurityVersion() {
     const std::lock_guard lock(g_securityLock);
     return g_securityVersion;
+}
+
+SnmpVersionSetting ConfiguredVersion() {
+    return g_version.load(std::memory_order_relaxed);
 }
 
 std::string V3FailureText(SnmpV3FailureKind kind, const std::string& user) {
