@@ -63,6 +63,7 @@ void CAgentMonitorDlg::OpenSnmpSession() {
 void CAgentMonitorDlg::OnConnect() {
     // Every click starts from "not connected", whatever it reaches afterwards.
     ReleaseConnection(m_hPdu, m_hVbl, m_hContext, m_hTargetEntity, m_hLocalEntity);
+    ForgetSecurityFailure();
     if (watch::DialogWatcher* watcher = Watcher()) {
         watcher->ConnectStarted();
     }
@@ -121,7 +122,9 @@ void CAgentMonitorDlg::OnConnect() {
         // change that.
         const std::string advice = TrapPortAdvice(m_hSession);
         if (!advice.empty()) {
-            ShowError("%s", advice.c_str());
+            // Not through ShowError: its break after column 80 would cut the
+            // setcap command of a long program path in two.
+            AfxMessageBox(TrapPortBoxText(advice).c_str(), MB_ICONERROR);
         }
     }
 }
