@@ -4,6 +4,7 @@
 #include "platform/winsnmp/DropCounters.h"
 #include "platform/winsnmp/MessageCodec.h"
 #include "platform/winsnmp/SysCalls.h"
+#include "platform/winsnmp/V3Failures.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
@@ -152,6 +153,45 @@ bool SessionTransport::send(Endpoint to, const Octets& community, const Octets& 
     return sendDatagram(answerFd_, to, datagram);
 }
 
+bool SessionTransport::SendV3(Endpoint to, const Pdu& pdu) {
+    const std::string user = SnmpGetSecurity().user;
+    std::vector<Outbound> out;
+    if (!v3_->SendRequest(to, pdu, out)) {
+        return false;
+    }
+    {
+        // The answers' sender is checked as for SNMPv2c; the user stands in
+        // for the community.
+        const std::lock_guard lock(lock_);
+        auto& peers = rules_.peers;
+        const Octets name(user.begin(), user.end());
+        const auto known = std::find_if(peers.begin(), peers.end(), [&](const AnswerPeer& p) {
+            return p.endpoint == to && p.community == name;
+        });
+        if (known == peers.end()) {
+            if (peers.size() >= kMaxPeers) {
+                peers.erase(peers.begin());
+            }
+            peers.push_back({to, name});
+            ++rulesVersion_;
+        }
+    }
+    bool sent = true;
+    for (const Outbound& o : out) {
+        sent = sendDatagram(answerFd_, o.to, o.datagram) && sent;
+    }
+    return sent;
+}
+
+void SessionTransport::SendAll(const std::vector<Outbound>& out) {
+    for (const Outbound& o : out) {
+        const int fd = o.via == Channel::Answer ? answerFd_ : trapFd_.load();
+        if (fd >= 0) {
+            sendDatagram(fd, o.to, o.datagram);
+        }
+    }
+}
+
 bool SessionTransport::openTrapSocket(std::uint16_t port, int& error) {
     if (hasTrapSocket()) {
         return true;
@@ -184,7 +224,9 @@ void SessionTransport::putBack(Queued&& message) {
 }
 
 bool SessionTransport::stillPasses(const Queued& queued, Incoming& out) const {
-    IntakeResult result = takeIn(queued.channel, queued.datagram, queued.from, rules_);
+    IntakeResult result = queued.secured
+                              ? TakeInSecured(queued.channel, queued.datagram, queued.from, rules_)
+                              : takeIn(queued.channel, queued.datagram, queued.from, rules_);
     if (result.verdict != Verdict::Accepted) {
         return false;
     }
@@ -265,6 +307,10 @@ void SessionTransport::judge(Channel channel, Bytes datagram, Endpoint from) {
         cache_ = rules_;
         cacheVersion_ = rulesVersion_.load();
     }
+    if (ConfiguredVersion() == SnmpVersionSetting::V3) {
+        JudgeV3(channel, datagram, from, arrival);
+        return;
+    }
     while (true) {
         IntakeResult result = takeIn(channel, datagram, from, cache_);
         if (result.verdict != Verdict::Accepted) {
@@ -298,6 +344,51 @@ void SessionTransport::judge(Channel channel, Bytes datagram, Endpoint from) {
             answerInform(result.message, from);
         }
         return;
+    }
+}
+
+void SessionTransport::JudgeV3(Channel channel, Bytes datagram, Endpoint from,
+                               std::int64_t arrival) {
+    if (!IsV3Datagram(datagram)) {
+        const IntakeResult result = takeIn(channel, datagram, from, cache_);
+        countVerdict(result.verdict == Verdict::Accepted ? Verdict::WrongVersion : result.verdict);
+        return;
+    }
+    std::vector<Outbound> out;
+    const V3Intake intake = v3_->TakeIn(channel, datagram, from, cache_, out);
+    SendAll(out);
+    if (intake.verdict != Verdict::Accepted || !intake.forCaller) {
+        countVerdict(intake.verdict); // a Report the engine took counts as accepted
+        return;
+    }
+    Message plain;
+    plain.version = kVersion2c;
+    plain.community = intake.message.community;
+    plain.pdu = intake.message.pdu;
+    Octets bytes;
+    if (!encodeMessage(plain, bytes)) {
+        countVerdict(Verdict::Malformed);
+        return;
+    }
+    const int type = plain.pdu.type;
+    MessageQueue::PushResult pushed;
+    {
+        const std::lock_guard lock(lock_);
+        const Endpoint local{INADDR_ANY, channel == Channel::Answer ? answerPort_ : trapPort_};
+        pushed = queue_.push({channel, type, from, local, std::move(bytes), arrival, 0, true});
+    }
+    for (std::size_t i = 0; i < pushed.putOut; ++i) {
+        countQueueFull();
+    }
+    if (!pushed.kept) {
+        countQueueFull();
+        return;
+    }
+    countVerdict(Verdict::Accepted);
+    if (type == SNMP_PDU_INFORM) {
+        out.clear();
+        v3_->AnswerInform(intake, from, out);
+        SendAll(out);
     }
 }
 
