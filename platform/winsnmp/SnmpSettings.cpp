@@ -21,7 +21,7 @@ struct Cells {
 };
 Cells g_cells;
 
-void bump(std::atomic<std::uint64_t>& cell) {
+void Bump(std::atomic<std::uint64_t>& cell) {
     cell.fetch_add(1, std::memory_order_relaxed);
 }
 
@@ -51,34 +51,34 @@ SnmpDropCounters SnmpGetDropCounters() {
 
 namespace winsnmp {
 
-void countVerdict(Verdict verdict) {
+void CountVerdict(Verdict verdict) {
     switch (verdict) {
     case Verdict::Accepted:
-        bump(g_cells.accepted);
+        Bump(g_cells.accepted);
         break;
     case Verdict::Malformed:
-        bump(g_cells.malformed);
+        Bump(g_cells.malformed);
         break;
     case Verdict::Unsupported:
-        bump(g_cells.unsupported);
+        Bump(g_cells.unsupported);
         break;
     case Verdict::Stranger:
-        bump(g_cells.strangers);
+        Bump(g_cells.strangers);
         break;
     case Verdict::BadCommunity:
-        bump(g_cells.badCommunity);
+        Bump(g_cells.badCommunity);
         break;
     case Verdict::Unexpected:
-        bump(g_cells.unexpected);
+        Bump(g_cells.unexpected);
         break;
     }
 }
 
-void countQueueFull() {
-    bump(g_cells.queueFull);
+void CountQueueFull() {
+    Bump(g_cells.queueFull);
 }
 
-void resetDropCounters() {
+void ResetDropCounters() {
     for (auto* cell :
          {&g_cells.accepted, &g_cells.malformed, &g_cells.unsupported, &g_cells.strangers,
           &g_cells.badCommunity, &g_cells.unexpected, &g_cells.queueFull}) {
