@@ -86,25 +86,25 @@ void CountVerdict(Verdict verdict) {
         Bump(g_cells.unexpected);
         break;
     case Verdict::UnknownUser:
-        bump(g_cells.usmUnknownUser);
+        Bump(g_cells.usmUnknownUser);
         break;
     case Verdict::WrongDigest:
-        bump(g_cells.usmWrongDigest);
+        Bump(g_cells.usmWrongDigest);
         break;
     case Verdict::NotInTimeWindow:
-        bump(g_cells.usmNotInTimeWindow);
+        Bump(g_cells.usmNotInTimeWindow);
         break;
     case Verdict::DecryptionError:
-        bump(g_cells.usmDecryptionError);
+        Bump(g_cells.usmDecryptionError);
         break;
     case Verdict::UnknownEngine:
-        bump(g_cells.usmUnknownEngine);
+        Bump(g_cells.usmUnknownEngine);
         break;
     case Verdict::UnsupportedLevel:
-        bump(g_cells.usmUnsupportedLevel);
+        Bump(g_cells.usmUnsupportedLevel);
         break;
     case Verdict::WrongVersion:
-        bump(g_cells.wrongVersion);
+        Bump(g_cells.wrongVersion);
         break;
     }
 }
