@@ -26,9 +26,9 @@ constexpr std::int64_t kInt32Max = std::numeric_limits<std::int32_t>::max();
 DecodeError ReadNonNegative(BerReader& reader, std::int64_t min, DecodeError outOfRange,
                             std::int32_t& out) {
     Bytes contents;
-    TRY(reader.expect(kTagInteger, contents));
+    TRY(reader.Expect(kTagInteger, contents));
     std::int64_t value = 0;
-    TRY(decodeSigned(contents, std::numeric_limits<std::int32_t>::min(), kInt32Max, value));
+    TRY(DecodeSigned(contents, std::numeric_limits<std::int32_t>::min(), kInt32Max, value));
     if (value < min) {
         return outOfRange;
     }
@@ -38,7 +38,7 @@ DecodeError ReadNonNegative(BerReader& reader, std::int64_t min, DecodeError out
 
 DecodeError ReadOctets(BerReader& reader, std::size_t max, Octets& out) {
     Bytes contents;
-    TRY(reader.expect(kTagOctets, contents));
+    TRY(reader.Expect(kTagOctets, contents));
     if (contents.size() > max) {
         return DecodeError::BadSecurityParams;
     }
@@ -50,8 +50,8 @@ DecodeError ReadUsm(Bytes securityParameters, std::size_t base, UsmParameters& o
                     std::size_t& authOffset) {
     BerReader outer(securityParameters);
     Bytes body;
-    TRY(outer.expect(kTagSequence, body));
-    if (!outer.empty()) {
+    TRY(outer.Expect(kTagSequence, body));
+    if (!outer.Empty()) {
         return DecodeError::TrailingData;
     }
     BerReader reader(body);
@@ -63,7 +63,7 @@ DecodeError ReadUsm(Bytes securityParameters, std::size_t base, UsmParameters& o
     TRY(ReadNonNegative(reader, 0, DecodeError::BadSecurityParams, out.engineTime));
     TRY(ReadOctets(reader, kMaxUserName, out.userName));
     Bytes auth;
-    TRY(reader.expect(kTagOctets, auth));
+    TRY(reader.Expect(kTagOctets, auth));
     // The longest digest kept is HMAC-SHA-512's 48 octets (RFC 7860).
     constexpr std::size_t kMaxAuthParameters = 48;
     if (auth.size() > kMaxAuthParameters) {
@@ -75,7 +75,7 @@ DecodeError ReadUsm(Bytes securityParameters, std::size_t base, UsmParameters& o
     // nothing above a few octets more is worth keeping.
     constexpr std::size_t kMaxPrivParameters = 32;
     TRY(ReadOctets(reader, kMaxPrivParameters, out.privParameters));
-    return reader.empty() ? DecodeError::None : DecodeError::TrailingData;
+    return reader.Empty() ? DecodeError::None : DecodeError::TrailingData;
 }
 
 DecodeError ReadScopedBody(Bytes body, ScopedPdu& out) {
@@ -83,13 +83,13 @@ DecodeError ReadScopedBody(Bytes body, ScopedPdu& out) {
     ScopedPdu scoped;
     TRY(ReadOctets(reader, kMaxEngineId, scoped.contextEngineId));
     Bytes name;
-    TRY(reader.expect(kTagOctets, name));
+    TRY(reader.Expect(kTagOctets, name));
     scoped.contextName.assign(name.begin(), name.end());
     std::uint8_t tag = 0;
     Bytes pdu;
-    TRY(reader.next(tag, pdu));
+    TRY(reader.Next(tag, pdu));
     TRY(DecodePdu(tag, pdu, scoped.pdu));
-    if (!reader.empty()) {
+    if (!reader.Empty()) {
         return DecodeError::TrailingData;
     }
     out = std::move(scoped);
@@ -97,7 +97,7 @@ DecodeError ReadScopedBody(Bytes body, ScopedPdu& out) {
 }
 
 void PutOctets(Octets& out, const Octets& octets) {
-    putTlv(out, kTagOctets, octets);
+    PutTlv(out, kTagOctets, octets);
 }
 
 } // namespace
@@ -106,20 +106,20 @@ bool IsV3Datagram(Bytes datagram) {
     BerReader outer(datagram);
     std::uint8_t tag = 0;
     Bytes body;
-    if (outer.next(tag, body) != DecodeError::None || tag != kTagSequence) {
+    if (outer.Next(tag, body) != DecodeError::None || tag != kTagSequence) {
         return false;
     }
     BerReader reader(body);
     Bytes version;
-    return reader.expect(kTagInteger, version) == DecodeError::None && version.size() == 1 &&
+    return reader.Expect(kTagInteger, version) == DecodeError::None && version.size() == 1 &&
            version[0] == kVersion3;
 }
 
 DecodeError DecodeV3Message(Bytes datagram, V3Message& out, std::size_t& authOffset) {
     BerReader outer(datagram);
     Bytes body;
-    TRY(outer.expect(kTagSequence, body));
-    if (!outer.empty()) {
+    TRY(outer.Expect(kTagSequence, body));
+    if (!outer.Empty()) {
         return DecodeError::TrailingData;
     }
     BerReader reader(body);
@@ -130,12 +130,12 @@ DecodeError DecodeV3Message(Bytes datagram, V3Message& out, std::size_t& authOff
     }
     V3Message message;
     Bytes global;
-    TRY(reader.expect(kTagSequence, global));
+    TRY(reader.Expect(kTagSequence, global));
     BerReader header(global);
     TRY(ReadNonNegative(header, 0, DecodeError::BadV3Header, message.msgId));
     TRY(ReadNonNegative(header, kMinMaxSize, DecodeError::BadV3Header, message.maxSize));
     Bytes flags;
-    TRY(header.expect(kTagOctets, flags));
+    TRY(header.Expect(kTagOctets, flags));
     if (flags.size() != 1) {
         return DecodeError::BadV3Header;
     }
@@ -144,27 +144,27 @@ DecodeError DecodeV3Message(Bytes datagram, V3Message& out, std::size_t& authOff
         return DecodeError::BadV3Header; // RFC 3412 section 7.2 step 5
     }
     TRY(ReadNonNegative(header, 1, DecodeError::BadV3Header, message.securityModel));
-    if (!header.empty()) {
+    if (!header.Empty()) {
         return DecodeError::TrailingData;
     }
     if (message.securityModel != kSecurityModelUsm) {
         return DecodeError::BadSecurityModel;
     }
     Bytes security;
-    TRY(reader.expect(kTagOctets, security));
+    TRY(reader.Expect(kTagOctets, security));
     std::size_t offset = 0;
     TRY(ReadUsm(security, static_cast<std::size_t>(security.data() - datagram.data()), message.usm,
                 offset));
     if ((message.flags & kFlagPriv) != 0) {
         Bytes encrypted;
-        TRY(reader.expect(kTagOctets, encrypted));
+        TRY(reader.Expect(kTagOctets, encrypted));
         message.encrypted.assign(encrypted.begin(), encrypted.end());
     } else {
         Bytes scoped;
-        TRY(reader.expect(kTagSequence, scoped));
+        TRY(reader.Expect(kTagSequence, scoped));
         TRY(ReadScopedBody(scoped, message.scoped));
     }
-    if (!reader.empty()) {
+    if (!reader.Empty()) {
         return DecodeError::TrailingData;
     }
     out = std::move(message);
@@ -175,8 +175,8 @@ DecodeError DecodeV3Message(Bytes datagram, V3Message& out, std::size_t& authOff
 DecodeError DecodeScopedPdu(Bytes bytes, bool allowPadding, ScopedPdu& out) {
     BerReader outer(bytes);
     Bytes body;
-    TRY(outer.expect(kTagSequence, body));
-    if (!allowPadding && !outer.empty()) {
+    TRY(outer.Expect(kTagSequence, body));
+    if (!allowPadding && !outer.Empty()) {
         return DecodeError::TrailingData;
     }
     return ReadScopedBody(body, out);
@@ -190,7 +190,7 @@ bool EncodeScopedPdu(const ScopedPdu& scoped, Octets& out) {
         return false;
     }
     Octets bytes;
-    putTlv(bytes, kTagSequence, body);
+    PutTlv(bytes, kTagSequence, body);
     out = std::move(bytes);
     return true;
 }
@@ -200,27 +200,27 @@ bool EncodeV3Message(const V3Message& message, const Octets& data, Octets& out,
     // Built from the inside out; the digest's place is counted on the way.
     Octets usm;
     PutOctets(usm, message.usm.engineId);
-    putSigned(usm, kTagInteger, message.usm.engineBoots);
-    putSigned(usm, kTagInteger, message.usm.engineTime);
+    PutSigned(usm, kTagInteger, message.usm.engineBoots);
+    PutSigned(usm, kTagInteger, message.usm.engineTime);
     PutOctets(usm, message.usm.userName);
     PutOctets(usm, message.usm.authParameters);
     std::size_t offset = usm.size() - message.usm.authParameters.size();
     PutOctets(usm, message.usm.privParameters);
     Octets usmSequence;
-    putTlv(usmSequence, kTagSequence, usm);
+    PutTlv(usmSequence, kTagSequence, usm);
     offset += usmSequence.size() - usm.size();
 
     Octets global;
-    putSigned(global, kTagInteger, message.msgId);
-    putSigned(global, kTagInteger, message.maxSize);
+    PutSigned(global, kTagInteger, message.msgId);
+    PutSigned(global, kTagInteger, message.maxSize);
     PutOctets(global, Octets{message.flags});
-    putSigned(global, kTagInteger, message.securityModel);
+    PutSigned(global, kTagInteger, message.securityModel);
 
     Octets body;
-    putSigned(body, kTagInteger, kVersion3);
-    putTlv(body, kTagSequence, global);
+    PutSigned(body, kTagInteger, kVersion3);
+    PutTlv(body, kTagSequence, global);
     const std::size_t beforeSecurity = body.size();
-    putTlv(body, kTagOctets, usmSequence);
+    PutTlv(body, kTagOctets, usmSequence);
     offset += beforeSecurity + (body.size() - beforeSecurity - usmSequence.size());
     if ((message.flags & kFlagPriv) != 0) {
         PutOctets(body, data);
@@ -228,7 +228,7 @@ bool EncodeV3Message(const V3Message& message, const Octets& data, Octets& out,
         body.insert(body.end(), data.begin(), data.end());
     }
     Octets bytes;
-    putTlv(bytes, kTagSequence, body);
+    PutTlv(bytes, kTagSequence, body);
     if (bytes.size() > kMaxDatagram) {
         return false;
     }
