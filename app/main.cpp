@@ -1,6 +1,7 @@
 #include "app/AgentMonitorApp.h"
 #include "app/MibCheck.h"
 #include "app/Options.h"
+#include "app/SessionBus.h"
 #include "desk/Desk.h"
 #include "desk/Glance.h"
 #include "desk/NotifyFeature.h"
@@ -44,6 +45,7 @@ int main(int argc, char** argv) {
         ports.trapPort = options.trapPort;
         SnmpConfigurePorts(ports);
         StartupOptions startup = DialogStartup(options);
+        KeepSessionBusFromStarting(options.notify);
         AfxSetResourceModule(&AgentmonResourceModule());
         QGuiApplication::setDesktopFileName(QStringLiteral("agentmon"));
         desk::Desk desk;
