@@ -1,5 +1,6 @@
 #include "desk/HistoryWindow.h"
 
+#include "desk/ToolWindow.h"
 #include "history/Record.h"
 #include "history/ValueText.h"
 #include "platform/wnd/TextCodec.h"
@@ -49,7 +50,7 @@ HistoryWindow::HistoryWindow(const history::Record& record, int row, QWidget* di
     m_unit = AfxFromBytes(item.unit);
     m_curve = history::Curve(item.scale);
     const QString title = m_name.isEmpty() ? m_oid : m_name;
-    setWindowTitle(QStringLiteral("%1 \u2013 history").arg(title));
+    MakeToolWindow(*this, QStringLiteral("%1 \u2013 history").arg(title));
     setAccessibleName(QStringLiteral("Value history of %1").arg(title));
 
     // The chart takes the window's colours, so a dark desktop gets a dark plot.
@@ -84,8 +85,9 @@ HistoryWindow::HistoryWindow(const history::Record& record, int row, QWidget* di
         "Left and Right read the points one by one, Home and End the first and the last"));
     m_view->installEventFilter(this);
     m_note->setWordWrap(true);
-    m_note->setAccessibleName(QStringLiteral("Note"));
-    m_reading->setAccessibleName(QStringLiteral("Point read"));
+    // Their texts are their accessible names, so a screen reader reads them.
+    m_note->setAccessibleDescription(QStringLiteral("Note"));
+    m_reading->setAccessibleDescription(QStringLiteral("Point read"));
     m_reading->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
     auto* layout = new QVBoxLayout(this);

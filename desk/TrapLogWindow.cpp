@@ -1,5 +1,7 @@
 #include "desk/TrapLogWindow.h"
 
+#include "desk/ToolWindow.h"
+
 #include "platform/base/AfxMessageBox.h"
 #include "platform/winsnmp/SnmpSettings.h"
 #include "platform/wnd/FileDialog.h"
@@ -22,6 +24,7 @@
 #include <QScrollBar>
 #include <QShortcut>
 #include <QTableView>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -64,9 +67,7 @@ TrapLogWindow::TrapLogWindow(const record::TrapLog& log)
       m_save(new QPushButton(QStringLiteral("&Save as CSV…"), this)),
       m_close(new QPushButton(QStringLiteral("Close"), this)) {
     setObjectName(QStringLiteral("TrapLogWindow"));
-    setWindowTitle(QStringLiteral("Trap log"));
-    setAccessibleName(QStringLiteral("Trap log"));
-    setAttribute(Qt::WA_QuitOnClose, false);
+    MakeToolWindow(*this, QStringLiteral("Trap log"));
 
     m_filter.setSourceModel(&m_model);
     m_filter.setFilterKeyColumn(-1);
@@ -79,6 +80,10 @@ TrapLogWindow::TrapLogWindow(const record::TrapLog& log)
     m_filterBox->setAccessibleName(QStringLiteral("Filter"));
     m_filterBox->setPlaceholderText(QStringLiteral("Show only rows containing this text"));
     m_filterBox->setClearButtonEnabled(true);
+    // The clear button shows an icon only: give it words for a screen reader.
+    for (QToolButton* button : m_filterBox->findChildren<QToolButton*>()) {
+        button->setAccessibleName(QStringLiteral("Clear the filter"));
+    }
     connect(m_filterBox, &QLineEdit::textChanged, this,
             [this](const QString& text) { m_filter.setFilterFixedString(text); });
 
@@ -99,12 +104,18 @@ TrapLogWindow::TrapLogWindow(const record::TrapLog& log)
     for (int column = 0; column < record::kColumnCount; ++column) {
         m_view->setColumnWidth(column, kWidths[static_cast<std::size_t>(column)]);
     }
+    // The table's corner button (which selects all) has no text of its own.
+    for (QAbstractButton* corner : m_view->findChildren<QAbstractButton*>()) {
+        corner->setAccessibleName(QStringLiteral("Select all rows"));
+    }
 
+    // The counts are their own accessible names, so a screen reader reads
+    // the figures; what they are is the description.
     m_refused->setObjectName(QStringLiteral("TrapLogRefused"));
-    m_refused->setAccessibleName(QStringLiteral("Refused messages"));
+    m_refused->setAccessibleDescription(QStringLiteral("Messages accepted and refused"));
     m_refused->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_counts->setObjectName(QStringLiteral("TrapLogCounts"));
-    m_counts->setAccessibleName(QStringLiteral("Messages in the log"));
+    m_counts->setAccessibleDescription(QStringLiteral("Messages in the log"));
 
     m_copy->setObjectName(QStringLiteral("TrapLogCopy"));
     m_save->setObjectName(QStringLiteral("TrapLogSave"));

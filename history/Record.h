@@ -10,9 +10,9 @@
 // whatever the number of rows and however fast answers come.
 #pragma once
 
+#include "core/MibItem.h"
 #include "history/Ring.h"
 #include "history/Staleness.h"
-#include "mib/MibConfig.h"
 #include "platform/winsnmp/WinSnmp.h"
 
 #include <cstddef>

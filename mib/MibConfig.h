@@ -2,26 +2,13 @@
 // table of active events. One fixed-size object, nothing on the heap.
 #pragma once
 
+#include "core/EventSlot.h"
+#include "core/MibItem.h"
 #include "platform/Types.h"
 #include "platform/base/File.h"
 
 #include <cstddef>
 #include <span>
-
-// One configured item of the MIB file.
-struct MibItem {
-    char oid[128];  // dotted-decimal text exactly as written in the file
-    char name[128]; // display name
-    WORD scale;     // divisor for integer answers; 0 and 1 mean "as is"
-    char unit[128]; // unit text for the Data list
-};
-
-// One slot of the active-event table; slots are chained by index, -1 ends a list.
-struct EventSlot {
-    char oid[128];
-    char name[128];
-    int next;
-};
 
 class CMibConfig {
 public:
@@ -49,8 +36,7 @@ public:
     int GetEventCount();
 
     // Read-only views for tools, tests and watchers (the --check listing, the
-    // trap interpretation's report); never written through. In the header, as
-    // the events room below mib reads them too.
+    // trap interpretation's report); never written through.
     int GetTrapCount() const { return m_nTrapCount; }
     const MibItem* GetTrapItemForListing(int index) const {
         return index >= 0 && index < m_nTrapCount ? &m_trapItems[index] : nullptr;

@@ -1,7 +1,8 @@
 #include "record/LogText.h"
 
+#include "core/RenderValue.h"
+#include "core/TrapOids.h"
 #include "record/Utf8.h"
-#include "snmp/RenderValue.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -176,10 +177,10 @@ const char* NotificationName(std::string_view oid) {
             return kGeneric[last - '1'];
         }
     }
-    if (oid == "1.3.6.1.4.1.476.1.42.3.3.0.1") {
+    if (oid == kSetEventOid) {
         return "setEvent";
     }
-    if (oid == "1.3.6.1.4.1.476.1.42.3.3.0.2") {
+    if (oid == kClearEventOid) {
         return "clearEvent";
     }
     return nullptr;

@@ -1,8 +1,9 @@
 #include "record/TrapRecorder.h"
 
+#include "core/RenderValue.h"
+#include "core/TrapOids.h"
 #include "record/LogText.h"
 #include "record/Utf8.h"
-#include "snmp/RenderValue.h"
 
 #include <chrono>
 #include <cstring>
@@ -11,7 +12,6 @@ namespace record {
 
 namespace {
 
-constexpr const char* kSnmpTrapOid = "1.3.6.1.6.3.1.1.4.1.0";
 // The longest dotted text of an OID the layer hands out: 128 sub-identifiers
 // of ten digits, with their dots.
 constexpr std::size_t kLongestOidText = 128 * 11;

@@ -5,7 +5,7 @@
 // With no watcher the dialog behaves exactly as it always has.
 #pragma once
 
-#include "mib/MibConfig.h"
+#include "core/MibItem.h"
 #include "platform/Types.h"
 #include "platform/winsnmp/SnmpSettings.h"
 #include "platform/winsnmp/WinSnmp.h"

@@ -253,12 +253,29 @@ void RecordFeatureTest::theWindowIsReachableByKeyboardAndNamed() {
                 QAccessible::queryAccessibleInterface(Child<QWidget>(window, object));
             return accessible != nullptr ? accessible->text(QAccessible::Name) : QString();
         };
-        QCOMPARE(QAccessible::queryAccessibleInterface(window)->text(QAccessible::Name),
-                 QStringLiteral("Trap log"));
+        const auto description = [&](const char* object) {
+            QAccessibleInterface* accessible =
+                QAccessible::queryAccessibleInterface(Child<QWidget>(window, object));
+            return accessible != nullptr ? accessible->text(QAccessible::Description) : QString();
+        };
+        // A window (not a bare pane) named by its title.
+        QAccessibleInterface* whole = QAccessible::queryAccessibleInterface(window);
+        QCOMPARE(whole->role(), QAccessible::Window);
+        QCOMPARE(whole->text(QAccessible::Name), QStringLiteral("Trap log"));
         QCOMPARE(name("TrapLogFilter"), QStringLiteral("Filter"));
         QCOMPARE(name("TrapLogView"), QStringLiteral("Trap log messages"));
-        QCOMPARE(name("TrapLogRefused"), QStringLiteral("Refused messages"));
-        QCOMPARE(name("TrapLogCounts"), QStringLiteral("Messages in the log"));
+        // The counts read as their figures, what they count as the description.
+        QCOMPARE(name("TrapLogRefused"), LabelText(window, "TrapLogRefused"));
+        QVERIFY(name("TrapLogRefused").startsWith(QStringLiteral("Accepted ")));
+        QCOMPARE(description("TrapLogRefused"), QStringLiteral("Messages accepted and refused"));
+        QCOMPARE(name("TrapLogCounts"), QStringLiteral("0 messages"));
+        QCOMPARE(description("TrapLogCounts"), QStringLiteral("Messages in the log"));
+        // Every button has a name, the filter's icon-only clear button too.
+        for (QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
+            QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(button);
+            QVERIFY2(!accessible->text(QAccessible::Name).isEmpty(),
+                     qPrintable(button->metaObject()->className()));
+        }
         QCOMPARE(name("TrapLogCopy"), QStringLiteral("Copy"));
         QCOMPARE(name("TrapLogSave"), QStringLiteral("Save as CSV…"));
         QCOMPARE(name("TrapLogClose"), QStringLiteral("Close"));

@@ -1,7 +1,7 @@
 // One tick's work: take waiting messages, hand their bindings on, ask for the
 // next GET item; and the rendering of answers into the Data list.
+#include "core/RenderValue.h"
 #include "res/Resource.h"
-#include "snmp/RenderValue.h"
 #include "ui/AgentMonitorDlg.h"
 #include "watch/DialogWatcher.h"
 

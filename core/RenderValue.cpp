@@ -1,4 +1,4 @@
-#include "snmp/RenderValue.h"
+#include "core/RenderValue.h"
 
 #include <cinttypes>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "snmp/RenderValue.h"
+#include "core/RenderValue.h"
 #include "platform/winsnmp/SmiValue.h"
 
 #include <gtest/gtest.h>

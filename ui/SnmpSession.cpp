@@ -1,6 +1,7 @@
 // The SNMP side of the dialog's life: the workstation's address, the session
 // and its timer, Connect, and the release of everything at the end.
 #include "platform/net/HostLookup.h"
+#include "snmp/Connection.h"
 #include "snmp/TrapPortAdvice.h"
 #include "ui/AgentMonitorDlg.h"
 #include "watch/DialogWatcher.h"
@@ -12,37 +13,6 @@ namespace {
 constexpr UINT_PTR kPollTimer = 1;
 constexpr UINT kPollPeriodMs = 200;
 constexpr smiTIMETICKS kTimeoutHundredths = 100;
-
-void FormatAddress(const BYTE (&address)[4], char (&text)[16]) {
-    std::snprintf(text, sizeof text, "%1d.%1d.%1d.%1d", address[0], address[1], address[2],
-                  address[3]);
-}
-
-// Releases, in this order, what a Connect and the last request made; each
-// handle becomes 0 right after its release, so none is released twice.
-void ReleaseConnection(HSNMP_PDU& pdu, HSNMP_VBL& vbl, HSNMP_CONTEXT& context, HSNMP_ENTITY& target,
-                       HSNMP_ENTITY& local) {
-    if (pdu != 0) {
-        SnmpFreePdu(pdu);
-        pdu = 0;
-    }
-    if (vbl != 0) {
-        SnmpFreeVbl(vbl);
-        vbl = 0;
-    }
-    if (context != 0) {
-        SnmpFreeContext(context);
-        context = 0;
-    }
-    if (target != 0) {
-        SnmpFreeEntity(target);
-        target = 0;
-    }
-    if (local != 0) {
-        SnmpFreeEntity(local);
-        local = 0;
-    }
-}
 
 } // namespace
 

@@ -1,0 +1,56 @@
+#include "events/TrapRules.h"
+
+#include "core/TrapOids.h"
+
+#include <cstring>
+
+namespace events {
+
+bool IsSnmpTrapOid(const char* name) {
+    return std::strcmp(name, kSnmpTrapOid) == 0;
+}
+
+Notification NotificationOf(const char* trapOid) {
+    if (std::strcmp(trapOid, kSetEventOid) == 0) {
+        return Notification::SetEvent;
+    }
+    if (std::strcmp(trapOid, kClearEventOid) == 0) {
+        return Notification::ClearEvent;
+    }
+    return Notification::Other;
+}
+
+EventFacts LookUp(CMibConfig& config, const char* oid) {
+    EventFacts facts;
+    EventSlot slot;
+    for (int n = 0; config.GetEvent(n, &slot); ++n) {
+        if (std::strcmp(slot.oid, oid) == 0) {
+            facts.active = true;
+            std::memcpy(facts.name, slot.name, sizeof facts.name);
+            break;
+        }
+    }
+    for (int i = 0; i < config.GetTrapCount(); ++i) {
+        const MibItem* item = config.GetTrapItemForListing(i);
+        if (item != nullptr && std::strcmp(item->oid, oid) == 0) {
+            facts.configured = true;
+            if (!facts.active) {
+                std::memcpy(facts.name, item->name, sizeof facts.name);
+            }
+            break;
+        }
+    }
+    return facts;
+}
+
+watch::TrapStep RefusedSet(const EventFacts& facts) {
+    return facts.active       ? watch::TrapStep::AlreadyActive
+           : facts.configured ? watch::TrapStep::TableFull
+                              : watch::TrapStep::NoSuchAlarm;
+}
+
+watch::TrapStep RefusedClear(const EventFacts& facts) {
+    return facts.configured ? watch::TrapStep::NotActive : watch::TrapStep::NoSuchAlarm;
+}
+
+} // namespace events
