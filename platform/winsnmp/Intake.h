@@ -44,6 +44,14 @@ enum class Verdict {
     Stranger,     // from an address (and port, for answers) we do not listen to
     BadCommunity, // from the right sender with the wrong community
     Unexpected,   // well formed, but not a kind this socket takes
+    // Refused by the User-based Security Model (SNMPv3), see SnmpDropCounters.
+    UnknownUser,
+    WrongDigest,
+    NotInTimeWindow,
+    DecryptionError,
+    UnknownEngine,
+    UnsupportedLevel,
+    WrongVersion, // SNMPv1/v2c while SNMPv3 is configured
 };
 
 struct IntakeResult {

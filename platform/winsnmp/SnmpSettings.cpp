@@ -18,6 +18,13 @@ struct Cells {
     std::atomic<std::uint64_t> badCommunity{0};
     std::atomic<std::uint64_t> unexpected{0};
     std::atomic<std::uint64_t> queueFull{0};
+    std::atomic<std::uint64_t> usmUnknownUser{0};
+    std::atomic<std::uint64_t> usmWrongDigest{0};
+    std::atomic<std::uint64_t> usmNotInTimeWindow{0};
+    std::atomic<std::uint64_t> usmDecryptionError{0};
+    std::atomic<std::uint64_t> usmUnknownEngine{0};
+    std::atomic<std::uint64_t> usmUnsupportedLevel{0};
+    std::atomic<std::uint64_t> wrongVersion{0};
 };
 Cells g_cells;
 
@@ -46,6 +53,13 @@ SnmpDropCounters SnmpGetDropCounters() {
     c.badCommunity = g_cells.badCommunity.load(std::memory_order_relaxed);
     c.unexpected = g_cells.unexpected.load(std::memory_order_relaxed);
     c.queueFull = g_cells.queueFull.load(std::memory_order_relaxed);
+    c.usmUnknownUser = g_cells.usmUnknownUser.load(std::memory_order_relaxed);
+    c.usmWrongDigest = g_cells.usmWrongDigest.load(std::memory_order_relaxed);
+    c.usmNotInTimeWindow = g_cells.usmNotInTimeWindow.load(std::memory_order_relaxed);
+    c.usmDecryptionError = g_cells.usmDecryptionError.load(std::memory_order_relaxed);
+    c.usmUnknownEngine = g_cells.usmUnknownEngine.load(std::memory_order_relaxed);
+    c.usmUnsupportedLevel = g_cells.usmUnsupportedLevel.load(std::memory_order_relaxed);
+    c.wrongVersion = g_cells.wrongVersion.load(std::memory_order_relaxed);
     return c;
 }
 
@@ -71,6 +85,27 @@ void countVerdict(Verdict verdict) {
     case Verdict::Unexpected:
         bump(g_cells.unexpected);
         break;
+    case Verdict::UnknownUser:
+        bump(g_cells.usmUnknownUser);
+        break;
+    case Verdict::WrongDigest:
+        bump(g_cells.usmWrongDigest);
+        break;
+    case Verdict::NotInTimeWindow:
+        bump(g_cells.usmNotInTimeWindow);
+        break;
+    case Verdict::DecryptionError:
+        bump(g_cells.usmDecryptionError);
+        break;
+    case Verdict::UnknownEngine:
+        bump(g_cells.usmUnknownEngine);
+        break;
+    case Verdict::UnsupportedLevel:
+        bump(g_cells.usmUnsupportedLevel);
+        break;
+    case Verdict::WrongVersion:
+        bump(g_cells.wrongVersion);
+        break;
     }
 }
 
@@ -81,7 +116,9 @@ void countQueueFull() {
 void resetDropCounters() {
     for (auto* cell :
          {&g_cells.accepted, &g_cells.malformed, &g_cells.unsupported, &g_cells.strangers,
-          &g_cells.badCommunity, &g_cells.unexpected, &g_cells.queueFull}) {
+          &g_cells.badCommunity, &g_cells.unexpected, &g_cells.queueFull, &g_cells.usmUnknownUser,
+          &g_cells.usmWrongDigest, &g_cells.usmNotInTimeWindow, &g_cells.usmDecryptionError,
+          &g_cells.usmUnknownEngine, &g_cells.usmUnsupportedLevel, &g_cells.wrongVersion}) {
         cell->store(0, std::memory_order_relaxed);
     }
 }

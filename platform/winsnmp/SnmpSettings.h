@@ -35,6 +35,14 @@ struct SnmpDropCounters {
     std::uint64_t badCommunity = 0; // trap or answer with the wrong community
     std::uint64_t unexpected = 0;   // well formed, but a request, or a trap on the answer socket
     std::uint64_t queueFull = 0;    // dropped because the queue was full
+    // SNMPv3 messages that the User-based Security Model refused, by reason.
+    std::uint64_t usmUnknownUser = 0;      // not the configured user
+    std::uint64_t usmWrongDigest = 0;      // the digest does not verify
+    std::uint64_t usmNotInTimeWindow = 0;  // too old for the sender's engine time
+    std::uint64_t usmDecryptionError = 0;  // does not decrypt to a well-formed scopedPDU
+    std::uint64_t usmUnknownEngine = 0;    // an engine ID we do not accept there
+    std::uint64_t usmUnsupportedLevel = 0; // below the configured security level
+    std::uint64_t wrongVersion = 0;        // SNMPv1/v2c while SNMPv3 is configured
 };
 SnmpDropCounters SnmpGetDropCounters();
 

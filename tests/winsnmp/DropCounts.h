@@ -10,17 +10,41 @@
 
 namespace winsnmp::test {
 
-constexpr std::size_t kCounters = 7;
-constexpr std::array<const char*, kCounters> kCounterNames = {
-    "accepted", "malformed", "unsupported", "strangers", "badCommunity", "unexpected", "queueFull"};
+constexpr std::size_t kCounters = 14;
+constexpr std::array<const char*, kCounters> kCounterNames = {"accepted",
+                                                              "malformed",
+                                                              "unsupported",
+                                                              "strangers",
+                                                              "badCommunity",
+                                                              "unexpected",
+                                                              "queueFull",
+                                                              "usmUnknownUser",
+                                                              "usmWrongDigest",
+                                                              "usmNotInTimeWindow",
+                                                              "usmDecryptionError",
+                                                              "usmUnknownEngine",
+                                                              "usmUnsupportedLevel",
+                                                              "wrongVersion"};
 constexpr std::size_t kAcceptedCounter = 0;
 constexpr std::size_t kQueueFullCounter = 6;
 using Counts = std::array<std::uint64_t, kCounters>;
 
 inline Counts readCounts() {
     const SnmpDropCounters c = SnmpGetDropCounters();
-    return {c.accepted,     c.malformed,  c.unsupported, c.strangers,
-            c.badCommunity, c.unexpected, c.queueFull};
+    return {c.accepted,
+            c.malformed,
+            c.unsupported,
+            c.strangers,
+            c.badCommunity,
+            c.unexpected,
+            c.queueFull,
+            c.usmUnknownUser,
+            c.usmWrongDigest,
+            c.usmNotInTimeWindow,
+            c.usmDecryptionError,
+            c.usmUnknownEngine,
+            c.usmUnsupportedLevel,
+            c.wrongVersion};
 }
 
 inline std::uint64_t total(const Counts& c) {
@@ -54,6 +78,20 @@ inline std::size_t counterOf(Verdict v) {
         return 4;
     case Verdict::Unexpected:
         return 5;
+    case Verdict::UnknownUser:
+        return 7;
+    case Verdict::WrongDigest:
+        return 8;
+    case Verdict::NotInTimeWindow:
+        return 9;
+    case Verdict::DecryptionError:
+        return 10;
+    case Verdict::UnknownEngine:
+        return 11;
+    case Verdict::UnsupportedLevel:
+        return 12;
+    case Verdict::WrongVersion:
+        return 13;
     }
     return kQueueFullCounter;
 }

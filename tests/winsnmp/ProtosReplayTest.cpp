@@ -25,6 +25,14 @@ const char* verdictName(Verdict v) {
         return "dropped: wrong community";
     case Verdict::Unexpected:
         return "dropped: unexpected PDU";
+    case Verdict::UnknownUser:
+    case Verdict::WrongDigest:
+    case Verdict::NotInTimeWindow:
+    case Verdict::DecryptionError:
+    case Verdict::UnknownEngine:
+    case Verdict::UnsupportedLevel:
+    case Verdict::WrongVersion:
+        return "dropped: refused by the security model";
     }
     return "?";
 }
