@@ -77,12 +77,74 @@ std::string Kind(const ScannedRecord& record) {
     return std::string(record.get ? "GET " : "TRAP ") + std::to_string(record.index);
 }
 
+constexpr const char* kFieldNames[] = {"mode", "OID", "name", "scale", "unit"};
+
+// "warning: line L, scale of GET 2: "text" ", at the line where the field
+// ends unless another is named.
+std::string FieldAt(const ScannedRecord& record, std::size_t field, int line = 0) {
+    const ScannedField& f = record.fields[field];
+    return "warning: line " + std::to_string(line != 0 ? line : f.line) + ", " +
+           kFieldNames[field] + " of " + Kind(record) + ": \"" + EscapeForListing(f.text.c_str()) +
+           "\" ";
+}
+
+// What a hand edit leaves in a record that loads all the same: a scale that
+// is not a number, a quoted field whose comma splits it (quotes do not group),
+// a line that ends before the record's last field, so that the fields after
+// it come from the next line.
+void HandEditWarnings(const ScannedRecord& record, std::vector<std::string>& warnings) {
+    const std::size_t fieldCount = record.get ? 5 : 3;
+    for (std::size_t i = 1; i < record.fields.size(); ++i) {
+        const ScannedField& field = record.fields[i];
+        const ScannedField& before = record.fields[i - 1];
+        if (before.end == '\n') {
+            warnings.push_back(FieldAt(record, i, before.line) + "comes from line " +
+                               std::to_string(field.line) + ": line " +
+                               std::to_string(before.line) + " ends after " + std::to_string(i) +
+                               " of the record's " + std::to_string(fieldCount) +
+                               " fields, so every field after it shifts");
+            return; // what follows is shifted as a whole
+        }
+    }
+    for (std::size_t i = 2; i < record.fields.size(); ++i) {
+        const std::string& text = record.fields[i].text;
+        if (record.fields[i].end == ',' && !text.empty() && text[0] == '"' &&
+            (text.size() == 1 || text.back() != '"')) {
+            warnings.push_back(FieldAt(record, i) +
+                               "starts a quoted field, but quotes do not group: the comma after "
+                               "it ends the field and every field after it shifts");
+        }
+    }
+    if (record.get && record.fields.size() > 3) {
+        const std::string& text = record.fields[3].text;
+        const std::size_t first = text.find_first_not_of(" \t\v\f");
+        const std::size_t last = text.find_last_not_of(" \t\v\f");
+        const std::string digits =
+            first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
+        const bool number =
+            digits.empty() ||
+            (digits.size() <= 5 && digits.find_first_not_of("0123456789") == std::string::npos &&
+             std::stoul(digits) <= 65535);
+        if (!number) {
+            warnings.push_back(FieldAt(record, 3) +
+                               "is not a whole number from 0 to 65535; it is read as " +
+                               std::to_string(record.scale));
+        }
+    }
+}
+
 } // namespace
 
 std::vector<std::string> MibWarnings(const MibScan& scan) {
     std::vector<std::string> warnings;
+    if (scan.byteOrderMark) {
+        warnings.push_back("warning: line 1, mode of the first record: the file starts with a "
+                           "UTF-8 byte order mark (EF BB BF), which the reader takes as part of "
+                           "the field; save the file without it");
+    }
     std::map<std::pair<bool, std::string>, const ScannedRecord*> first;
     for (const ScannedRecord& record : scan.records) {
+        HandEditWarnings(record, warnings);
         const std::string where = "warning: line " + std::to_string(record.line) + ", OID of " +
                                   Kind(record) + ": \"" + EscapeForListing(record.oid.c_str()) +
                                   "\" ";

@@ -24,7 +24,9 @@ int RunMibCheck(const char* path, std::FILE* out, std::FILE* warnings = nullptr,
 // and the field: OIDs with blanks or tabs, OIDs the SNMP layer cannot make
 // into an OID (the poll skips them, no answer or trap matches them), OIDs
 // that repeat an earlier one of the same kind (that record's row or name
-// never shows), and records after the 100-record limit that are never read.
+// never shows), records after the 100-record limit that are never read, and
+// what hand edits leave: a UTF-8 byte order mark, a scale that is not a
+// number, a quoted field split at its comma, a line short of a field.
 std::vector<std::string> MibWarnings(const MibScan& scan);
 
 // Backslash as "\\", bytes below 0x20, 0x7F and 0x80 up as "\xHH", so that

@@ -19,35 +19,38 @@ public:
 
     // One field as the reader's ReadField gives it: its length, 0 for an
     // empty field and after "Data too long" (reading then goes on with the
-    // next byte). `endLine` is the line of the byte that ended it.
-    std::size_t Read(std::string& field, int& endLine) {
-        field.clear();
+    // next byte). `field.line` is the line of the byte that ended it.
+    std::size_t Read(ScannedField& field) {
+        field.text.clear();
         for (;;) {
             if (AtEnd()) {
-                endLine = m_line;
-                return field.size() >= kFieldSize ? 0 : field.size();
+                field.line = m_line;
+                field.end = 0;
+                return field.text.size() >= kFieldSize ? 0 : field.text.size();
             }
             const char byte = m_bytes[m_pos++];
             if (byte == '\n' || byte == ',') {
-                endLine = m_line;
+                field.line = m_line;
+                field.end = byte;
                 if (byte == '\n') {
                     ++m_line;
                 }
-                return field.size() >= kFieldSize ? 0 : field.size();
+                return field.text.size() >= kFieldSize ? 0 : field.text.size();
             }
             if (byte == '\r') {
                 continue;
             }
             if (byte == '#') {
                 SkipLine();
-                field.clear();
+                field.text.clear();
                 continue;
             }
-            if (field.size() >= kFieldSize) {
-                endLine = m_line;
+            if (field.text.size() >= kFieldSize) {
+                field.line = m_line;
+                field.end = 0;
                 return 0; // the byte is read and lost
             }
-            field += byte;
+            field.text += byte;
         }
     }
 
@@ -66,31 +69,53 @@ private:
     int m_line = 1;
 };
 
+// The reader's scale: blanks skipped, an optional sign, the digits up to
+// the first other byte, the low 16 bits kept.
+unsigned ScaleOf(const std::string& text) {
+    std::size_t at = text.find_first_not_of(" \t\v\f");
+    if (at == std::string::npos) {
+        return 0;
+    }
+    const bool negative = text[at] == '-';
+    at += text[at] == '-' || text[at] == '+' ? 1 : 0;
+    unsigned value = 0;
+    for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at) {
+        value = (value * 10u + static_cast<unsigned>(text[at] - '0')) & 0xFFFFu;
+    }
+    return negative ? (0x10000u - value) & 0xFFFFu : value;
+}
+
 } // namespace
 
 MibScan ScanMibBytes(const std::string& bytes) {
     MibScan scan;
+    scan.byteOrderMark = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0;
     FieldReader reader(bytes);
     int counts[2] = {0, 0}; // GET, TRAP
-    std::string field;
-    int line = 0;
     while (!reader.AtEnd()) {
-        const std::size_t mode = reader.Read(field, line);
-        const bool get = mode == 3 && field == "GET";
-        if (!get && !(mode == 4 && field == "TRAP")) {
+        ScannedRecord record;
+        ScannedField field;
+        const std::size_t mode = reader.Read(field);
+        const bool get = mode == 3 && field.text == "GET";
+        if (!get && !(mode == 4 && field.text == "TRAP")) {
             break; // an empty or unknown mode ends the reading
         }
-        const std::size_t length = reader.Read(field, line);
+        record.fields.push_back(field);
+        const std::size_t length = reader.Read(field);
         if (length == 0 || length > kTextMax) {
             break; // so does an empty or too long OID
         }
-        ScannedRecord record;
         record.get = get;
-        record.oid = field.substr(0, field.find('\0'));
-        record.line = line;
-        int ignored = 0;
-        for (int i = get ? 3 : 1; i > 0; --i) {
-            reader.Read(field, ignored); // name, and for GET scale and unit
+        record.oid = field.text.substr(0, field.text.find('\0'));
+        record.line = field.line;
+        record.fields.push_back(field);
+        for (int i = get ? 3 : 1; i > 0 && !reader.AtEnd(); --i) {
+            // name, and for GET scale and unit
+            const std::size_t n = reader.Read(field);
+            if (record.fields.size() == 3 && get) {
+                record.scale = n != 0 ? ScaleOf(field.text.substr(0, field.text.find('\0'))) : 0;
+            }
+            record.fields.push_back(field);
         }
         if (scan.limitReached) {
             ++(get ? scan.getsAfter : scan.trapsAfter);

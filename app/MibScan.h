@@ -8,14 +8,25 @@
 #include <string>
 #include <vector>
 
+// One field as the reader reads it.
+struct ScannedField {
+    std::string text; // the bytes read, comments and CR left out
+    int line = 0;     // where it ends
+    char end = 0;     // what ended it: ',', '\n', or 0 (the end of the file, or too long)
+};
+
 struct ScannedRecord {
     bool get = true; // GET, else TRAP
     int index = 0;   // in its table
     std::string oid; // as stored: up to a NUL byte, at most 127 bytes
     int line = 0;    // where its OID field ends
+    // Mode, OID, name and for GET scale and unit, as far as the file has them.
+    std::vector<ScannedField> fields;
+    unsigned scale = 0; // GET: as the reader stores it
 };
 
 struct MibScan {
+    bool byteOrderMark = false;         // the file starts with UTF-8's EF BB BF
     std::vector<ScannedRecord> records; // in file order
     // The 100th record of a kind ended the reading there, at `limitLine`.
     bool limitReached = false;

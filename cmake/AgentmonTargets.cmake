@@ -34,6 +34,8 @@ function(agentmon_add_test)
     target_link_libraries(${T_NAME} PRIVATE platform_winsnmp_loopback_guard)
     agentmon_warnings(${T_NAME})
     target_link_libraries(${T_NAME} PRIVATE test_home test_support)
+    # What the program reports as its version (CMakeLists.txt's project()).
+    target_compile_definitions(${T_NAME} PRIVATE AGENTMON_VERSION="${PROJECT_VERSION}")
     if(NOT T_TIMEOUT)
         set(T_TIMEOUT 120)
     endif()

@@ -187,7 +187,11 @@ const char* NotificationName(std::string_view oid) {
 }
 
 std::string ActionText(const ActionView& action) {
-    const std::string quoted = "\"" + std::string(action.name) + "\"";
+    // Appended rather than "\"" + name: GCC 12 at -O2 warns (-Wrestrict) of
+    // the inlined insert in that form, wrongly.
+    std::string quoted(1, '"');
+    quoted.append(action.name);
+    quoted += '"';
     switch (action.kind) {
     case ActionKind::Set:
         return "set " + quoted;

@@ -2,11 +2,17 @@
 
 #include <cstdio>
 
+// The numbers come from the project's version in CMakeLists.txt (res/CMakeLists.txt
+// hands them in), the one place where the version is written.
+#if !defined(AGENTMON_VERSION_PARTS) || !defined(AGENTMON_VERSION_COMMAS)
+#error "AGENTMON_VERSION_PARTS and AGENTMON_VERSION_COMMAS come from the build"
+#endif
+
 namespace {
 
 constexpr VersionRecord kVersion = {
-    {1, 0, 0, 1},
-    {1, 0, 0, 1},
+    {AGENTMON_VERSION_PARTS},
+    {AGENTMON_VERSION_PARTS},
     0x3F,
     0,
     4, // 32-bit Windows
@@ -14,11 +20,11 @@ constexpr VersionRecord kVersion = {
     0,
     "080404B0",
     "VelmarSNMPTrap Microsoft 基础类应用程序",
-    "1, 0, 0, 1",
+    AGENTMON_VERSION_COMMAS,
     "VelmarSNMPTrap",
     "VelmarSNMPTrap.EXE",
     "VelmarSNMPTrap 应用程序",
-    "1, 0, 0, 1",
+    AGENTMON_VERSION_COMMAS,
     0x0804,
     1200,
 };

@@ -9,7 +9,9 @@
 std::string TrapPortAdviceText(std::uint16_t port, int error, const std::string& program) {
     std::string text = "Cannot receive traps on UDP port " + std::to_string(port) + ": " +
                        std::strerror(error) + ".\nPolling goes on. ";
-    // Lines of at most 80 characters: the error box breaks longer ones.
+    // Lines of at most 80 characters, so that they read the same as the
+    // other error boxes, except a command: it stands on a line of its own,
+    // whole however long the program's path, to be copied as it is.
     if ((error == EACCES || error == EPERM) && port < 1024) {
         text += "To receive traps, use --trap-port N with a port from 1024\n"
                 "up that the agent sends them to, or let the program bind ports below 1024:\n"
@@ -21,6 +23,17 @@ std::string TrapPortAdviceText(std::uint16_t port, int error, const std::string&
     } else {
         text += "To receive traps, use --trap-port N with another port\n"
                 "that the agent sends them to.\n";
+    }
+    return text;
+}
+
+std::string TrapPortBoxText(const std::string& advice) {
+    std::string text;
+    for (const char c : advice) {
+        if (c == '\n') {
+            text += '\r';
+        }
+        text += c;
     }
     return text;
 }

@@ -12,6 +12,11 @@
 // errno of the failure; `program` is the path the setcap command names.
 std::string TrapPortAdviceText(std::uint16_t port, int error, const std::string& program);
 
+// The advice as the error box shows it: line feeds as CR LF, and no line
+// broken after column 80 as ShowError would break it, which would cut a
+// command with a long program path in two.
+std::string TrapPortBoxText(const std::string& advice);
+
 // The text for the session's last SnmpRegister; empty unless that call failed
 // to open the trap port.
 std::string TrapPortAdvice(HSNMP_SESSION session);

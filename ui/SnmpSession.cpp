@@ -121,7 +121,9 @@ void CAgentMonitorDlg::OnConnect() {
         // change that.
         const std::string advice = TrapPortAdvice(m_hSession);
         if (!advice.empty()) {
-            ShowError("%s", advice.c_str());
+            // Not through ShowError: its break after column 80 would cut the
+            // setcap command of a long program path in two.
+            AfxMessageBox(TrapPortBoxText(advice).c_str(), MB_ICONERROR);
         }
     }
 }

@@ -77,7 +77,7 @@ TEST(AgentmonCheckTest, UsageErrorsGoToStandardError) {
 TEST(AgentmonCheckTest, VersionPrintsTheVersionRecordsProductAndNumber) {
     const kit::Ran run = Agentmon({"--version"});
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out, "VelmarSNMPTrap 应用程序 1.0.0.1\n");
+    EXPECT_EQ(run.out, "VelmarSNMPTrap 应用程序 " AGENTMON_VERSION "\n");
     EXPECT_EQ(run.err, "");
 }
 

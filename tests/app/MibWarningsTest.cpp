@@ -76,6 +76,9 @@ std::string Valid(const char* mode, int count, int first = 0) {
 
 const std::string kNever = "; it is never asked for and no answer matches it";
 const std::string kNoTrap = "; no trap can name it";
+const std::string kNotANumber = "is not a whole number from 0 to 65535; it is read as ";
+const std::string kQuoted = "starts a quoted field, but quotes do not group: the comma after it "
+                            "ends the field and every field after it shifts";
 
 std::string At(int line, const std::string& record, const std::string& oid) {
     return "warning: line " + std::to_string(line) + ", OID of " + record + ": \"" + oid + "\" ";
@@ -135,6 +138,37 @@ const std::vector<WarningCase>& Cases() {
          "GET,1.3 ,a,,\nget,1.4,b,,\n",
          {At(1, "GET 0", "1.3 ") + "holds blanks or tabs" + kNever},
          1},
+        // Hand edits: the reader's behaviour stays, the warning says what it made of them.
+        {"scales that are not numbers",
+         "GET,1.3.6.1.2.1.1.3.0,Up,abc,s\nGET,1.3.6.1.2.1.1.4.0,Contact,-1,\n"
+         "GET,1.3.6.1.2.1.1.5.0,Name,1O,\nGET,1.3.6.1.2.1.1.6.0,Place, 10 ,\n"
+         "GET,1.3.6.1.2.1.1.7.0,Services,70000,\nGET,1.3.6.1.2.1.1.8.0,Changed,65535,\n",
+         {"warning: line 1, scale of GET 0: \"abc\" " + kNotANumber + "0",
+          "warning: line 2, scale of GET 1: \"-1\" " + kNotANumber + "65535",
+          "warning: line 3, scale of GET 2: \"1O\" " + kNotANumber + "1",
+          "warning: line 5, scale of GET 4: \"70000\" " + kNotANumber + "4464"},
+         0},
+        {"UTF-8 byte order mark",
+         "\xEF\xBB\xBFGET,1.3.6.1.2.1.1.5.0,Name,,\n",
+         {"warning: line 1, mode of the first record: the file starts with a UTF-8 byte order "
+          "mark (EF BB BF), which the reader takes as part of the field; save the file without "
+          "it"},
+         1},
+        {"a GET line short of its unit",
+         "GET,1.3.6.1.2.1.1.3.0,Up,100\nGET,1.3.6.1.2.1.1.5.0,Name,,\n",
+         {"warning: line 1, unit of GET 0: \"GET\" comes from line 2: line 1 ends after 4 of "
+          "the record's 5 fields, so every field after it shifts"},
+         1},
+        {"a TRAP line short of its name, after a good one",
+         "TRAP,1.3.6.1.4.1.9,Fan\nTRAP,1.3.6.1.4.1.10\nTRAP,1.3.6.1.4.1.11,Door\n",
+         {"warning: line 2, name of TRAP 1: \"TRAP\" comes from line 3: line 2 ends after 2 of "
+          "the record's 3 fields, so every field after it shifts"},
+         1},
+        {"a quoted field with a comma",
+         "GET,1.3.6.1.2.1.1.5.0,\"Name, long\",s\nTRAP,1.3.6.1.4.1.9,\"Fan\"\n",
+         {"warning: line 1, name of GET 0: \"\"Name\" " + kQuoted,
+          "warning: line 1, scale of GET 0: \" long\"\" " + kNotANumber + "0"},
+         0},
         {"99 GET records", Valid("GET", 99) + "TRAP,1.3.6.1,t\n", {}, 0},
         {"100 GET records and nothing after", Valid("GET", 100), {}, 1},
         {"records after the 100th GET",
@@ -190,7 +224,7 @@ void ExpectSameRecords(const std::string& bytes) {
     }
     std::vector<std::string> loaded;
     for (const Record& r : GetRecords(*config)) {
-        loaded.push_back("GET " + r.oid);
+        loaded.push_back("GET " + r.oid + " scale " + std::to_string(r.scale));
     }
     for (const Record& r : TrapRecords(*config)) {
         loaded.push_back("TRAP " + r.oid);
@@ -198,7 +232,9 @@ void ExpectSameRecords(const std::string& bytes) {
     std::vector<std::string> gets;
     std::vector<std::string> traps;
     for (const ScannedRecord& r : ScanMibBytes(bytes).records) {
-        (r.get ? gets : traps).push_back((r.get ? "GET " : "TRAP ") + r.oid);
+        (r.get ? gets : traps)
+            .push_back(r.get ? "GET " + r.oid + " scale " + std::to_string(r.scale)
+                             : "TRAP " + r.oid);
     }
     gets.insert(gets.end(), traps.begin(), traps.end());
     EXPECT_EQ(gets, loaded);
@@ -216,6 +252,8 @@ TEST(MibScan, StoresTheReadersRecords) {
         ManyRecords("GET", 100) + ManyRecords("TRAP", 3),
         ManyRecords("TRAP", 101),
         "GET,1.2\r\r,a\r,1\r,u\r\nTRAP\r,1.3,b",
+        "GET,1.2,a,abc,u\nGET,1.3,b,-1,u\nGET,1.4,c,1O,\nGET,1.5,d, +70000x,\nGET,1.6,e,\t-,\n",
+        "GET,1.2,a,12\nGET,1.3,b,,\n", // the line short of a field
     };
     for (const std::string& bytes : samples) {
         SCOPED_TRACE(bytes.substr(0, 60));
@@ -223,9 +261,9 @@ TEST(MibScan, StoresTheReadersRecords) {
     }
     // And on files made of the bytes that mean something to the reader.
     std::mt19937 random(11);
-    const std::string alphabet[] = {"GET", "TRAP",          ",", "\n", "\r\n",
-                                    "#",   "1.3",           ".", " ",  std::string(1, '\0'),
-                                    "x",   Repeat('y', 130)};
+    const std::string alphabet[] = {"GET", "TRAP", ",",  "\n", "\r\n",
+                                    "#",   "1.3",  ".",  " ",  std::string(1, '\0'),
+                                    "x",   "-",    "12", "\"", Repeat('y', 130)};
     for (int file = 0; file < 300; ++file) {
         std::string bytes;
         const int pieces = static_cast<int>(random() % 60);

@@ -56,10 +56,30 @@ TEST(ManPage, RendersWithoutWarnings) {
     const ShellRun groff = Shell("groff -man -ww -z '" + kPage + "' 2>&1");
     EXPECT_EQ(groff.status, 0);
     EXPECT_EQ(groff.output, "");
-    if (Have("man")) {
-        const ShellRun man = Shell("MANWIDTH=80 man --warnings -l '" + kPage + "' 2>&1 >/dev/null");
-        EXPECT_EQ(man.status, 0);
-        EXPECT_EQ(man.output, "");
+}
+
+// man picks the output device from the locale: ASCII where none is set (a
+// fresh machine, a cron job, env -i), UTF-8 in a desktop session. The page
+// renders whole in each, the menus' ellipsis as the device can show it.
+TEST(ManPage, RendersWholeInEveryLocale) {
+    if (!Have("man")) {
+        GTEST_SKIP() << "man (man-db) is not installed";
+    }
+    struct Case {
+        const char* locale; // empty: LANG unset
+        const char* ellipsis;
+    };
+    for (const Case& c : {Case{"", "..."}, Case{"C", "..."}, Case{"C.UTF-8", "…"}}) {
+        SCOPED_TRACE(std::string("LANG=") + c.locale);
+        const std::string env = std::string("env -i PATH=/usr/bin:/bin MANWIDTH=80 ") +
+                                (*c.locale != 0 ? std::string("LANG=") + c.locale + " " : "");
+        const ShellRun warnings = Shell(env + "man --warnings -l '" + kPage + "' 2>&1 >/dev/null");
+        EXPECT_EQ(warnings.status, 0);
+        EXPECT_EQ(warnings.output, "");
+        const ShellRun page = Shell(env + "man -l '" + kPage + "' 2>/dev/null");
+        EXPECT_EQ(page.status, 0);
+        EXPECT_NE(page.output.find(std::string("Trap log") + c.ellipsis), std::string::npos)
+            << "no \"Trap log" << c.ellipsis << "\" in the page";
     }
 }
 

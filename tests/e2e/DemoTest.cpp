@@ -1,11 +1,16 @@
 // The demo's pieces fit together: every GET item of examples/demo.csv is
-// answered by the demo agent as the README promises, and the trap generator
-// sends the demo's set and clear traps in both versions.
+// answered by the demo agent as the README promises, the demo's own agent
+// script answers again after a restart, and the trap generator sends the
+// demo's set and clear traps in both versions.
+#include "tests/support/Files.h"
 #include "tests/support/Loopback.h"
+#include "tests/support/Process.h"
 #include "tests/support/SnmpPeers.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -64,6 +69,36 @@ TEST(Demo, EveryGetItemHasTheKindOfAnswerItStandsFor) {
         EXPECT_EQ(value.rfind(expected.at(item.name), 0), 0u) << value;
     }
     EXPECT_EQ(gets, static_cast<int>(expected.size()));
+}
+
+// snmpd rewrites the snmpd.conf of its persistent folder as it stops; were
+// the settings kept there, the agent started again would answer nothing.
+TEST(Demo, AgentScriptAnswersAgainAfterARestart) {
+    TempDir state;
+    const std::uint16_t port = kit::FreeUdpPort();
+    const std::string settings = state.Path() + "/snmpd.conf";
+    std::string first;
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run == 0 ? "first start" : "started again");
+        kit::Process agent({std::string(AGENTMON_SOURCE_DIR) + "/examples/demo-agent", state.Path(),
+                            std::to_string(port)});
+        ASSERT_TRUE(agent.Running());
+        std::string name;
+        for (int attempt = 0; attempt < 100 && name.empty(); ++attempt) {
+            if (!kit::SnmpGet(port, kit::kCommunity, "1.3.6.1.2.1.1.5.0", &name)) {
+                name.clear();
+            }
+        }
+        EXPECT_EQ(name, "STRING: \"agentmon-demo\"") << kit::ReadFile(state.Path() + "/snmpd.log");
+        agent.Stop(); // SIGTERM: snmpd saves its state and ends
+        // What snmpd wrote as it stopped went to its own folder.
+        EXPECT_TRUE(std::filesystem::exists(state.Path() + "/persist/snmpd.conf"));
+        if (run == 0) {
+            first = kit::ReadFile(settings);
+        } else {
+            EXPECT_EQ(kit::ReadFile(settings), first);
+        }
+    }
 }
 
 TEST(Demo, TrapGeneratorSetsAndClearsTheDemoEventsInBothVersions) {

@@ -1,7 +1,7 @@
 // What `cmake --install` puts in place from this build folder, and the
-// Debian package cpack makes of it: the program, its desktop entry, its
-// icons where an icon theme looks for them, the manual page and the
-// copyright file.
+// Debian package cpack makes of it: the program, its desktop entry and
+// AppStream file, its icons where an icon theme looks for them, the manual
+// page, the changelog, the copyright file and the example MIB files.
 #include "res/Icon.h"
 #include "tests/release/PackageBuild.h"
 #include "tests/support/Files.h"
@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -25,14 +26,20 @@ namespace {
 
 namespace fs = std::filesystem;
 
+const std::string kMetainfo = "share/metainfo/example.c_seed_26277a00.agentmon.metainfo.xml";
+
 const std::set<std::string> kInstalled = {
     "bin/agentmon",
     "share/applications/agentmon.desktop",
+    "share/doc/agentmon/changelog.gz",
     "share/doc/agentmon/copyright",
+    "share/doc/agentmon/examples/demo.csv",
+    "share/doc/agentmon/examples/worked.csv",
     "share/icons/hicolor/16x16/apps/agentmon.png",
     "share/icons/hicolor/32x32/apps/agentmon.png",
     "share/icons/hicolor/scalable/apps/agentmon.svg",
     "share/man/man1/agentmon.1.gz",
+    kMetainfo,
 };
 
 std::set<std::string> FilesUnder(const std::string& root) {
@@ -147,7 +154,7 @@ TEST_F(Install, InstalledProgramRunsFromThePrefix) {
     const kit::Ran ran = kit::RunProgram({Path("bin/agentmon"), "--version"});
     ASSERT_EQ(ran.status, 0);
     const std::string& out = ran.out;
-    EXPECT_NE(out.find("1.0.0.1"), std::string::npos) << out;
+    EXPECT_NE(out.find(AGENTMON_VERSION), std::string::npos) << out;
 }
 
 TEST_F(Install, InstalledProgramHasNoHookOfTheTestsOrBenchmarks) {
@@ -275,21 +282,98 @@ TEST_F(Install, DesktopEntryStartsTheInstalledProgramWithItsIcon) {
     EXPECT_TRUE(fs::exists(Path("bin/" + keys["Exec"])));
     EXPECT_EQ(keys["Icon"], "agentmon");
     EXPECT_TRUE(fs::exists(Path("share/icons/hicolor/scalable/apps/" + keys["Icon"] + ".svg")));
-    EXPECT_EQ(keys["Name"],
-              "Tarvik VELMAR SNMP Protocol test\\s"); // the title, trailing blank kept
+    // The dialog's title, without the caption's trailing blank, which a menu
+    // would show as a gap.
+    EXPECT_EQ(keys["Name"], "Tarvik VELMAR SNMP Protocol test");
     EXPECT_EQ(keys["Terminal"], "false");
+    // A menu search for the program's name or for what it does finds it.
+    std::set<std::string> keywords;
+    std::istringstream list(keys["Keywords"]);
+    for (std::string word; std::getline(list, word, ';');) {
+        keywords.insert(word);
+    }
+    for (const char* word : {"agentmon", "SNMP", "trap", "agent", "monitor"}) {
+        EXPECT_EQ(keywords.count(word), 1u) << word << " in " << keys["Keywords"];
+    }
     if (HaveProgram("desktop-file-validate")) {
-        EXPECT_EQ(
-            kit::RunProgram({"desktop-file-validate", Path("share/applications/agentmon.desktop")})
-                .status,
-            0);
+        const kit::Ran valid =
+            kit::RunProgram({"desktop-file-validate", Path("share/applications/agentmon.desktop")});
+        EXPECT_EQ(valid.status, 0) << valid.out << valid.err;
+        EXPECT_EQ(valid.out + valid.err, "");
     }
 }
 
-TEST_F(Install, ManualPageIsThePageCompressed) {
+// The page as written, its footer naming the project's version.
+TEST_F(Install, ManualPageIsThePageCompressedWithTheVersion) {
     const kit::Ran page = kit::RunProgram({"gzip", "-dc", Path("share/man/man1/agentmon.1.gz")});
     ASSERT_EQ(page.status, 0);
-    EXPECT_EQ(page.out, kit::ReadFile(AGENTMON_SOURCE_DIR "/docs/agentmon.1"));
+    std::string source = kit::ReadFile(AGENTMON_SOURCE_DIR "/docs/agentmon.1");
+    const std::string title = "\n.TH AGENTMON 1 2024 agentmon ";
+    const std::size_t at = source.find(title);
+    ASSERT_NE(at, std::string::npos);
+    source.replace(at, title.size(), "\n.TH AGENTMON 1 2024 \"agentmon " AGENTMON_VERSION "\" ");
+    EXPECT_EQ(page.out, source);
+}
+
+// Debian's changelog of a native package, its newest entry the project's version.
+TEST_F(Install, ChangelogIsDebiansWithTheVersion) {
+    const kit::Ran text = kit::RunProgram({"gzip", "-dc", Path("share/doc/agentmon/changelog.gz")});
+    ASSERT_EQ(text.status, 0);
+    EXPECT_EQ(text.out.rfind("agentmon (" AGENTMON_VERSION ") ", 0), 0u) << text.out;
+    if (!HaveProgram("dpkg-parsechangelog")) {
+        GTEST_SKIP() << "dpkg-parsechangelog (dpkg-dev) is not installed";
+    }
+    TempDir dir;
+    const std::string plain = dir.Path() + "/changelog";
+    std::ofstream(plain) << text.out;
+    const kit::Ran parsed = kit::RunProgram({"dpkg-parsechangelog", "-l", plain, "-S", "Version"});
+    EXPECT_EQ(parsed.status, 0) << parsed.err;
+    EXPECT_EQ(parsed.out, AGENTMON_VERSION "\n");
+    EXPECT_EQ(parsed.err, "");
+}
+
+// A software centre reads the AppStream file: valid, named for the desktop
+// entry it launches, with the version and captioned screenshots.
+TEST_F(Install, AppStreamFileIsValidAndNamesTheEntryAndScreenshots) {
+    const std::string text = kit::ReadFile(Path(kMetainfo));
+    EXPECT_NE(text.find("<launchable type=\"desktop-id\">agentmon.desktop</launchable>"),
+              std::string::npos);
+    EXPECT_NE(text.find("<release version=\"" AGENTMON_VERSION "\""), std::string::npos);
+    std::size_t screenshots = 0;
+    for (std::size_t at = text.find("<screenshot"); at != std::string::npos;
+         at = text.find("<screenshot", at + 1)) {
+        const std::size_t end = text.find("</screenshot>", at);
+        ASSERT_NE(end, std::string::npos);
+        const std::string one = text.substr(at, end - at);
+        if (one.rfind("<screenshots", 0) == 0) {
+            continue;
+        }
+        ++screenshots;
+        EXPECT_NE(one.find("<caption>"), std::string::npos) << one;
+        // Each image is one of the pictures the docs keep.
+        const std::size_t image = one.find("<image>");
+        ASSERT_NE(image, std::string::npos) << one;
+        const std::size_t close = one.find("</image>", image);
+        const std::string url = one.substr(image + 7, close - image - 7);
+        const std::string file = url.substr(url.rfind('/') + 1);
+        EXPECT_TRUE(fs::exists(AGENTMON_SOURCE_DIR "/docs/" + file)) << url;
+    }
+    EXPECT_GE(screenshots, 1u);
+    if (!HaveProgram("appstreamcli")) {
+        GTEST_SKIP() << "appstreamcli (appstream) is not installed";
+    }
+    const kit::Ran valid =
+        kit::RunProgram({"appstreamcli", "validate", "--no-net", "--pedantic", Path(kMetainfo)});
+    EXPECT_EQ(valid.status, 0) << valid.out << valid.err;
+}
+
+// The example MIB files, for --check and --mib, as the source has them.
+TEST_F(Install, ExamplesAreTheSourcesMibFiles) {
+    for (const char* name : {"demo.csv", "worked.csv"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(kit::ReadFile(Path(std::string("share/doc/agentmon/examples/") + name)),
+                  kit::ReadFile(std::string(AGENTMON_SOURCE_DIR "/examples/") + name));
+    }
 }
 
 // cpack in this build folder: the package holds the installed files under
@@ -306,7 +390,7 @@ TEST(Package, DebHoldsTheInstalledFilesAndNamesTheirLibrariesPackages) {
     ASSERT_EQ(fields.status, 0);
     const std::string& field = fields.out;
     EXPECT_NE(field.find("Package: agentmon\n"), std::string::npos) << field;
-    EXPECT_NE(field.find("Version: 1.0.0.1\n"), std::string::npos) << field;
+    EXPECT_NE(field.find("Version: " AGENTMON_VERSION "\n"), std::string::npos) << field;
     for (const char* library : {"libqt6widgets6", "libqt6gui6", "libqt6core6", "libc6"}) {
         EXPECT_NE(field.find(library), std::string::npos) << library << " in " << field;
     }
@@ -319,7 +403,17 @@ TEST(Package, DebHoldsTheInstalledFilesAndNamesTheirLibrariesPackages) {
     const kit::Ran ran = kit::RunProgram({root + "/usr/bin/agentmon", "--version"});
     EXPECT_EQ(ran.status, 0);
     const std::string& version = ran.out;
-    EXPECT_NE(version.find("1.0.0.1"), std::string::npos) << version;
+    EXPECT_NE(version.find(AGENTMON_VERSION), std::string::npos) << version;
+    // What Debian's own check of a package calls an error; the tags it
+    // reports are printed for a look.
+    if (HaveProgram("lintian")) {
+        const kit::Ran lintian =
+            kit::RunProgram({"lintian", "--fail-on", "error", "--tag-display-limit", "0", deb}, {},
+                            std::chrono::seconds(120));
+        EXPECT_EQ(lintian.status, 0) << lintian.out << lintian.err;
+        EXPECT_EQ(lintian.out.find("E: "), std::string::npos) << lintian.out;
+        std::printf("lintian:\n%s", lintian.out.c_str());
+    }
 }
 
 } // namespace

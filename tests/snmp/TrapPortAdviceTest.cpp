@@ -16,25 +16,37 @@ struct AdviceCase {
     std::uint16_t port;
     int error;
     std::string text;
+    std::string program = "/usr/bin/agentmon";
 };
 
 void PrintTo(const AdviceCase& c, std::ostream* out) {
     *out << c.name;
 }
 
-const std::string kProgram = "/usr/bin/agentmon";
-
 class AdviceText : public ::testing::TestWithParam<AdviceCase> {};
 
 TEST_P(AdviceText, NamesThePortTheReasonAndTheWaysOut) {
     const AdviceCase& c = GetParam();
-    const std::string text = TrapPortAdviceText(c.port, c.error, kProgram);
+    const std::string text = TrapPortAdviceText(c.port, c.error, c.program);
     EXPECT_EQ(text, c.text);
-    // The error box breaks lines after 80 columns, which would cut the command.
+    // Lines of 80 columns at most, as in the other boxes; a command is a line
+    // of its own, whole, however long.
+    const std::string command = "sudo setcap cap_net_bind_service=+ep " + c.program;
     std::istringstream lines(text);
     for (std::string line; std::getline(lines, line);) {
-        EXPECT_LE(line.size(), 80u) << line;
+        if (line.find("setcap") != std::string::npos) {
+            EXPECT_EQ(line, command);
+        } else {
+            EXPECT_LE(line.size(), 80u) << line;
+        }
     }
+    // The box shows those lines as they are, with CR LF line breaks.
+    std::string box;
+    std::istringstream again(text);
+    for (std::string line; std::getline(again, line);) {
+        box += line + "\r\n";
+    }
+    EXPECT_EQ(TrapPortBoxText(text), box);
 }
 
 const std::string kPolling = "Polling goes on. ";
@@ -42,6 +54,14 @@ const std::string kSetcap = "To receive traps, use --trap-port N with a port fro
                             "up that the agent sends them to, or let the program bind ports "
                             "below 1024:\n"
                             "sudo setcap cap_net_bind_service=+ep /usr/bin/agentmon\n";
+const std::string kLongPath =
+    "/home/operator/src/network-tools/agentmon-1.0.0.1/build-release/app/agentmon";
+std::string SetcapAdvice(const std::string& program) {
+    return "To receive traps, use --trap-port N with a port from 1024\n"
+           "up that the agent sends them to, or let the program bind ports below 1024:\n"
+           "sudo setcap cap_net_bind_service=+ep " +
+           program + "\n";
+}
 const std::string kInUse = "Another program holds that port: stop it, or use\n"
                            "--trap-port N with a port that the agent sends its traps to.\n";
 const std::string kOther = "To receive traps, use --trap-port N with another port\n"
@@ -68,7 +88,12 @@ INSTANTIATE_TEST_SUITE_P(
                        kInUse},
         AdviceCase{"no_sockets_left", 162, EMFILE,
                    "Cannot receive traps on UDP port 162: Too many open files.\n" + kPolling +
-                       kOther}),
+                       kOther},
+        // A program built deep in a home folder: the command goes past column 80.
+        AdviceCase{"long_program_path", 162, EACCES,
+                   "Cannot receive traps on UDP port 162: Permission denied.\n" + kPolling +
+                       SetcapAdvice(kLongPath),
+                   kLongPath}),
     [](const ::testing::TestParamInfo<AdviceCase>& row) { return std::string(row.param.name); });
 
 TEST(TrapPortAdvice, FollowsTheSessionsLastRegistration) {

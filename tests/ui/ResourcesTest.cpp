@@ -145,15 +145,28 @@ private slots:
 
     void desktopEntryCarriesTitleAndVersionTexts() {
         const VersionRecord& version = AgentmonVersionRecord();
-        QCOMPARE(DesktopValue(QStringLiteral("Name")), QString::fromUtf8(AgentmonAppTitle()));
+        // The title as a menu shows it: without the caption's trailing blank.
+        QCOMPARE(DesktopValue(QStringLiteral("Name")),
+                 QString::fromUtf8(AgentmonAppTitle()).trimmed());
         QCOMPARE(DesktopValue(QStringLiteral("Name[zh_CN]")),
                  QString::fromUtf8(version.productName));
         QCOMPARE(DesktopValue(QStringLiteral("Comment[zh_CN]")),
                  QString::fromUtf8(version.fileDescription));
         QCOMPARE(DesktopValue(QStringLiteral("Icon")), QStringLiteral("agentmon"));
         QCOMPARE(DesktopValue(QStringLiteral("Exec")), QStringLiteral("agentmon"));
-        QCOMPARE(QString::fromUtf8(AgentmonVersionNumber()), QStringLiteral("1.0.0.1"));
-        QCOMPARE(QString::fromUtf8(version.fileVersionText), QStringLiteral("1, 0, 0, 1"));
+        // The project's version, in each of the record's forms.
+        const QString project = QStringLiteral(AGENTMON_VERSION);
+        QCOMPARE(QString::fromUtf8(AgentmonVersionNumber()), project);
+        QString commas = project;
+        commas.replace(QLatin1Char('.'), QStringLiteral(", "));
+        QCOMPARE(QString::fromUtf8(version.fileVersionText), commas);
+        QCOMPARE(QString::fromUtf8(version.productVersionText), commas);
+        const QStringList parts = project.split(QLatin1Char('.'));
+        QCOMPARE(parts.size(), 4);
+        for (int i = 0; i < 4; ++i) {
+            QCOMPARE(static_cast<int>(version.fileVersion[i]), parts[i].toInt());
+            QCOMPARE(static_cast<int>(version.productVersion[i]), parts[i].toInt());
+        }
     }
 
     void minimisedIconIsCentred_data() {
