@@ -432,25 +432,27 @@ void NotifyTest::anAgentThatStopsAndAnswersAgainIsToldInOneNotification() {
         TickAt(d, 6); // takes the answer, sends a request
         TickAt(d, 7);
         TickAt(d, 8);
+        TickAt(d, 9);
         Barrier();
+        // Four requests since the answer, but the fourth has only just gone out.
         QVERIFY(m_fake.calls.isEmpty());
-        TickAt(d, 9); // the fourth request without an answer
+        TickAt(d, 10); // now the fourth one's answer is overdue too
         QTRY_COMPARE(Summaries(), QStringList{"The agent 127.0.0.1 stopped answering"});
         QCOMPARE(m_fake.calls[0].body, QStringLiteral("No answer for two full rounds of polling."));
         QCOMPARE(m_fake.calls[0].Urgency(), 2);
         // It answers within the hold-down: told when that ends, in place.
         fake::Queue(Answer(kName, fake::Octets("back")));
-        TickAt(d, 10);
-        TickAt(d, 18.8);
+        TickAt(d, 11);
+        TickAt(d, 19.8);
         Barrier();
         QCOMPARE(m_fake.calls.size(), 1);
-        TickAt(d, 19);
+        TickAt(d, 20);
         QTRY_COMPARE(m_fake.calls.size(), 2);
         QCOMPARE(m_fake.calls[1].summary, QStringLiteral("The agent 127.0.0.1 is answering again"));
         QCOMPARE(m_fake.calls[1].Urgency(), 1);
         QCOMPARE(m_fake.calls[1].replaces, m_fake.calls[0].id);
         // Silent again, much later: the same notification says so.
-        for (int i = 0; i < 4; ++i) {
+        for (int i = 0; i < 5; ++i) {
             TickAt(d, 100 + i);
         }
         QTRY_COMPARE(m_fake.calls.size(), 3);
