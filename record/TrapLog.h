@@ -28,8 +28,7 @@ public:
     static constexpr std::size_t kDefaultCapacity = 10000;
     static constexpr std::size_t kDefaultBudget = 32 << 20;
 
-    explicit TrapLog(std::size_t capacity = kDefaultCapacity,
-                     std::size_t budget = kDefaultBudget);
+    explicit TrapLog(std::size_t capacity = kDefaultCapacity, std::size_t budget = kDefaultBudget);
 
     // Returns the entry as kept.
     const LogEntry& Append(LogEntry&& entry);
