@@ -93,7 +93,8 @@ TEST(TrapLog, KeepsNoMoreBytesThanItsBudgetButTheNewestWhole) {
             bytes += log.At(i).Bytes();
             // Whole: the binding has every byte it came with.
             log.At(i).ForEachBinding([&](const record::BindingView& binding) {
-                EXPECT_EQ(binding.value.size(), c.sizes[static_cast<std::size_t>(log.At(i).timeMicros)]);
+                EXPECT_EQ(binding.value.size(),
+                          c.sizes[static_cast<std::size_t>(log.At(i).timeMicros)]);
             });
         }
         EXPECT_EQ(log.Bytes(), bytes);
