@@ -24,7 +24,8 @@ class TrapLogFeature final : public Feature {
 public:
     // `logPath`: the JSON Lines file, "" for none.
     explicit TrapLogFeature(const std::string& logPath = {},
-                            std::size_t capacity = record::TrapLog::kDefaultCapacity);
+                            std::size_t capacity = record::TrapLog::kDefaultCapacity,
+                            std::size_t budget = record::TrapLog::kDefaultBudget);
     ~TrapLogFeature() override;
 
     static QKeySequence Shortcut();
