@@ -397,9 +397,14 @@ void TrapLogWindow::ShowCounts() {
             ? Messages(rows)
             : QStringLiteral("%1 of %2 shown").arg(m_filter.rowCount()).arg(Messages(rows));
     if (m_log.Dropped() > 0) {
-        counts += QStringLiteral("; %1 older ones dropped (the log keeps the last %2)")
+        const std::size_t budget = m_log.Budget();
+        const QString bytes = budget % (1 << 20) == 0
+                                  ? QStringLiteral("%1 MiB").arg(budget >> 20)
+                                  : QStringLiteral("%1 KiB").arg((budget + 1023) >> 10);
+        counts += QStringLiteral("; %1 older ones dropped (the log keeps the last %2, at most %3)")
                       .arg(m_log.Dropped())
-                      .arg(m_log.Capacity());
+                      .arg(m_log.Capacity())
+                      .arg(bytes);
     }
     m_counts->setText(counts);
     const QString empty = EmptyText();

@@ -1,4 +1,4 @@
-// The trap log window: every message the record kept, newest at the bottom;
+// The trap log window: every message the trap log kept, newest at the bottom;
 // a filter ("N of M shown"); whether traps can arrive and what the SNMP layer
 // accepted and refused; Copy of the selected rows as tab-separated text and
 // Save as CSV. A window of its own beside the dialog, never part of it.

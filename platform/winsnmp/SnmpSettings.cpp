@@ -51,7 +51,7 @@ constexpr std::uint64_t SnmpDropCounters::*kReasons[] = {
 };
 std::atomic<std::uint64_t> g_lastRefused{0};
 
-void noteRefused(std::uint64_t SnmpDropCounters::*reason, const winsnmp::Endpoint& from) {
+void NoteRefused(std::uint64_t SnmpDropCounters::*reason, const winsnmp::Endpoint& from) {
     std::uint64_t index = 0;
     while (index < std::size(kReasons) && kReasons[index] != reason) {
         ++index;
@@ -60,7 +60,7 @@ void noteRefused(std::uint64_t SnmpDropCounters::*reason, const winsnmp::Endpoin
                         std::memory_order_relaxed);
 }
 
-void bump(std::atomic<std::uint64_t>& cell) {
+void Bump(std::atomic<std::uint64_t>& cell) {
     cell.fetch_add(1, std::memory_order_relaxed);
 }
 
@@ -106,15 +106,15 @@ SnmpDropCounters SnmpGetDropCounters() {
 
 namespace winsnmp {
 
-void countVerdict(Verdict verdict, const Endpoint& from) {
+void CountVerdict(Verdict verdict, const Endpoint& from) {
     const auto refused = [&](std::atomic<std::uint64_t>& cell,
                              std::uint64_t SnmpDropCounters::*reason) {
-        bump(cell);
-        noteRefused(reason, from);
+        Bump(cell);
+        NoteRefused(reason, from);
     };
     switch (verdict) {
     case Verdict::Accepted:
-        bump(g_cells.accepted);
+        Bump(g_cells.accepted);
         break;
     case Verdict::Malformed:
         refused(g_cells.malformed, &SnmpDropCounters::malformed);
@@ -155,32 +155,31 @@ void countVerdict(Verdict verdict, const Endpoint& from) {
     }
 }
 
-void countAccepted(int pduType) {
-    bump(g_cells.accepted);
+void CountAccepted(int pduType) {
+    Bump(g_cells.accepted);
     if (pduType == SNMP_PDU_TRAP || pduType == SNMP_PDU_V1TRAP) {
-        bump(g_cells.traps);
+        Bump(g_cells.traps);
     } else if (pduType == SNMP_PDU_INFORM) {
-        bump(g_cells.informs);
+        Bump(g_cells.informs);
     }
 }
 
-void countQueueFull() {
-    bump(g_cells.queueFull);
+void CountQueueFull() {
+    Bump(g_cells.queueFull);
 }
 
-void countQueueFull(const Endpoint& from) {
-    bump(g_cells.queueFull);
-    noteRefused(&SnmpDropCounters::queueFull, from);
+void CountQueueFull(const Endpoint& from) {
+    Bump(g_cells.queueFull);
+    NoteRefused(&SnmpDropCounters::queueFull, from);
 }
 
-void resetDropCounters() {
+void ResetDropCounters() {
     g_lastRefused.store(0, std::memory_order_relaxed);
     for (auto* cell :
-         {&g_cells.accepted, &g_cells.traps, &g_cells.informs, &g_cells.malformed,
-          &g_cells.unsupported, &g_cells.strangers, &g_cells.badCommunity, &g_cells.unexpected,
-          &g_cells.queueFull, &g_cells.usmUnknownUser, &g_cells.usmWrongDigest,
-          &g_cells.usmNotInTimeWindow, &g_cells.usmDecryptionError, &g_cells.usmUnknownEngine,
-          &g_cells.usmUnsupportedLevel, &g_cells.wrongVersion}) {
+         {&g_cells.accepted, &g_cells.traps, &g_cells.informs, &g_cells.malformed, &g_cells.unsupported, &g_cells.strangers,
+          &g_cells.badCommunity, &g_cells.unexpected, &g_cells.queueFull, &g_cells.usmUnknownUser,
+          &g_cells.usmWrongDigest, &g_cells.usmNotInTimeWindow, &g_cells.usmDecryptionError,
+          &g_cells.usmUnknownEngine, &g_cells.usmUnsupportedLevel, &g_cells.wrongVersion}) {
         cell->store(0, std::memory_order_relaxed);
     }
 }
