@@ -467,8 +467,8 @@ void TrapLogFeatureTest::followingAndPausedLastThroughFilterAndReopen() {
     DialogFixture f;
     TrapLogDialog r;
     r.Run([&](AgentMonitorDlgTestAccess& d) {
-        r.record->OpenWindow();
-        desk::TrapLogWindow* window = r.record->Window();
+        r.trapLog->OpenWindow();
+        desk::TrapLogWindow* window = r.trapLog->Window();
         window->resize(800, 300);
         QTRY_VERIFY(window->isVisible());
         auto* view = Child<QTableView>(window, "TrapLogView");
@@ -476,7 +476,7 @@ void TrapLogFeatureTest::followingAndPausedLastThroughFilterAndReopen() {
         const auto reopen = [&](int from, int count) {
             window->close();
             Deliver(d, Numbered(from, count));
-            r.record->OpenWindow();
+            r.trapLog->OpenWindow();
             QTRY_VERIFY(window->isVisible());
         };
         const auto typeFilter = [&](const char* text) {
@@ -546,8 +546,8 @@ void TrapLogFeatureTest::pausedRowsStayPutWhileTheFullLogDropsOld() {
     DialogFixture f;
     TrapLogDialog r(std::make_unique<desk::TrapLogFeature>("", 80));
     r.Run([&](AgentMonitorDlgTestAccess& d) {
-        r.record->OpenWindow();
-        desk::TrapLogWindow* window = r.record->Window();
+        r.trapLog->OpenWindow();
+        desk::TrapLogWindow* window = r.trapLog->Window();
         window->resize(800, 300);
         QTRY_VERIFY(window->isVisible());
         auto* view = Child<QTableView>(window, "TrapLogView");
@@ -570,8 +570,8 @@ void TrapLogFeatureTest::titleReceiverEmptyListAndEscape() {
     TrapLogDialog r;
     r.Run([&](AgentMonitorDlgTestAccess& d) {
         d.Load(f.Mib(Alarms()));
-        r.record->OpenWindow();
-        desk::TrapLogWindow* window = r.record->Window();
+        r.trapLog->OpenWindow();
+        desk::TrapLogWindow* window = r.trapLog->Window();
         QTRY_VERIFY(window->isVisible());
         auto* view = Child<QTableView>(window, "TrapLogView");
         auto* empty = Child<QLabel>(window, "TrapLogEmpty");
