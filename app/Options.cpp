@@ -32,6 +32,71 @@ bool ParsePort(std::string_view text, std::uint16_t& port) {
     return true;
 }
 
+enum class V3Option { NotOne, Taken, Refused };
+
+template <typename T>
+V3Option Choose(std::optional<T>& slot, std::string_view arg, const char* value,
+                bool (*parse)(std::string_view, T&), const char* forms, std::string& error) {
+    if (slot) {
+        error = std::string(arg) + " given more than once";
+        return V3Option::Refused;
+    }
+    T parsed{};
+    if (value == nullptr || !parse(value, parsed)) {
+        error = std::string(arg) + " needs " + forms;
+        if (value != nullptr) {
+            error += ", not " + std::string(value);
+        }
+        return V3Option::Refused;
+    }
+    slot = parsed;
+    return V3Option::Taken;
+}
+
+bool TakeName(std::string_view text, std::string& name) {
+    name = text;
+    return true;
+}
+
+bool TakeNonEmptyName(std::string_view text, std::string& name) {
+    name = text;
+    return !text.empty();
+}
+
+// The SNMPv3 options, named as net-snmp's commands call the same settings
+// (their -v, -u, -l, -a, -x and -n). `value` is the argument after `arg`, or
+// null at the end of the line.
+V3Option ParseV3Option(std::string_view arg, const char* value, SnmpV3Choices& v3,
+                       std::string& error) {
+    if (arg == "--snmp-version") {
+        return Choose(v3.version, arg, value, SnmpParseVersion, "1, 2c or 3", error);
+    }
+    if (arg == "--user") {
+        return Choose(v3.user, arg, value, TakeNonEmptyName, "a user NAME", error);
+    }
+    if (arg == "--security-level") {
+        return Choose(v3.level, arg, value, SnmpParseSecurityLevel,
+                      "noAuthNoPriv, authNoPriv or authPriv", error);
+    }
+    if (arg == "--auth-protocol") {
+        return Choose(v3.auth, arg, value, SnmpParseAuthProtocol,
+                      "MD5, SHA, SHA-224, SHA-256, SHA-384 or SHA-512", error);
+    }
+    if (arg == "--priv-protocol") {
+        return Choose(v3.priv, arg, value, SnmpParsePrivProtocol, "DES, AES, AES-192 or AES-256",
+                      error);
+    }
+    if (arg == "--context") {
+        // An empty context is the default one, and may be asked for.
+        return Choose(v3.context, arg, value, TakeName, "a context NAME", error);
+    }
+    return V3Option::NotOne;
+}
+
+bool AnyV3Choice(const SnmpV3Choices& v3) {
+    return v3.version || v3.user || v3.level || v3.auth || v3.priv || v3.context;
+}
+
 } // namespace
 
 bool ParseDottedAddress(const char* text, BYTE (&address)[4]) {
@@ -78,7 +143,15 @@ AppOptions ParseAppOptions(int argc, const char* const* argv) {
     bool haveLog = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
-        if (arg == "--agent-port" || arg == "--trap-port") {
+        std::string v3Error;
+        const V3Option v3 =
+            ParseV3Option(arg, i + 1 < argc ? argv[i + 1] : nullptr, options.v3, v3Error);
+        if (v3 == V3Option::Refused) {
+            return Refuse(v3Error);
+        }
+        if (v3 == V3Option::Taken) {
+            ++i;
+        } else if (arg == "--agent-port" || arg == "--trap-port") {
             const bool agent = arg == "--agent-port";
             bool& seen = agent ? haveAgentPort : haveTrapPort;
             if (seen) {
@@ -137,12 +210,18 @@ AppOptions ParseAppOptions(int argc, const char* const* argv) {
             return Refuse("unexpected argument " + std::string(arg));
         }
     }
-    const bool dialogOptions =
-        haveTarget || haveMib || haveAgentPort || haveTrapPort || haveLog || options.notify;
+    const bool dialogOptions = haveTarget || haveMib || haveAgentPort || haveTrapPort || haveLog ||
+                               options.notify || AnyV3Choice(options.v3);
     const int forms =
         (haveCheck ? 1 : 0) + (haveVersion ? 1 : 0) + (haveHelp ? 1 : 0) + (dialogOptions ? 1 : 0);
     if (forms > 1 || ((haveVersion || haveHelp) && argc != 2)) {
         return Refuse("--check, --version and --help each stand alone");
+    }
+    const SnmpV3Choices& v3 = options.v3;
+    if ((v3.user || v3.level || v3.auth || v3.priv || v3.context) &&
+        v3.version != SnmpVersionSetting::V3) {
+        return Refuse("--user, --security-level, --auth-protocol, --priv-protocol and --context "
+                      "go with --snmp-version 3");
     }
     if (haveStrict && !haveCheck) {
         return Refuse("--strict goes with --check");
@@ -173,7 +252,9 @@ StartupOptions DialogStartup(const AppOptions& options) {
 
 const char* AppUsageText() {
     return "usage: agentmon [--target A.B.C.D] [--mib FILE] [--agent-port N] [--trap-port N]\n"
-           "                [--log FILE] [--notify]\n"
+           "                [--log FILE] [--notify] [--snmp-version 1|2c|3] [--user NAME]\n"
+           "                [--security-level LEVEL] [--auth-protocol PROTOCOL]\n"
+           "                [--priv-protocol PROTOCOL] [--context NAME]\n"
            "       agentmon --check FILE [--strict]\n"
            "       agentmon --version\n"
            "       agentmon --help\n";
@@ -192,6 +273,16 @@ const char* AppHelpText() {
            "                    object per line (rotate it with logrotate's copytruncate)\n"
            "  --notify          desktop notifications when an alarm becomes active and\n"
            "                    when the agent stops answering\n"
+           "  --snmp-version V  1, 2c (the default) or 3; with 3 every request is SNMPv3\n"
+           "                    and only SNMPv3 traps and informs are taken\n"
+           "  --user NAME       the SNMPv3 user (default: snmp.conf's defSecurityName)\n"
+           "  --security-level LEVEL\n"
+           "                    noAuthNoPriv (the default), authNoPriv or authPriv\n"
+           "  --auth-protocol PROTOCOL\n"
+           "                    MD5 (the default), SHA, SHA-224, SHA-256, SHA-384 or SHA-512\n"
+           "  --priv-protocol PROTOCOL\n"
+           "                    DES (the default), AES, AES-192 or AES-256\n"
+           "  --context NAME    the SNMPv3 context (default: the agent's default context)\n"
            "  --check FILE      list what the MIB reader makes of FILE, without a window;\n"
            "                    warnings on standard error name what cannot work\n"
            "  --strict          with --check: a warning gives exit status 1, as a box does\n"
@@ -201,6 +292,12 @@ const char* AppHelpText() {
            "The community is never taken from the command line: it is the value of\n"
            "AGENTMON_COMMUNITY when that is set, else the dialog's default, and it can\n"
            "be changed in the dialog.\n"
+           "\n"
+           "SNMPv3 passphrases are never taken from the command line or the environment:\n"
+           "they are net-snmp's defAuthPassphrase and defPrivPassphrase in snmp.conf\n"
+           "(in each folder of SNMPCONFPATH, else ~/.snmp/snmp.conf), which must not be\n"
+           "readable by other users, or they are typed into the SNMPv3 window (Ctrl+3,\n"
+           "or the Community field's menu).\n"
            "\n"
            "Ctrl+L, or \"Trap log...\" in the Events list's menu, opens the trap log.\n";
 }

@@ -2,10 +2,24 @@
 // output and no side effects, so every form can be tested directly.
 #pragma once
 
+#include "platform/winsnmp/SnmpSecurity.h"
 #include "ui/StartupOptions.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
+
+// What the command line says about SNMPv3; each one left unset falls back to
+// net-snmp's snmp.conf (defSecurityName, defSecurityLevel ...), then to
+// net-snmp's own default. Passphrases are never among them.
+struct SnmpV3Choices {
+    std::optional<SnmpVersionSetting> version; // --snmp-version; unset: SNMPv2c
+    std::optional<std::string> user;           // --user
+    std::optional<SnmpSecurityLevel> level;    // --security-level
+    std::optional<SnmpAuthProtocol> auth;      // --auth-protocol
+    std::optional<SnmpPrivProtocol> priv;      // --priv-protocol
+    std::optional<std::string> context;        // --context
+};
 
 enum class AppAction {
     Usage,       // the command line was not understood
@@ -28,6 +42,7 @@ struct AppOptions {
     // as JSON Lines; --notify sends desktop notifications. Both off by default.
     std::string logPath;
     bool notify = false;
+    SnmpV3Choices v3;
     std::string error; // what was wrong, for the usage message
 };
 

@@ -1,10 +1,12 @@
 #include "app/AgentMonitorApp.h"
 #include "app/MibCheck.h"
 #include "app/Options.h"
+#include "app/SecuritySetup.h"
 #include "desk/Desk.h"
 #include "desk/Glance.h"
 #include "desk/NotifyFeature.h"
 #include "desk/RecordFeature.h"
+#include "desk/SecurityFeature.h"
 #include "platform/winsnmp/SnmpSettings.h"
 #include "res/ResourceModule.h"
 #include "res/VersionInfo.h"
@@ -13,6 +15,8 @@
 
 #include <cstdio>
 #include <memory>
+#include <string>
+#include <vector>
 
 int main(int argc, char** argv) {
     const AppOptions options = ParseAppOptions(argc, argv);
@@ -43,12 +47,23 @@ int main(int argc, char** argv) {
         ports.agentPort = options.agentPort;
         ports.trapPort = options.trapPort;
         SnmpConfigurePorts(ports);
+        // net-snmp's snmp.conf only for SNMPv3: the passphrases are the
+        // reason to read it, and without SNMPv3 nothing in it applies.
+        std::vector<std::string> securityProblems;
+        if (options.v3.version) {
+            const SnmpConfRead conf =
+                options.v3.version == SnmpVersionSetting::V3 ? ReadUserSnmpConf() : SnmpConfRead{};
+            const SecuritySetup setup = ChooseSecurity(options.v3, conf);
+            SnmpConfigureSecurity(setup.security);
+            securityProblems = setup.problems;
+        }
         StartupOptions startup = DialogStartup(options);
         AfxSetResourceModule(&AgentmonResourceModule());
         QGuiApplication::setDesktopFileName(QStringLiteral("agentmon"));
         desk::Desk desk;
         desk::AddGlance(desk);
         desk.Add(std::make_unique<desk::RecordFeature>(options.logPath));
+        desk.Add(std::make_unique<desk::SecurityFeature>(securityProblems));
         if (options.notify) {
             desk.Add(std::make_unique<desk::NotifyFeature>(desk::MakeDesktopNotifier()));
         }

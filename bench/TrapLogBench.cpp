@@ -1,6 +1,7 @@
 // The trap log's cost per message inside a tick, with the log already full
 // (10,000 messages, so each new one also pushes the oldest out): the
-// recorder's entry; that and its JSON line written to a file; one row
+// recorder's entry; that and its JSON line written to a file, one write a
+// message or one a tick of 100; one row
 // appended to the window showing 10,000 rows (model, view and repaint); a
 // tick's batch of 100 rows; and the parts of these. Offscreen, Release.
 #include "bench/TrapLogSample.h"
@@ -84,8 +85,36 @@ void Window(benchmark::State& state, int batch, bool paint = true) {
 
 } // namespace
 
+// As the program writes the file: a tick's 100 messages, then one flush.
+void RecordAndJsonTick(benchmark::State& state) {
+    Rig rig;
+    char path[] = "/tmp/agentmon-bench-XXXXXX";
+    const int fd = ::mkstemp(path);
+    if (fd < 0) {
+        state.SkipWithError("no temporary file");
+        return;
+    }
+    ::close(fd);
+    record::JsonLinesFile file;
+    file.Open(path);
+    rig.recorder.OnLogged([&](const record::LogEntry& entry) { file.Add(entry); });
+    for (auto _ : state) {
+        for (int i = 0; i < 100; ++i) {
+            rig.One();
+        }
+        file.Flush();
+    }
+    if (!file.IsOpen()) {
+        state.SkipWithError(file.Error().c_str());
+    }
+    ::unlink(path);
+    state.SetItemsProcessed(state.iterations() * 100);
+}
+
 BENCHMARK(Record)->Name("trap_log/record");
+// One write(2) per message.
 BENCHMARK(RecordAndJson)->Name("trap_log/record_json");
+BENCHMARK(RecordAndJsonTick)->Name("trap_log/record_json_tick");
 
 // The JSON line alone, and written to /dev/null: what the file's cost is made of.
 void JsonOnly(benchmark::State& state) {

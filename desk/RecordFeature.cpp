@@ -2,10 +2,12 @@
 
 #include "desk/TrapLogWindow.h"
 #include "platform/base/AfxMessageBox.h"
+#include "platform/wnd/TextCodec.h"
 
 #include <QAction>
 #include <QEvent>
 #include <QHelpEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QShortcut>
 #include <QTableWidget>
@@ -61,6 +63,9 @@ private:
 
 RecordFeature::RecordFeature(const std::string& logPath, std::size_t capacity) : m_log(capacity) {
     m_recorder.OnLogged([this](const record::LogEntry& entry) { Logged(entry); });
+    m_flush.setSingleShot(true);
+    m_flush.setInterval(0);
+    QObject::connect(&m_flush, &QTimer::timeout, [this] { FlushFile(); });
     if (logPath.empty()) {
         return;
     }
@@ -68,12 +73,13 @@ RecordFeature::RecordFeature(const std::string& logPath, std::size_t capacity) :
     const std::filesystem::path full = std::filesystem::absolute(logPath, ignored);
     const std::string path = full.empty() ? logPath : full.lexically_normal().string();
     if (!m_file.Open(path)) {
-        m_problem = "Cannot open the trap log file " + path + ": " + m_file.Error() +
-                    ".\nThe program goes on without writing it.";
+        FileFailed("open");
     }
 }
 
-RecordFeature::~RecordFeature() = default;
+RecordFeature::~RecordFeature() {
+    FlushFile();
+}
 
 QKeySequence RecordFeature::Shortcut() {
     return QKeySequence(Qt::CTRL | Qt::Key_L);
@@ -99,6 +105,7 @@ void RecordFeature::DialogReady(QWidget* dialog) {
 }
 
 void RecordFeature::DialogClosing() {
+    FlushFile();
     m_window.reset();
     m_dialog = nullptr;
 }
@@ -106,6 +113,17 @@ void RecordFeature::DialogClosing() {
 void RecordFeature::MibLoaded(const char* path, std::span<const MibItem> getItems,
                               std::span<const MibItem> trapItems) {
     m_recorder.MibLoaded(path, getItems, trapItems);
+}
+
+void RecordFeature::Connected(const BYTE (&)[4]) {
+    // The community the traps are registered with, as the dialog read it
+    // from its box: values equal to it are hidden in the record.
+    if (m_dialog == nullptr) {
+        return;
+    }
+    if (auto* community = m_dialog->findChild<QLineEdit*>(QStringLiteral("IDC_COMMUNITY"))) {
+        m_recorder.SetCommunity(AfxToBytes(community->text()));
+    }
 }
 
 void RecordFeature::MessageTaken(const watch::MessageInfo& info) {
@@ -125,6 +143,7 @@ void RecordFeature::MessageDone() {
 }
 
 void RecordFeature::TickDone() {
+    FlushFile();
     if (m_window != nullptr && m_window->isVisible()) {
         m_window->Sync();
     }
@@ -132,10 +151,26 @@ void RecordFeature::TickDone() {
 }
 
 void RecordFeature::Logged(const record::LogEntry& entry) {
-    if (m_file.IsOpen() && !m_file.Write(entry)) {
-        m_problem = "Cannot write the trap log file " + m_file.Path() + ": " + m_file.Error() +
-                    ".\nThe program goes on without writing it.";
+    if (!m_file.IsOpen()) {
+        return;
     }
+    if (!m_file.Add(entry)) {
+        FileFailed("write");
+    } else if (!m_flush.isActive()) {
+        m_flush.start();
+    }
+}
+
+void RecordFeature::FlushFile() {
+    m_flush.stop();
+    if (m_file.IsOpen() && !m_file.Flush()) {
+        FileFailed("write");
+    }
+}
+
+void RecordFeature::FileFailed(const char* doing) {
+    m_problem = std::string("Cannot ") + doing + " the trap log file " + m_file.Path() + ": " +
+                m_file.Error() + ".\nThe program goes on without writing it.";
 }
 
 void RecordFeature::ReportLater() {

@@ -11,6 +11,7 @@
 #include "record/TrapRecorder.h"
 
 #include <QPointer>
+#include <QTimer>
 
 #include <memory>
 #include <string>
@@ -34,6 +35,7 @@ public:
     void DialogClosing() override;
     void MibLoaded(const char* path, std::span<const MibItem> getItems,
                    std::span<const MibItem> trapItems) override;
+    void Connected(const BYTE (&target)[4]) override;
     void MessageTaken(const watch::MessageInfo& info) override;
     void BindingRead(smiUINT32 position, const smiOID& name, const smiVALUE& value) override;
     void TrapBindingRead(const watch::TrapBinding& binding) override;
@@ -50,6 +52,9 @@ private:
     class EventTips;
 
     void Logged(const record::LogEntry& entry);
+    // Writes the file's waiting lines: once per tick or piece of catching up.
+    void FlushFile();
+    void FileFailed(const char* doing);
     // Shows the file's problem once, from the event loop rather than from
     // inside the tick that met it.
     void ReportLater();
@@ -58,6 +63,9 @@ private:
     record::AlarmTimes m_times;
     record::TrapRecorder m_recorder{m_log, m_times};
     record::JsonLinesFile m_file;
+    // Flushes once the tick or piece that logged has ended; a tick flushes
+    // at its end anyway.
+    QTimer m_flush;
     std::string m_problem; // what went wrong with the file, not yet shown
     bool m_reported = false;
     QPointer<QWidget> m_dialog;

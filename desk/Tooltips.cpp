@@ -2,6 +2,7 @@
 
 #include "history/Record.h"
 #include "history/ValueText.h"
+#include "platform/winsnmp/SnmpSecurity.h"
 #include "platform/wnd/TextCodec.h"
 
 #include <QDateTime>
@@ -160,11 +161,19 @@ QString Tooltips::MibFileTip() const {
 
 QString Tooltips::StatusTip() const {
     const std::optional<std::int64_t> last = m_record.LastAnswerMicros();
-    return QStringLiteral("Last answer: ") +
-           (last ? When(*last) : QStringLiteral("none since Connect")) +
-           QStringLiteral("\nRequests sent since Connect: %1\nAnswers received since Connect: %2")
-               .arg(m_record.RequestsSinceConnect())
-               .arg(m_record.AnswersSinceConnect());
+    QString tip =
+        QStringLiteral("Last answer: ") +
+        (last ? When(*last) : QStringLiteral("none since Connect")) +
+        QStringLiteral("\nRequests sent since Connect: %1\nAnswers received since Connect: %2")
+            .arg(m_record.RequestsSinceConnect())
+            .arg(m_record.AnswersSinceConnect());
+    // What is in force, when it is not what the dialog itself tells (a
+    // community): the user and the protocols, never a passphrase.
+    const SnmpSecurity security = SnmpGetSecurity();
+    if (security.version == SnmpVersionSetting::V3) {
+        tip += QLatin1Char('\n') + QString::fromStdString(SnmpDescribeSecurity(security));
+    }
+    return tip;
 }
 
 } // namespace desk

@@ -48,9 +48,17 @@ QVariant TrapLogModel::data(const QModelIndex& index, int role) const {
     if (role == Qt::ToolTipRole) {
         // One binding a line, as they are long.
         text.replace(QStringLiteral("; "), QStringLiteral("\n"));
-    } else if (role == Qt::DisplayRole && text.size() > kShownCharacters) {
-        text.truncate(kShownCharacters);
-        text += QChar(0x2026);
+    } else if (role == Qt::DisplayRole) {
+        if (text.size() > kShownCharacters) {
+            text.truncate(kShownCharacters);
+            text += QChar(0x2026);
+        }
+        // A row is one line; a text of several lines reads on it.
+        for (QChar& c : text) {
+            if (c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QLatin1Char('\t')) {
+                c = QLatin1Char(' ');
+            }
+        }
     }
     return text;
 }

@@ -3,6 +3,7 @@
 #include "desk/ToolWindow.h"
 
 #include "platform/base/AfxMessageBox.h"
+#include "platform/winsnmp/SnmpSecurity.h"
 #include "platform/winsnmp/SnmpSettings.h"
 #include "platform/wnd/FileDialog.h"
 #include "platform/wnd/TextCodec.h"
@@ -151,6 +152,10 @@ TrapLogWindow::TrapLogWindow(const record::TrapLog& log)
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(m_view, 1);
+    m_security = new QLabel(this);
+    m_security->setObjectName(QStringLiteral("TrapLogSecurity"));
+    m_security->setAccessibleDescription(QStringLiteral("SNMP security in force"));
+    layout->addWidget(m_security);
     layout->addWidget(m_refused);
     layout->addLayout(buttons);
 
@@ -181,6 +186,10 @@ void TrapLogWindow::Sync() {
 }
 
 void TrapLogWindow::ShowCounts() {
+    const SnmpSecurity security = SnmpGetSecurity();
+    const bool v3 = security.version == SnmpVersionSetting::V3;
+    m_security->setVisible(v3);
+    m_security->setText(v3 ? QString::fromStdString(SnmpDescribeSecurity(security)) : QString());
     m_refused->setText(QString::fromStdString(record::RefusedText(SnmpGetDropCounters())));
     QString counts = QStringLiteral("%1 messages").arg(m_log.Size());
     if (m_log.Dropped() > 0) {

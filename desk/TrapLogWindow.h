@@ -42,6 +42,7 @@ private:
     QLineEdit* m_filterBox;
     QTableView* m_view;
     QLabel* m_refused;
+    QLabel* m_security = nullptr; // the SNMPv3 user and protocols in force; hidden for v1/v2c
     QLabel* m_counts;
     QPushButton* m_copy;
     QPushButton* m_save;

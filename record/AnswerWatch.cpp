@@ -6,18 +6,23 @@ void AnswerWatch::Connected() {
     m_answered = false;
     m_silent = false;
     m_told = true;
-    m_unanswered = 0;
+    m_pending = false;
+    m_overdue = 0;
 }
 
 void AnswerWatch::Loaded(int items) {
     m_items = items > 0 ? items : 0;
-    m_unanswered = 0;
+    m_pending = false;
+    m_overdue = 0;
 }
 
 void AnswerWatch::RequestSent() {
-    ++m_unanswered;
+    if (m_pending) {
+        ++m_overdue;
+    }
+    m_pending = true;
     if (m_answered && !m_silent && m_items > 0 &&
-        m_unanswered >= 2 * static_cast<std::uint64_t>(m_items)) {
+        m_overdue >= 2 * static_cast<std::uint64_t>(m_items)) {
         m_silent = true;
         m_told = false;
     }
@@ -27,7 +32,8 @@ void AnswerWatch::AnswerTaken() {
     m_answered = true;
     m_silent = false;
     m_told = true;
-    m_unanswered = 0;
+    m_pending = false;
+    m_overdue = 0;
 }
 
 bool AnswerWatch::TakeStopped() {

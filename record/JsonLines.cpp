@@ -3,6 +3,8 @@
 #include "record/LogText.h"
 
 #include <cerrno>
+#include <charconv>
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <ctime>
@@ -91,8 +93,21 @@ void AppendJsonLine(const LogEntry& entry, std::string& out) {
         out += out.back() == '[' ? "{" : ",{";
         AppendField(out, "\"oid\":");
         AppendString(out, binding.oid);
+        AppendField(out, "\"type\":");
+        AppendString(out, SyntaxName(binding.syntax));
         AppendField(out, "\"value\":");
         AppendString(out, binding.value);
+        if (binding.hex) {
+            AppendField(out, "\"encoding\":");
+            AppendString(out, "hex");
+        }
+        if (binding.syntax == SNMP_SYNTAX_TIMETICKS) {
+            AppendField(out, "\"elapsed\":");
+            std::uint32_t ticks = 0;
+            std::from_chars(binding.value.data(), binding.value.data() + binding.value.size(),
+                            ticks);
+            AppendString(out, TimeTicksText(ticks));
+        }
         out += '}';
     });
     out += ']';
@@ -114,6 +129,51 @@ void AppendJsonLine(const LogEntry& entry, std::string& out) {
     out += '}';
 }
 
+namespace {
+
+std::int64_t SteadyMillis() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// SIGPIPE (a pipe whose reader went away) and SIGXFSZ (a file at the
+// process's size limit) would end the program; while the file is written
+// they are held, and the one a failed write raised is taken back.
+class HeldSignals {
+public:
+    HeldSignals() {
+        sigemptyset(&m_held);
+        sigaddset(&m_held, SIGPIPE);
+        sigaddset(&m_held, SIGXFSZ);
+        pthread_sigmask(SIG_BLOCK, &m_held, &m_before);
+    }
+    ~HeldSignals() { pthread_sigmask(SIG_SETMASK, &m_before, nullptr); }
+    HeldSignals(const HeldSignals&) = delete;
+    HeldSignals& operator=(const HeldSignals&) = delete;
+
+    void TakeBack(int error) {
+        const int signal = error == EPIPE ? SIGPIPE : error == EFBIG ? SIGXFSZ : 0;
+        if (signal == 0 || sigismember(&m_before, signal)) {
+            return;
+        }
+        sigset_t one;
+        sigemptyset(&one);
+        sigaddset(&one, signal);
+        const timespec now{0, 0};
+        while (sigtimedwait(&one, nullptr, &now) < 0 && errno == EINTR) {
+        }
+    }
+
+private:
+    sigset_t m_held;
+    sigset_t m_before;
+};
+
+} // namespace
+
+JsonLinesFile::JsonLinesFile(Clock clock) : m_clock(clock ? std::move(clock) : SteadyMillis) {}
+
 JsonLinesFile::~JsonLinesFile() {
     if (m_fd >= 0) {
         ::close(m_fd);
@@ -127,75 +187,139 @@ bool JsonLinesFile::Open(const std::string& path) {
     }
     m_path = path;
     m_error.clear();
-    int fd = -1;
-    do {
-        fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK | O_NOCTTY,
-                    0600);
-    } while (fd < 0 && errno == EINTR);
+    m_waiting.clear();
+    m_written = 0;
+    m_stalledSince = -1;
+    constexpr int kFlags = O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+    const auto open = [&path](int flags) {
+        int fd = -1;
+        do {
+            fd = ::open(path.c_str(), flags, 0600);
+        } while (fd < 0 && errno == EINTR);
+        return fd;
+    };
+    int fd = open(kFlags | O_NOFOLLOW);
+    if (fd < 0 && errno == ELOOP) {
+        // A link the operator made is followed; one another user left at the
+        // path (in /tmp, say) would send the log wherever that user chose.
+        struct stat link {};
+        if (::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode) &&
+            link.st_uid == ::geteuid()) {
+            fd = open(kFlags);
+        } else {
+            m_error = "it is a symbolic link owned by another user, which is not followed";
+            return false;
+        }
+    }
     if (fd < 0) {
         m_error = std::strerror(errno);
         return false;
     }
-    struct stat info {};
-    m_pipe = ::fstat(fd, &info) == 0 && (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode));
     m_fd = fd;
+    StartOnAFreshLine();
     return true;
 }
 
-bool JsonLinesFile::Write(const LogEntry& entry) {
+void JsonLinesFile::StartOnAFreshLine() {
+    struct stat info {};
+    if (::fstat(m_fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size == 0) {
+        return;
+    }
+    // The descriptor is for writing only; the same file is read through
+    // /proc, so no other file can stand in for it.
+    const std::string self = "/proc/self/fd/" + std::to_string(m_fd);
+    const int reader = ::open(self.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (reader < 0) {
+        return;
+    }
+    char last = '\n';
+    if (::pread(reader, &last, 1, info.st_size - 1) == 1 && last != '\n') {
+        m_waiting = "\n";
+    }
+    ::close(reader);
+}
+
+bool JsonLinesFile::Add(const LogEntry& entry) {
     if (m_fd < 0) {
         return false;
     }
-    m_line.clear();
-    AppendJsonLine(entry, m_line);
-    m_line += '\n';
-    // A pipe whose reader went away would end the program with SIGPIPE;
-    // for this write the signal is held, and taken back if it came.
-    sigset_t pipe;
-    sigset_t before;
-    if (m_pipe) {
-        sigemptyset(&pipe);
-        sigaddset(&pipe, SIGPIPE);
-        pthread_sigmask(SIG_BLOCK, &pipe, &before);
+    AppendJsonLine(entry, m_waiting);
+    m_waiting += '\n';
+    return Waiting() < kFlushAt || Flush();
+}
+
+bool JsonLinesFile::Write(const LogEntry& entry) {
+    return Add(entry) && Flush();
+}
+
+bool JsonLinesFile::Flush() {
+    if (m_fd < 0) {
+        return false;
     }
-    const int error = WriteLine();
-    if (m_pipe) {
-        if (error == EPIPE && !sigismember(&before, SIGPIPE)) {
-            const timespec now{0, 0};
-            while (sigtimedwait(&pipe, nullptr, &now) < 0 && errno == EINTR) {
-            }
-        }
-        pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    if (Waiting() == 0) {
+        return true;
     }
-    if (error != 0) {
-        Fail(error);
+    const std::size_t before = Waiting();
+    int error = 0;
+    {
+        HeldSignals held;
+        error = WriteWaiting();
+        held.TakeBack(error);
+    }
+    if (Waiting() == 0) {
+        m_waiting.clear();
+        m_written = 0;
+    } else if (m_written > m_waiting.size() / 2) {
+        // What was written goes once it is most of the buffer: each byte is
+        // moved at most once more.
+        m_waiting.erase(0, m_written);
+        m_written = 0;
+    }
+    if (error == 0) {
+        m_stalledSince = -1;
+        return true;
+    }
+    if (error != EAGAIN) {
+        Fail(std::strerror(error));
+        return false;
+    }
+    const std::int64_t now = m_clock();
+    if (Waiting() < before || m_stalledSince < 0) {
+        m_stalledSince = now;
+    }
+    if (now - m_stalledSince >= kStallMillis) {
+        Fail("the reader took nothing for " + std::to_string(kStallMillis / 1000) + " seconds");
+        return false;
+    }
+    if (Waiting() > kMostWaiting) {
+        Fail("the reader does not keep up (" + std::to_string(Waiting() >> 20) + " MiB waiting)");
         return false;
     }
     return true;
 }
 
-int JsonLinesFile::WriteLine() {
-    const char* data = m_line.data();
-    std::size_t left = m_line.size();
-    while (left > 0) {
-        const ssize_t written = ::write(m_fd, data, left);
+int JsonLinesFile::WriteWaiting() {
+    while (Waiting() > 0) {
+        const ssize_t written = ::write(m_fd, m_waiting.data() + m_written, Waiting());
         if (written < 0) {
             if (errno == EINTR) {
                 continue;
             }
-            return errno;
+            return errno == EWOULDBLOCK ? EAGAIN : errno;
         }
         if (written == 0) {
             return EIO;
         }
-        data += written;
-        left -= static_cast<std::size_t>(written);
+        m_written += static_cast<std::size_t>(written);
     }
     return 0;
 }
 
-void JsonLinesFile::Fail(int error) {
-    m_error = std::strerror(error);
+void JsonLinesFile::Fail(const std::string& why) {
+    m_error = why;
+    m_waiting.clear();
+    m_waiting.shrink_to_fit();
+    m_written = 0;
     ::close(m_fd);
     m_fd = -1;
 }

@@ -18,8 +18,12 @@ void LogEntry::SetNotification(std::string_view oid) {
     m_texts += '\0';
 }
 
-void LogEntry::AddBinding(std::string_view oid, std::string_view value) {
-    m_texts += 'B';
+void LogEntry::AddBinding(std::string_view oid, std::string_view value, smiUINT32 syntax,
+                          bool hex) {
+    m_texts += hex ? 'X' : 'B';
+    // The SMI's tags and the layer's mark of an unreadable value fit 16 bits.
+    m_texts += static_cast<char>(syntax & 0xFF);
+    m_texts += static_cast<char>((syntax >> 8) & 0xFF);
     m_texts += Kept(oid);
     m_texts += '\0';
     m_texts += Kept(value);

@@ -5,7 +5,8 @@
 // carries it.
 //
 // The texts of an entry share one buffer (one allocation for the whole
-// message), since the log keeps ten thousand of them.
+// message), since the log keeps ten thousand of them. Every value is kept
+// whole, with its syntax.
 #pragma once
 
 #include "platform/winsnmp/WinSnmp.h"
@@ -33,7 +34,9 @@ struct Action {
 
 struct BindingView {
     std::string_view oid;   // dotted
-    std::string_view value; // as the Data list shows it, or 0x... for bytes that are not text
+    std::string_view value; // whole: text, or 0x... when `hex`
+    smiUINT32 syntax = SNMP_SYNTAX_OCTETS;
+    bool hex = false; // bytes that are not text, in hex
 };
 
 struct ActionView {
@@ -53,7 +56,8 @@ public:
 
     // The snmpTrapOID.0 value; the last one set counts.
     void SetNotification(std::string_view oid);
-    void AddBinding(std::string_view oid, std::string_view value);
+    void AddBinding(std::string_view oid, std::string_view value,
+                    smiUINT32 syntax = SNMP_SYNTAX_OCTETS, bool hex = false);
     void AddAction(ActionKind kind, std::string_view oid, std::string_view name);
     // Empty again, keeping the buffer's room.
     void Clear();
@@ -66,12 +70,13 @@ public:
     template <typename F> void ForEachBinding(F&& f) const;
     template <typename F> void ForEachAction(F&& f) const;
 
-    // Heap bytes the entry holds beyond its own size.
-    std::size_t HeldBytes() const { return m_texts.capacity(); }
+    // What the entry costs in memory: its own size and its texts'.
+    std::size_t Bytes() const { return sizeof(LogEntry) + m_texts.capacity(); }
 
 private:
     static constexpr std::uint32_t kNone = 0xFFFFFFFF;
-    // Records one after the other: 'B' oid NUL value NUL; 'A' kind oid NUL
+    // Records one after the other: 'B' (text) or 'X' (hex), syntax (two
+    // bytes, low first), oid NUL value NUL; 'A', kind (one byte), oid NUL
     // name NUL; 'N' oid NUL.
     std::string_view Text(std::size_t& at) const;
 
@@ -91,13 +96,18 @@ inline std::string_view LogEntry::Text(std::size_t& at) const {
 template <typename F> void LogEntry::ForEachBinding(F&& f) const {
     for (std::size_t at = 0; at < m_texts.size();) {
         const char tag = m_texts[at++];
-        if (tag == 'A') {
+        smiUINT32 syntax = 0;
+        if (tag == 'B' || tag == 'X') {
+            syntax = static_cast<unsigned char>(m_texts[at]) |
+                     (static_cast<smiUINT32>(static_cast<unsigned char>(m_texts[at + 1])) << 8);
+            at += 2;
+        } else if (tag == 'A') {
             ++at;
         }
         const std::string_view first = Text(at);
         const std::string_view second = tag == 'N' ? std::string_view() : Text(at);
-        if (tag == 'B') {
-            f(BindingView{first, second});
+        if (tag == 'B' || tag == 'X') {
+            f(BindingView{first, second, syntax, tag == 'X'});
         }
     }
 }
@@ -106,7 +116,9 @@ template <typename F> void LogEntry::ForEachAction(F&& f) const {
     for (std::size_t at = 0; at < m_texts.size();) {
         const char tag = m_texts[at++];
         ActionKind kind = ActionKind::NoSuchAlarm;
-        if (tag == 'A') {
+        if (tag == 'B' || tag == 'X') {
+            at += 2;
+        } else if (tag == 'A') {
             kind = static_cast<ActionKind>(m_texts[at++] - '0');
         }
         const std::string_view first = Text(at);

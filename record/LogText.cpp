@@ -12,8 +12,9 @@ namespace record {
 
 namespace {
 
-// Room for as many bytes in hex as the Data list has for text.
-constexpr std::size_t kHexBytes = (kValueTextSize - 1 - 2 - 3) / 2;
+// The longest dotted text of an OID the layer hands out: 128 sub-identifiers
+// of ten digits, with their dots.
+constexpr std::size_t kLongestOidText = 128 * 11;
 
 struct Split {
     std::time_t seconds;
@@ -246,21 +247,86 @@ const char* ActionKey(ActionKind kind) {
     return "";
 }
 
-std::string LogValueText(const smiVALUE& value) {
-    if (IsOctets(value.syntax)) {
+std::string OidText(const smiOID& oid) {
+    char text[kLongestOidText + 1];
+    return SnmpOidToStr(&oid, sizeof text, text) != 0 ? std::string(text) : std::string();
+}
+
+LogValue MakeLogValue(const smiVALUE& value) {
+    if (IsOctets(value.syntax) || (value.syntax & SNMP_SYNTAX_UNREADABLE) != 0) {
         const smiOCTETS& octets = value.value.string;
         const std::size_t count = octets.ptr != nullptr ? octets.len : 0;
         const std::string_view bytes(reinterpret_cast<const char*>(octets.ptr), count);
-        if (!IsPrintableText(bytes)) {
-            return HexText(octets.ptr, count, kHexBytes);
+        if (IsLogText(bytes)) {
+            return {std::string(bytes), false};
         }
+        return {HexText(octets.ptr, count, count), true};
+    }
+    if (value.syntax == SNMP_SYNTAX_OID) {
+        char text[kLongestOidText + 1];
+        return {SnmpOidToStr(&value.value.oid, sizeof text, text) != 0 ? std::string(text)
+                                                                       : std::string(),
+                false};
     }
     char text[kValueTextSize];
     if (!RenderValue(&value, 0, text)) {
         return {};
     }
-    // A cut may have split a character at the end.
-    return ValidUtf8(text);
+    // Numbers, an address and fixed words: short, and ASCII but for an
+    // address of the wrong length.
+    return {ValidUtf8(text), false};
+}
+
+std::string LogValueText(const smiVALUE& value) {
+    return MakeLogValue(value).text;
+}
+
+const char* SyntaxName(smiUINT32 syntax) {
+    switch (syntax) {
+    case SNMP_SYNTAX_INT:
+        return "INTEGER";
+    case SNMP_SYNTAX_BITS:
+        return "BITS";
+    case SNMP_SYNTAX_OCTETS:
+        return "OCTET STRING";
+    case SNMP_SYNTAX_NULL:
+        return "NULL";
+    case SNMP_SYNTAX_OID:
+        return "OBJECT IDENTIFIER";
+    case SNMP_SYNTAX_IPADDR:
+        return "IpAddress";
+    case SNMP_SYNTAX_CNTR32:
+        return "Counter32";
+    case SNMP_SYNTAX_GAUGE32:
+        return "Gauge32";
+    case SNMP_SYNTAX_TIMETICKS:
+        return "TimeTicks";
+    case SNMP_SYNTAX_OPAQUE:
+        return "Opaque";
+    case SNMP_SYNTAX_NSAPADDR:
+        return "NsapAddress";
+    case SNMP_SYNTAX_CNTR64:
+        return "Counter64";
+    case SNMP_SYNTAX_UINT32:
+        return "UInteger32";
+    case SNMP_SYNTAX_NOSUCHOBJECT:
+        return "noSuchObject";
+    case SNMP_SYNTAX_NOSUCHINSTANCE:
+        return "noSuchInstance";
+    case SNMP_SYNTAX_ENDOFMIBVIEW:
+        return "endOfMibView";
+    default:
+        return (syntax & SNMP_SYNTAX_UNREADABLE) != 0 ? "unreadable" : "unknown";
+    }
+}
+
+std::string TimeTicksText(std::uint32_t ticks) {
+    const std::uint32_t days = ticks / 8'640'000;
+    const std::uint32_t rest = ticks % 8'640'000;
+    char text[32];
+    std::snprintf(text, sizeof text, "%ud %u:%02u:%02u.%02u", days, rest / 360'000,
+                  rest / 6000 % 60, rest / 100 % 60, rest % 100);
+    return text;
 }
 
 } // namespace record

@@ -39,8 +39,22 @@ std::string DidText(const LogEntry& entry);
 // The key of an action in a JSON line.
 const char* ActionKey(ActionKind kind);
 
-// A binding's value as the Data list renders it (scale 0), except that bytes
-// that are not printable text are shown in hex.
+// A binding's value as the record keeps it: as the Data list renders it
+// (scale 0), but whole, however long; bytes that are not text (see
+// IsLogText) in hex, "0x" and two digits a byte.
+// The OID as dotted text, however long; "" when the layer cannot render it.
+std::string OidText(const smiOID& oid);
+
+struct LogValue {
+    std::string text;
+    bool hex = false;
+};
+LogValue MakeLogValue(const smiVALUE& value);
 std::string LogValueText(const smiVALUE& value);
+
+// The SMI name of a syntax: "INTEGER", "OCTET STRING", "TimeTicks", ...
+const char* SyntaxName(smiUINT32 syntax);
+// Hundredths of a second as "d h:mm:ss.cc": "3d 4:05:06.07".
+std::string TimeTicksText(std::uint32_t ticks);
 
 } // namespace record

@@ -1,6 +1,5 @@
 #include "record/TrapRecorder.h"
 
-#include "core/RenderValue.h"
 #include "core/TrapOids.h"
 #include "record/LogText.h"
 #include "record/Utf8.h"
@@ -12,13 +11,12 @@ namespace record {
 
 namespace {
 
-// The longest dotted text of an OID the layer hands out: 128 sub-identifiers
-// of ten digits, with their dots.
-constexpr std::size_t kLongestOidText = 128 * 11;
-
-std::string OidText(const smiOID& oid) {
-    char text[kLongestOidText + 1];
-    return SnmpOidToStr(&oid, sizeof text, text) != 0 ? std::string(text) : std::string();
+bool IsCommunity(const smiVALUE& value, const std::string& community) {
+    if (community.empty() || value.syntax != SNMP_SYNTAX_OCTETS ||
+        value.value.string.len != community.size()) {
+        return false;
+    }
+    return std::memcmp(value.value.string.ptr, community.data(), community.size()) == 0;
 }
 
 std::int64_t NowMicros() {
@@ -85,23 +83,26 @@ void TrapRecorder::BindingRead(smiUINT32, const smiOID& name, const smiVALUE& va
     if (!m_open) {
         return;
     }
-    const std::string oid = OidText(name);
-    if (value.syntax == SNMP_SYNTAX_OID) {
-        // Rendered here rather than by the Data list's rule, which gives up
-        // on texts longer than its buffer: the log shows what fits.
-        const std::string text = OidText(value.value.oid);
-        if (oid == kSnmpTrapOid) {
-            m_entry.SetNotification(text);
-        }
-        m_entry.AddBinding(oid, std::string_view(text).substr(0, kValueTextSize - 1));
-    } else {
-        m_entry.AddBinding(oid, LogValueText(value));
+    m_name = OidText(name);
+    if (m_name == kSnmpTrapCommunityOid || IsCommunity(value, m_community)) {
+        m_entry.AddBinding(m_name, kHiddenCommunity, value.syntax);
+        return;
     }
+    const LogValue text = MakeLogValue(value);
+    if (value.syntax == SNMP_SYNTAX_OID && m_name == kSnmpTrapOid) {
+        m_entry.SetNotification(text.text);
+    }
+    m_entry.AddBinding(m_name, text.text, value.syntax, text.hex);
 }
 
 void TrapRecorder::TrapBindingRead(const watch::TrapBinding& binding) {
     ActionKind kind{};
     if (!m_open || !ToAction(binding.step, kind)) {
+        return;
+    }
+    // The enterprise of an SNMPv1 trap is offered as an alarm like any OID
+    // value; that it names none is no news about the trap.
+    if (kind == ActionKind::NoSuchAlarm && m_name == kSnmpTrapEnterpriseOid) {
         return;
     }
     const Action action{kind, binding.oid, ValidUtf8(binding.name)};

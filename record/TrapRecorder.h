@@ -10,8 +10,11 @@
 #include "watch/DialogWatcher.h"
 
 #include <functional>
+#include <string>
 
 namespace record {
+
+inline constexpr const char* kHiddenCommunity = "(community hidden)";
 
 class TrapRecorder final : public watch::DialogWatcher {
 public:
@@ -21,6 +24,11 @@ public:
 
     // Called with each entry once it is kept.
     void OnLogged(Logged logged) { m_logged = std::move(logged); }
+    // The community the dialog connected with: a binding whose value is
+    // exactly this (an agent that reports it, a proxy that adds it), and
+    // snmpTrapCommunity.0 whatever its value, is kept as kHiddenCommunity,
+    // so it is never shown, copied or written.
+    void SetCommunity(std::string community) { m_community = std::move(community); }
 
     void MibLoaded(const char* path, std::span<const MibItem> getItems,
                    std::span<const MibItem> trapItems) override;
@@ -35,6 +43,8 @@ private:
     Logged m_logged;
     bool m_open = false; // a trap or inform is being read
     LogEntry m_entry;
+    std::string m_name; // the binding read last, as dotted text
+    std::string m_community;
 };
 
 } // namespace record

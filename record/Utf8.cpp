@@ -48,16 +48,30 @@ std::size_t Sequence(std::string_view bytes, std::size_t at, char32_t& code) {
 
 } // namespace
 
-bool IsPrintableText(std::string_view bytes) {
+namespace {
+
+bool IsText(std::string_view bytes, bool breaks) {
     for (std::size_t at = 0; at < bytes.size();) {
         char32_t code = 0;
         const std::size_t length = Sequence(bytes, at, code);
-        if (length == 0 || code < 0x20 || (code >= 0x7F && code <= 0x9F)) {
+        const bool isBreak = code == '\t' || code == '\n' || code == '\r';
+        if (length == 0 || (code < 0x20 && !(breaks && isBreak)) ||
+            (code >= 0x7F && code <= 0x9F)) {
             return false;
         }
         at += length;
     }
     return true;
+}
+
+} // namespace
+
+bool IsPrintableText(std::string_view bytes) {
+    return IsText(bytes, false);
+}
+
+bool IsLogText(std::string_view bytes) {
+    return IsText(bytes, true);
 }
 
 std::string ValidUtf8(std::string_view bytes) {

@@ -10,6 +10,9 @@ namespace record {
 // True when the bytes are valid UTF-8 holding no control character (C0, DEL
 // or C1): text that reads the same in a cell, a JSON string and a CSV field.
 bool IsPrintableText(std::string_view bytes);
+// The same, with tabs and line breaks (TAB, LF, CR) allowed: text of several
+// lines, which a JSON string escapes and a cell shows on one line.
+bool IsLogText(std::string_view bytes);
 
 // The bytes with every one that is not part of valid UTF-8 replaced by
 // U+FFFD, as the dialog shows them.

@@ -41,7 +41,7 @@ CAgentMonitorDlg::CAgentMonitorDlg(CWnd* pParent)
       m_hIcon(AfxGetApp()->LoadIcon(IDI_MAIN_ICON)), m_nErrorColumn(0),
       m_nTimer(0), m_localAddr{0, 0, 0, 0}, m_hSession(0), m_hLocalEntity(0), m_hTargetEntity(0),
       m_hContext(0), m_hVbl(0), m_hPdu(0), m_nPollIndex(0), m_szTrapOid{},
-      m_bMessageSinceRequest(FALSE), m_bEventListStale(FALSE) {}
+      m_bMessageSinceRequest(FALSE), m_bEventListStale(FALSE), m_bSecurityFailureShown(FALSE) {}
 
 CAgentMonitorDlg::~CAgentMonitorDlg() = default;
 
@@ -153,6 +153,7 @@ void CAgentMonitorDlg::OnTimer(UINT_PTR nIDEvent) {
         SetTimer(kCatchUpTimer, 0, nullptr);
     }
     SendNextRequest();
+    ReportSecurityFailure();
     if (watch::DialogWatcher* watcher = Watcher()) {
         watcher->TickDone();
     }

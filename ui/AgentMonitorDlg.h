@@ -40,6 +40,10 @@ protected:
     void ResolveLocalAddress();
     void OpenSnmpSession();
     void CloseSnmpSession();
+    // SNMPv3: what the layer learnt from the agent's Reports, one box a
+    // Connect (the first tick that finds a failure shows it).
+    void ForgetSecurityFailure();
+    void ReportSecurityFailure();
 
     // Poll cycle. ReceiveMessage tells whether it took a message;
     // TakeWaitingMessages takes them for at most a tick's budget, rebuilds the
@@ -76,10 +80,11 @@ protected:
     // Beyond the dialog's designed members: whether a message was taken since the last request
     // went out (keeps the status at "Connect" while answers flow), whether the
     // active-event table changed since the Events list was last rebuilt (a tick
-    // rebuilds it once, however many traps it took), and the command-line
-    // options.
+    // rebuilds it once, however many traps it took), whether this Connect has
+    // shown its SNMPv3 box, and the command-line options.
     BOOL m_bMessageSinceRequest;
     BOOL m_bEventListStale;
+    BOOL m_bSecurityFailureShown;
     StartupOptions m_options;
 
     // Who is told what happens here; nullptr when nobody is.

@@ -63,6 +63,7 @@ void CAgentMonitorDlg::OpenSnmpSession() {
 void CAgentMonitorDlg::OnConnect() {
     // Every click starts from "not connected", whatever it reaches afterwards.
     ReleaseConnection(m_hPdu, m_hVbl, m_hContext, m_hTargetEntity, m_hLocalEntity);
+    ForgetSecurityFailure();
     if (watch::DialogWatcher* watcher = Watcher()) {
         watcher->ConnectStarted();
     }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 namespace {
@@ -83,6 +84,33 @@ TEST(OptionsTest, AnythingElseIsAUsageError) {
         {"--check", "a.csv", "--notify"},
         {"--version", "--notify"},
         {"--help", "--log", "a.jsonl"},
+        {"--snmp-version"},
+        {"--snmp-version", "2"},
+        {"--snmp-version", "v3"},
+        {"--snmp-version", ""},
+        {"--snmp-version", "3", "--snmp-version", "3"},
+        {"--snmp-version=3"},
+        {"--check", "a.csv", "--snmp-version", "3"},
+        {"--version", "--snmp-version", "2c"},
+        {"--snmp-version", "3", "--user"},
+        {"--snmp-version", "3", "--user", ""},
+        {"--snmp-version", "3", "--user", "a", "--user", "b"},
+        {"--snmp-version", "3", "--security-level", "authpriv!"},
+        {"--snmp-version", "3", "--security-level"},
+        {"--snmp-version", "3", "--auth-protocol", "SHA-1024"},
+        {"--snmp-version", "3", "--auth-protocol", "none"},
+        {"--snmp-version", "3", "--priv-protocol", "3DES"},
+        {"--snmp-version", "3", "--priv-protocol", "AES-512"},
+        {"--snmp-version", "3", "--context"},
+        {"--snmp-version", "3", "--context", "a", "--context", "b"},
+        // The SNMPv3 settings without SNMPv3 are a mistake, not a wish.
+        {"--user", "alice"},
+        {"--snmp-version", "2c", "--security-level", "authPriv"},
+        {"--auth-protocol", "SHA"},
+        {"--snmp-version", "1", "--context", "bridge1"},
+        // Passphrases are not options: they would show in the process list.
+        {"--snmp-version", "3", "--auth-passphrase", "secret-passphrase"},
+        {"--snmp-version", "3", "-A", "secret-passphrase"},
     };
     for (const auto& args : refused) {
         std::string joined;
@@ -145,6 +173,59 @@ TEST(OptionsTest, LogAndNotifyAreOffUnlessAskedFor) {
     EXPECT_EQ(Parse({"--log", "/var/log/agentmon/traps.jsonl"}).logPath,
               "/var/log/agentmon/traps.jsonl");
     EXPECT_EQ(Parse({"--notify"}).action, AppAction::RunDialog);
+}
+
+TEST(OptionsTest, SnmpVersionAndTheV3SettingsAreNetSnmpsNames) {
+    const AppOptions defaults = Parse({"--target", "127.0.0.1"});
+    EXPECT_FALSE(defaults.v3.version); // the program as it was: SNMPv2c
+    EXPECT_FALSE(defaults.v3.user);
+
+    const AppOptions options = Parse({"--snmp-version", "3", "--user", "alice", "--security-level",
+                                      "authPriv", "--auth-protocol", "SHA-256", "--priv-protocol",
+                                      "AES-192", "--context", "bridge1", "--target", "127.0.0.1"});
+    ASSERT_EQ(options.action, AppAction::RunDialog) << options.error;
+    EXPECT_EQ(options.v3.version, SnmpVersionSetting::V3);
+    EXPECT_EQ(options.v3.user, "alice");
+    EXPECT_EQ(options.v3.level, SnmpSecurityLevel::AuthPriv);
+    EXPECT_EQ(options.v3.auth, SnmpAuthProtocol::SHA256);
+    EXPECT_EQ(options.v3.priv, SnmpPrivProtocol::AES192);
+    EXPECT_EQ(options.v3.context, "bridge1");
+
+    struct Case {
+        const char* option;
+        const char* value;
+        std::function<bool(const SnmpV3Choices&)> holds;
+    };
+    const std::vector<Case> cases = {
+        {"--snmp-version", "1", [](auto& v) { return v.version == SnmpVersionSetting::V1; }},
+        {"--snmp-version", "2c", [](auto& v) { return v.version == SnmpVersionSetting::V2c; }},
+        {"--security-level", "noAuthNoPriv",
+         [](auto& v) { return v.level == SnmpSecurityLevel::NoAuthNoPriv; }},
+        {"--security-level", "authNoPriv",
+         [](auto& v) { return v.level == SnmpSecurityLevel::AuthNoPriv; }},
+        {"--auth-protocol", "MD5", [](auto& v) { return v.auth == SnmpAuthProtocol::MD5; }},
+        {"--auth-protocol", "SHA", [](auto& v) { return v.auth == SnmpAuthProtocol::SHA; }},
+        {"--auth-protocol", "SHA-224", [](auto& v) { return v.auth == SnmpAuthProtocol::SHA224; }},
+        {"--auth-protocol", "SHA-384", [](auto& v) { return v.auth == SnmpAuthProtocol::SHA384; }},
+        {"--auth-protocol", "SHA-512", [](auto& v) { return v.auth == SnmpAuthProtocol::SHA512; }},
+        {"--priv-protocol", "DES", [](auto& v) { return v.priv == SnmpPrivProtocol::DES; }},
+        {"--priv-protocol", "AES", [](auto& v) { return v.priv == SnmpPrivProtocol::AES; }},
+        {"--priv-protocol", "AES-256", [](auto& v) { return v.priv == SnmpPrivProtocol::AES256; }},
+        {"--context", "", [](auto& v) { return v.context == ""; }},
+        {"--user", "--context", [](auto& v) { return v.user == "--context" && !v.context; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.option) + " " + c.value);
+        const bool v3Only = std::string(c.option) != "--snmp-version";
+        const AppOptions parsed =
+            v3Only ? Parse({"--snmp-version", "3", c.option, c.value}) : Parse({c.option, c.value});
+        ASSERT_EQ(parsed.action, AppAction::RunDialog) << parsed.error;
+        EXPECT_TRUE(c.holds(parsed.v3));
+    }
+    // The message names the option and what it got.
+    const std::string error = Parse({"--snmp-version", "3", "--auth-protocol", "SHA-1024"}).error;
+    EXPECT_NE(error.find("--auth-protocol"), std::string::npos) << error;
+    EXPECT_NE(error.find("SHA-1024"), std::string::npos) << error;
 }
 
 TEST(OptionsTest, DottedAddressIsStrict) {

@@ -246,10 +246,11 @@ void NotifyTest::anAgentThatStopsAnsweringIsNotifiedOnce() {
         d.Ticks(6);
         fake::Queue(Answer(kUpTime, fake::TimeTicks(1)));
         d.Tick(); // takes the answer, sends a request
-        d.Ticks(2);
+        d.Ticks(3);
         Barrier();
+        // Four requests since the answer, but the fourth has only just gone out.
         QVERIFY(m_fake.calls.isEmpty());
-        d.Tick(); // the fourth request without an answer
+        d.Tick(); // now the fourth one's answer is overdue too
         QTRY_COMPARE(Summaries(), QStringList{"The agent 127.0.0.1 stopped answering"});
         QCOMPARE(m_fake.calls[0].body, QStringLiteral("No answer for two full rounds of polling."));
         d.Ticks(10);

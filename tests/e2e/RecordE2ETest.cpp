@@ -1,7 +1,9 @@
 // The record over the real layer: a real agent, snmptrap and snmpinform on
 // loopback. Every message the agent sends gets its row and its JSON line;
 // what the layer refuses (a wrong community, a foreign source) is counted,
-// not logged; the community appears nowhere; a second run appends.
+// not logged; the community appears nowhere, not even where a trap carries
+// it as a value; values are written whole with their syntax; a second run
+// appends.
 #include "desk/Desk.h"
 #include "desk/RecordFeature.h"
 #include "desk/TrapLogWindow.h"
@@ -88,6 +90,7 @@ class RecordE2ETest : public QObject {
 
 private slots:
     void everyMessageIsLoggedAndEveryRefusalCounted();
+    void valuesAreWholeAndTypedAndTheCommunityIsHidden();
 };
 
 void RecordE2ETest::everyMessageIsLoggedAndEveryRefusalCounted() {
@@ -184,6 +187,11 @@ void RecordE2ETest::everyMessageIsLoggedAndEveryRefusalCounted() {
     }
     QCOMPARE(lines[0]["actions"].toArray()[0].toObject()["alarm"].toString(),
              QStringLiteral("Temperature high"));
+    // The SNMPv1 trap's enterprise names no alarm, and is no action either:
+    // the file says what the window says.
+    QCOMPARE(lines[1]["actions"].toArray().size(), 1);
+    QCOMPARE(lines[1]["actions"].toArray()[0].toObject()["action"].toString(),
+             QStringLiteral("cleared"));
 
     // The next run appends to the same file.
     {
@@ -207,6 +215,128 @@ void RecordE2ETest::everyMessageIsLoggedAndEveryRefusalCounted() {
     // Neither community was ever written or shown.
     const std::string file = kit::ReadFile(log);
     for (const char* secret : {kit::kCommunity, kWrongCommunity}) {
+        QVERIFY2(file.find(secret) == std::string::npos, secret);
+        QVERIFY2(shown.find(secret) == std::string::npos, secret);
+    }
+}
+
+void RecordE2ETest::valuesAreWholeAndTypedAndTheCommunityIsHidden() {
+    e2e::DialogPeers p;
+    const std::string log = p.dir.Path() + "/traps.jsonl";
+    std::string long400;
+    for (int i = 0; long400.size() < 400; ++i) {
+        long400 += "part " + std::to_string(i) + ", ";
+    }
+    long400.resize(400);
+    const std::string lines = "first line\nsecond line\twith a tab\r\nthird";
+    const char* kText = "1.3.6.1.4.1.476.1.42.3.5.1";
+    const char* kLines = "1.3.6.1.4.1.476.1.42.3.5.2";
+    const char* kEcho = "1.3.6.1.4.1.476.1.42.3.5.3"; // an agent that reports the community
+    const char* kBytes = "1.3.6.1.4.1.476.1.42.3.5.4";
+    const char* kTrapCommunity = "1.3.6.1.6.3.18.1.4.0";
+    std::string shown;
+    {
+        desk::Desk desk;
+        auto feature = std::make_unique<desk::RecordFeature>(log);
+        desk::RecordFeature* record = feature.get();
+        desk.Add(std::move(feature));
+        e2e::RunConnected(
+            p,
+            [&](AgentMonitorDlgTestAccess& d) {
+                // Uptime 4200 ticks; the community twice: as snmpTrapCommunity.0
+                // (even when it is not the dialog's) and as a plain value.
+                QCOMPARE(kit::RunSnmpTool({"snmptrap",
+                                           "-v",
+                                           "2c",
+                                           "-c",
+                                           kit::kCommunity,
+                                           "-r",
+                                           "2",
+                                           "-t",
+                                           "1",
+                                           Target(p.trapPort),
+                                           "4200",
+                                           kLinkDown,
+                                           kText,
+                                           "s",
+                                           long400,
+                                           kLines,
+                                           "s",
+                                           lines,
+                                           kEcho,
+                                           "s",
+                                           kit::kCommunity,
+                                           kTrapCommunity,
+                                           "s",
+                                           "other-secret",
+                                           kBytes,
+                                           "x",
+                                           "00 01 FE"})
+                             .status,
+                         0);
+                QTest::keyClick(d.Window()->findChild<QWidget*>("IDC_EVENT_LIST"), Qt::Key_L,
+                                Qt::ControlModifier);
+                desk::TrapLogWindow* window = record->Window();
+                QVERIFY(window != nullptr);
+                QTRY_COMPARE_WITH_TIMEOUT(Cells(window).size(), 1, kWaitMs);
+                auto* view = window->findChild<QTableView*>(QStringLiteral("TrapLogView"));
+                const QModelIndex bindings = view->model()->index(0, 6);
+                const QString display = bindings.data(Qt::DisplayRole).toString();
+                const QString tip = bindings.data(Qt::ToolTipRole).toString();
+                const QString full = Cells(window)[0][6];
+                // The cell may be short; the tooltip and the whole text are not.
+                for (const QString& whole : {tip, full}) {
+                    QVERIFY2(whole.contains(QString::fromStdString(long400)), qPrintable(whole));
+                    QVERIFY2(whole.contains(QString::fromStdString(lines)), qPrintable(whole));
+                    QVERIFY(whole.contains(QStringLiteral("(community hidden)")));
+                }
+                view->selectAll();
+                window->CopySelected();
+                const QString copied = QApplication::clipboard()->text();
+                QVERIFY2(copied.contains(QString::fromStdString(long400)), qPrintable(copied));
+                shown += (display + tip + full + copied).toStdString();
+            },
+            desk.Watcher());
+    }
+
+    const QList<QJsonObject> objects = JsonLines(log);
+    QCOMPARE(objects.size(), 1);
+    const QJsonArray bindings = objects[0]["bindings"].toArray();
+    const auto binding = [&bindings](const QString& oid) {
+        for (const QJsonValue& value : bindings) {
+            if (value.toObject()["oid"].toString() == oid) {
+                return value.toObject();
+            }
+        }
+        return QJsonObject();
+    };
+    const struct {
+        QString oid;
+        QString type;
+        QString value;
+    } cases[] = {
+        {QStringLiteral("1.3.6.1.2.1.1.3.0"), QStringLiteral("TimeTicks"), QStringLiteral("4200")},
+        {kText, QStringLiteral("OCTET STRING"), QString::fromStdString(long400)},
+        {kLines, QStringLiteral("OCTET STRING"), QString::fromStdString(lines)},
+        {kEcho, QStringLiteral("OCTET STRING"), QStringLiteral("(community hidden)")},
+        {kTrapCommunity, QStringLiteral("OCTET STRING"), QStringLiteral("(community hidden)")},
+        {kBytes, QStringLiteral("OCTET STRING"), QStringLiteral("0x0001FE")},
+        {QStringLiteral("1.3.6.1.6.3.1.1.4.1.0"), QStringLiteral("OBJECT IDENTIFIER"),
+         QString::fromLatin1(kLinkDown)},
+    };
+    QCOMPARE(bindings.size(), static_cast<qsizetype>(std::size(cases)));
+    for (const auto& c : cases) {
+        const QJsonObject object = binding(c.oid);
+        QCOMPARE(object["type"].toString(), c.type);
+        QCOMPARE(object["value"].toString(), c.value);
+    }
+    QCOMPARE(binding(QStringLiteral("1.3.6.1.2.1.1.3.0"))["elapsed"].toString(),
+             QStringLiteral("0d 0:00:42.00"));
+    QCOMPARE(binding(kBytes)["encoding"].toString(), QStringLiteral("hex"));
+    QVERIFY(!binding(kText).contains(QStringLiteral("encoding")));
+
+    const std::string file = kit::ReadFile(log);
+    for (const char* secret : {kit::kCommunity, "other-secret"}) {
         QVERIFY2(file.find(secret) == std::string::npos, secret);
         QVERIFY2(shown.find(secret) == std::string::npos, secret);
     }

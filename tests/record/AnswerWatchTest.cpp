@@ -1,5 +1,6 @@
-// When the agent has stopped answering: two full rounds of requests without
-// an answer, after answers had come; told once until answers come again.
+// When the agent has stopped answering: two full rounds of requests whose
+// answers are overdue, after answers had come; told once until answers come
+// again. The request just sent is not overdue yet.
 #include "record/AnswerWatch.h"
 
 #include <gtest/gtest.h>
@@ -8,7 +9,7 @@
 
 namespace {
 
-// Steps: 'c' Connect, 'l' a load of 2 GET items, 'L' a load of none, 'r' a
+// Steps: 'c' Connect, 'l' a load of 2 GET items, 'o' of one, 'L' of none, 'r' a
 // request sent, 'a' an answer taken. Returns one letter per step: 's' where
 // the watch tells of a stop, '.' elsewhere.
 std::string Watch(const std::string& steps) {
@@ -21,6 +22,9 @@ std::string Watch(const std::string& steps) {
             break;
         case 'l':
             watch.Loaded(2);
+            break;
+        case 'o':
+            watch.Loaded(1);
             break;
         case 'L':
             watch.Loaded(0);
@@ -44,14 +48,18 @@ TEST(AnswerWatch, TwoRoundsWithoutAnAnswerAfterAnswers) {
         const char* steps;
         const char* told;
     } cases[] = {
-        {"lcrrrrrrrr", ".........."},       // never answered: nothing to miss
-        {"lcrarrrr", ".......s"},           // four requests (two rounds of two) unanswered
-        {"lcrarrrrrrrr", ".......s...."},   // told once only
-        {"lcrarrrrarrrr", ".......s....s"}, // an answer starts the watch again
-        {"lcrarrrarrrr", "...........s"},   // an answer in time
-        {"lcrarrrcrrrr", "............"},   // Connect forgets the answers
-        {"lcrarrlrrrr", "..........s"},     // a load starts the rounds again
-        {"Lcrarrrrrr", ".........."},       // no items: no rounds
+        {"lcrrrrrrrr", ".........."},           // never answered: nothing to miss
+        {"lcrarrrr", "........"},               // the fourth request is just out: not yet
+        {"lcrarrrrr", "........s"},             // four overdue (two rounds of two)
+        {"lcrarrrrrrrr", "........s..."},       // told once only
+        {"lcrarrrrrarrrrr", "........s.....s"}, // an answer starts the watch again
+        {"lcrarrrrarrrrr", ".............s"},   // an answer in time
+        {"lcrarrrrcrrrrr", ".............."},   // Connect forgets the answers
+        {"lcrarrrlrrrrr", "............s"},     // a load starts the rounds again
+        {"Lcrarrrrrr", ".........."},           // no items: no rounds
+        {"ocrarr", "......"},                   // one item: a single lost answer is not two rounds
+        {"ocrarrr", "......s"},                 // two lost answers are
+        {"ocrararararar", "............."},     // every answer in time
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.steps);

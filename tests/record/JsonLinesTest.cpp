@@ -1,6 +1,8 @@
 // The --log file: one JSON object per line, parsed back by a JSON parser;
 // its fields in a fixed order; appended to and never truncated; rotated by
-// copytruncate; and what happens when it cannot be opened or written.
+// copytruncate; lines held until the flush; never a line joined to another;
+// a slow reader waited for, a lasting failure reported; symbolic links; and
+// what happens when it cannot be opened or written.
 #include "record/JsonLines.h"
 #include "tests/support/Files.h"
 #include "tests/support/TempDir.h"
@@ -12,10 +14,12 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -271,6 +275,175 @@ TEST(JsonLines, TheFirstFailedWriteEndsTheFile) {
     EXPECT_EQ(file.Error(), "No space left on device");
     EXPECT_FALSE(file.IsOpen());
     EXPECT_FALSE(file.Write(Sample(1)));
+}
+
+TEST(JsonLines, LinesWaitForTheFlushAndGoOutTogether) {
+    TempDir dir;
+    const std::string path = dir.Path() + "/traps.jsonl";
+    record::JsonLinesFile file;
+    ASSERT_TRUE(file.Open(path));
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(file.Add(Sample(i)));
+    }
+    EXPECT_EQ(kit::ReadFile(path), "");
+    EXPECT_GT(file.Waiting(), 0u);
+    ASSERT_TRUE(file.Flush());
+    EXPECT_EQ(file.Waiting(), 0u);
+    const std::vector<std::string> lines = Lines(kit::ReadFile(path));
+    ASSERT_EQ(lines.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(Parse(lines[static_cast<std::size_t>(i)])["port"].toInt(), 40000 + i);
+    }
+}
+
+// Whatever the file ends with, this run's first line is a line of its own.
+TEST(JsonLines, TheFirstLineOfARunStartsOnAFreshLine) {
+    const struct {
+        const char* before;
+        std::size_t linesBefore;
+    } cases[] = {
+        {"", 0},
+        {"{\"time\":\"whole\"}\n", 1},
+        {"{\"time\":\"2023-11-14T22:13", 1}, // a line cut off by a full disk
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.before);
+        TempDir dir;
+        const std::string path = dir.Write("traps.jsonl", c.before);
+        record::JsonLinesFile file;
+        ASSERT_TRUE(file.Open(path));
+        ASSERT_TRUE(file.Write(Sample(7)));
+        const std::string text = kit::ReadFile(path);
+        EXPECT_EQ(text.substr(0, std::strlen(c.before)), c.before);
+        const std::vector<std::string> lines = Lines(text);
+        ASSERT_EQ(lines.size(), c.linesBefore + 1);
+        EXPECT_EQ(Parse(lines.back())["port"].toInt(), 40007);
+    }
+}
+
+// A real half-way failure: the process's file size limit lets the write put
+// part of a line in the file and refuses the rest (EFBIG, and SIGXFSZ, which
+// would end the program if it were not held).
+TEST(JsonLines, AWriteThatFailsHalfWayLeavesNoLineForTheNextRunToJoin) {
+    TempDir dir;
+    const std::string path = dir.Path() + "/traps.jsonl";
+    {
+        record::JsonLinesFile file;
+        ASSERT_TRUE(file.Open(path));
+        ASSERT_TRUE(file.Write(Sample(0)));
+        const auto full = static_cast<rlim_t>(kit::ReadFile(path).size());
+        rlimit before{};
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+        rlimit limit = before;
+        limit.rlim_cur = full + 40; // room for part of the next line only
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+        const bool written = file.Write(Sample(1));
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &before), 0);
+        EXPECT_FALSE(written);
+        EXPECT_EQ(file.Error(), "File too large");
+        EXPECT_FALSE(file.IsOpen());
+        EXPECT_EQ(kit::ReadFile(path).size(), full + 40);
+        sigset_t pending;
+        sigpending(&pending);
+        EXPECT_EQ(sigismember(&pending, SIGXFSZ), 0);
+    }
+    record::JsonLinesFile next;
+    ASSERT_TRUE(next.Open(path));
+    ASSERT_TRUE(next.Write(Sample(2)));
+    const std::vector<std::string> lines = Lines(kit::ReadFile(path));
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(Parse(lines[0])["port"].toInt(), 40000);
+    EXPECT_EQ(lines[1].size(), 40u); // the cut line, alone on its line
+    EXPECT_EQ(Parse(lines[2])["port"].toInt(), 40002);
+}
+
+// A pipe whose reader is slow: what does not fit waits, and every line
+// arrives whole and in order once the reader takes it; a reader that takes
+// nothing for long ends the file, saying so.
+TEST(JsonLines, ASlowReaderIsWaitedForAndOnlyALastingStallEndsTheFile) {
+    TempDir dir;
+    const std::string fifo = dir.Path() + "/fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    std::int64_t now = 0;
+    record::JsonLinesFile file([&now] { return now; });
+    ASSERT_TRUE(file.Open(fifo)) << file.Error();
+    const auto readAll = [reader] {
+        std::string got;
+        char buffer[65536];
+        for (ssize_t n; (n = ::read(reader, buffer, sizeof buffer)) > 0;) {
+            got.append(buffer, static_cast<std::size_t>(n));
+        }
+        return got;
+    };
+    // Far more than the pipe holds (64 KiB).
+    const int count = 1000;
+    for (int i = 0; i < count; ++i) {
+        ASSERT_TRUE(file.Add(Sample(i)));
+    }
+    std::string got;
+    for (int round = 0; file.Waiting() > 0 && round < 1000; ++round) {
+        ASSERT_TRUE(file.Flush()) << file.Error();
+        now += 5000; // half the stall limit between two flushes, with progress
+        got += readAll();
+    }
+    EXPECT_EQ(file.Waiting(), 0u);
+    got += readAll();
+    const std::vector<std::string> lines = Lines(got);
+    ASSERT_EQ(lines.size(), static_cast<std::size_t>(count));
+    for (int i = 0; i < count; i += 97) {
+        EXPECT_EQ(Parse(lines[static_cast<std::size_t>(i)])["port"].toInt(), 40000 + i);
+    }
+
+    // Now the reader takes nothing: the pipe fills, then the stall counts.
+    while (file.Waiting() == 0) {
+        ASSERT_TRUE(file.Write(Sample(1)));
+    }
+    EXPECT_TRUE(file.IsOpen());
+    now += record::JsonLinesFile::kStallMillis - 1;
+    EXPECT_TRUE(file.Flush());
+    now += 1;
+    EXPECT_FALSE(file.Flush());
+    EXPECT_FALSE(file.IsOpen());
+    EXPECT_EQ(file.Error(), "the reader took nothing for 10 seconds");
+    ::close(reader);
+}
+
+TEST(JsonLines, ASymbolicLinkIsFollowedOnlyWhenItIsTheOperatorsOwn) {
+    TempDir dir;
+    const std::string target = dir.Write("target.jsonl", "");
+    const std::string own = dir.Path() + "/own.jsonl";
+    ASSERT_EQ(::symlink(target.c_str(), own.c_str()), 0);
+    {
+        record::JsonLinesFile file;
+        ASSERT_TRUE(file.Open(own)) << file.Error();
+        ASSERT_TRUE(file.Write(Sample(0)));
+        EXPECT_EQ(Lines(kit::ReadFile(target)).size(), 1u);
+    }
+    // Another user's link, such as one left in /tmp for whoever logs there.
+    std::string foreign = dir.Path() + "/foreign.jsonl";
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::symlink(target.c_str(), foreign.c_str()), 0);
+        ASSERT_EQ(::lchown(foreign.c_str(), 65534, 65534), 0);
+    } else {
+        // Without the right to give a link away, one of the system's will do.
+        foreign.clear();
+        for (const char* path : {"/bin", "/lib", "/sbin"}) {
+            struct stat info {};
+            if (::lstat(path, &info) == 0 && S_ISLNK(info.st_mode) && info.st_uid != ::geteuid()) {
+                foreign = path;
+                break;
+            }
+        }
+        if (foreign.empty()) {
+            GTEST_SKIP() << "no symbolic link of another user's here";
+        }
+    }
+    record::JsonLinesFile file;
+    EXPECT_FALSE(file.Open(foreign));
+    EXPECT_EQ(file.Error(), "it is a symbolic link owned by another user, which is not followed");
+    EXPECT_EQ(Lines(kit::ReadFile(target)).size(), 1u);
 }
 
 } // namespace

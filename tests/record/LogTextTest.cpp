@@ -49,6 +49,7 @@ smiVALUE Make(const ValueCase& c, std::vector<smiUINT32>& subIds) {
     case SNMP_SYNTAX_IPADDR:
     case SNMP_SYNTAX_OPAQUE:
     case SNMP_SYNTAX_NSAPADDR:
+    case SNMP_SYNTAX_UNREADABLE | 0x40:
         value.value.string = {static_cast<smiUINT32>(c.bytes.size()),
                               reinterpret_cast<smiBYTE*>(const_cast<char*>(c.bytes.data()))};
         break;
@@ -59,15 +60,24 @@ smiVALUE Make(const ValueCase& c, std::vector<smiUINT32>& subIds) {
     return value;
 }
 
-TEST(LogText, ValuesReadAsTheDataListShowsThemWithHexForBytes) {
+TEST(LogText, ValuesReadAsTheDataListShowsThemButWholeWithHexForBytes) {
     const std::string binary300(300, '\x01');
     const std::string hex300 = "0x" + [] {
         std::string h;
-        for (int i = 0; i < 253; ++i) {
+        for (int i = 0; i < 300; ++i) {
             h += "01";
         }
         return h;
-    }() + "...";
+    }();
+    std::string text400;
+    for (int i = 0; text400.size() < 400; ++i) {
+        text400 += "word" + std::to_string(i) + ' ';
+    }
+    text400.resize(400);
+    std::string oid128 = "1.3";
+    for (int i = 2; i < 128; ++i) {
+        oid128 += "." + std::to_string(4000000000u + static_cast<unsigned>(i));
+    }
     const ValueCase cases[] = {
         {"INTEGER", SNMP_SYNTAX_INT, -42, "", "-42"},
         {"Counter32", SNMP_SYNTAX_CNTR32, 4294967295, "", "4294967295"},
@@ -83,7 +93,9 @@ TEST(LogText, ValuesReadAsTheDataListShowsThemWithHexForBytes) {
          "e"},
         {"empty", SNMP_SYNTAX_OCTETS, 0, "", ""},
         {"a NUL inside", SNMP_SYNTAX_OCTETS, 0, "ab\0c"s, "0x61620063"},
-        {"a line break", SNMP_SYNTAX_OCTETS, 0, "a\nb", "0x610A62"},
+        {"lines", SNMP_SYNTAX_OCTETS, 0, "one\r\ntwo\n\tthree", "one\r\ntwo\n\tthree"},
+        {"400 bytes of text", SNMP_SYNTAX_OCTETS, 0, text400, text400},
+        {"an escape", SNMP_SYNTAX_OCTETS, 0, "a\x1B[2Jb", "0x611B5B324A62"},
         {"DEL", SNMP_SYNTAX_OCTETS, 0, "a\x7F", "0x617F"},
         {"C1 control as UTF-8", SNMP_SYNTAX_OCTETS, 0, "\xC2\x85", "0xC285"},
         {"not UTF-8", SNMP_SYNTAX_OCTETS, 0, "caf\xE9", "0x636166E9"},
@@ -96,6 +108,8 @@ TEST(LogText, ValuesReadAsTheDataListShowsThemWithHexForBytes) {
         {"IpAddress", SNMP_SYNTAX_IPADDR, 0, "\x7F\x00\x00\x01"s, "127.0.0.1"},
         {"NULL", SNMP_SYNTAX_NULL, 0, "", "Null"},
         {"OID", SNMP_SYNTAX_OID, 0, "1.3.6.1.4.1.476.1.42.3.4.1.1", "1.3.6.1.4.1.476.1.42.3.4.1.1"},
+        {"OID of 128 long arcs", SNMP_SYNTAX_OID, 0, oid128, oid128},
+        {"unreadable", SNMP_SYNTAX_UNREADABLE | 0x40, 0, "\x7F\x00\x01"s, "0x7F0001"},
         {"noSuchObject", SNMP_SYNTAX_NOSUCHOBJECT, 0, "", "No such object"},
         {"noSuchInstance", SNMP_SYNTAX_NOSUCHINSTANCE, 0, "", "No such instance"},
         {"endOfMibView", SNMP_SYNTAX_ENDOFMIBVIEW, 0, "", "End of mibview"},
@@ -105,10 +119,50 @@ TEST(LogText, ValuesReadAsTheDataListShowsThemWithHexForBytes) {
         SCOPED_TRACE(c.what);
         std::vector<smiUINT32> subIds;
         const smiVALUE value = Make(c, subIds);
-        const std::string text = record::LogValueText(value);
-        EXPECT_EQ(text, c.expected);
-        EXPECT_LE(text.size(), 511u);
-        EXPECT_TRUE(record::IsPrintableText(text));
+        const record::LogValue logged = record::MakeLogValue(value);
+        EXPECT_EQ(logged.text, c.expected);
+        EXPECT_EQ(record::LogValueText(value), c.expected);
+        EXPECT_EQ(logged.hex, c.expected.rfind("0x", 0) == 0);
+        EXPECT_TRUE(record::IsLogText(logged.text));
+    }
+}
+
+TEST(LogText, TimeTicksReadAsDaysHoursMinutesSecondsAndHundredths) {
+    const struct {
+        std::uint32_t ticks;
+        const char* text;
+    } cases[] = {
+        {0, "0d 0:00:00.00"},
+        {4200, "0d 0:00:42.00"},
+        {8'639'999, "0d 23:59:59.99"},
+        {8'640'000, "1d 0:00:00.00"},
+        {3 * 8'640'000 + 4 * 360'000 + 5 * 6000 + 6 * 100 + 7, "3d 4:05:06.07"},
+        {4294967295u, "497d 2:27:52.95"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ticks);
+        EXPECT_EQ(record::TimeTicksText(c.ticks), c.text);
+    }
+}
+
+TEST(LogText, SyntaxesHaveTheirSmiNames) {
+    const struct {
+        smiUINT32 syntax;
+        const char* name;
+    } cases[] = {
+        {SNMP_SYNTAX_INT, "INTEGER"},
+        {SNMP_SYNTAX_OCTETS, "OCTET STRING"},
+        {SNMP_SYNTAX_OID, "OBJECT IDENTIFIER"},
+        {SNMP_SYNTAX_IPADDR, "IpAddress"},
+        {SNMP_SYNTAX_TIMETICKS, "TimeTicks"},
+        {SNMP_SYNTAX_CNTR64, "Counter64"},
+        {SNMP_SYNTAX_NOSUCHINSTANCE, "noSuchInstance"},
+        {SNMP_SYNTAX_UNREADABLE | 0x40, "unreadable"},
+        {0x99, "unknown"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_STREQ(record::SyntaxName(c.syntax), c.name);
     }
 }
 
