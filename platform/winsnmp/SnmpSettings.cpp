@@ -176,10 +176,11 @@ void CountQueueFull(const Endpoint& from) {
 void ResetDropCounters() {
     g_lastRefused.store(0, std::memory_order_relaxed);
     for (auto* cell :
-         {&g_cells.accepted, &g_cells.traps, &g_cells.informs, &g_cells.malformed, &g_cells.unsupported, &g_cells.strangers,
-          &g_cells.badCommunity, &g_cells.unexpected, &g_cells.queueFull, &g_cells.usmUnknownUser,
-          &g_cells.usmWrongDigest, &g_cells.usmNotInTimeWindow, &g_cells.usmDecryptionError,
-          &g_cells.usmUnknownEngine, &g_cells.usmUnsupportedLevel, &g_cells.wrongVersion}) {
+         {&g_cells.accepted, &g_cells.traps, &g_cells.informs, &g_cells.malformed,
+          &g_cells.unsupported, &g_cells.strangers, &g_cells.badCommunity, &g_cells.unexpected,
+          &g_cells.queueFull, &g_cells.usmUnknownUser, &g_cells.usmWrongDigest,
+          &g_cells.usmNotInTimeWindow, &g_cells.usmDecryptionError, &g_cells.usmUnknownEngine,
+          &g_cells.usmUnsupportedLevel, &g_cells.wrongVersion}) {
         cell->store(0, std::memory_order_relaxed);
     }
 }
