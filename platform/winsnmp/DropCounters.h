@@ -8,6 +8,9 @@ namespace winsnmp {
 
 void CountVerdict(Verdict verdict);
 void CountQueueFull();
+void CountInformRetry();
+// Datagrams the kernel dropped since the last report of that socket.
+void CountKernelDrops(std::uint64_t dropped);
 void ResetDropCounters();
 
 } // namespace winsnmp

@@ -10,9 +10,9 @@
 //     a round, so an old answer is the least worth keeping;
 //   - a trap then puts out the oldest traps: a later trap about an alarm
 //     supersedes an earlier one, so the newest traps are what tells the state;
-//   - an inform is never put out once queued (the agent has its Response and
-//     will not send it again); a newcomer inform or answer that still does not
-//     fit is refused, and an inform gets no Response, so its sender retries.
+//   - an inform is never put out once queued (it is answered when taken, and
+//     its sender waits for that); a newcomer inform or answer that still does
+//     not fit is refused, and an inform gets no Response, so its sender retries.
 #pragma once
 
 #include "platform/winsnmp/Intake.h"
@@ -25,7 +25,8 @@ namespace winsnmp {
 
 struct Queued {
     Channel channel = Channel::Answer;
-    int pduType = 0; // as judged; tells traps, informs and answers apart
+    int pduType = 0;            // as judged; tells traps, informs and answers apart
+    std::int32_t requestId = 0; // an inform's, by which a retry is known
     Endpoint from;
     Endpoint to;
     Octets datagram;
@@ -78,7 +79,7 @@ private:
     std::uint64_t m_nextSequence = 0;
     Lane m_answers;
     Lane m_traps;   // SNMPv1 and SNMPv2 traps
-    Lane m_informs; // answered on arrival, so never put out
+    Lane m_informs; // never put out
 };
 
 } // namespace winsnmp

@@ -89,6 +89,12 @@ bool SendDatagram(int fd, Endpoint to, const Octets& datagram) {
     return false;
 }
 
+std::int64_t SteadyMicros() {
+    return std::chrono::duration_cast<std::chrono::microseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 } // namespace
 
 std::unique_ptr<SessionTransport> SessionTransport::Open(int& error) {
@@ -171,6 +177,30 @@ void SessionTransport::SetTrapSources(std::vector<TrapSource> sources) {
     const std::lock_guard lock(m_lock);
     m_rules.trapSources = std::move(sources);
     ++m_rulesVersion;
+}
+
+bool SessionTransport::PopPassing(Queued& queued, Incoming& in) {
+    while (PopFront(queued)) {
+        if (StillPasses(queued, in)) {
+            return true;
+        }
+        // Its registration has ended: it leaves unanswered.
+        if (queued.pduType == SNMP_PDU_INFORM) {
+            const std::lock_guard lock(m_lock);
+            m_informs.Forget(queued.from, queued.requestId);
+        }
+    }
+    return false;
+}
+
+void SessionTransport::Acknowledge(const Queued& inform, const Octets& response) {
+    {
+        const std::lock_guard lock(m_lock);
+        m_informs.Answered(inform.from, inform.requestId, SteadyMicros());
+    }
+    if (!response.empty()) {
+        SendDatagram(m_trapFd.load(), inform.from, response);
+    }
 }
 
 bool SessionTransport::PopFront(Queued& out) {
@@ -272,7 +302,9 @@ void SessionTransport::Judge(Channel channel, Bytes datagram, Endpoint from) {
             return;
         }
         const int type = result.message.pdu.type;
+        const std::int32_t requestId = result.message.pdu.requestId;
         MessageQueue::PushResult pushed;
+        InformLedger::Seen seen = InformLedger::Seen::New;
         {
             const std::lock_guard lock(m_lock);
             if (m_cacheVersion != m_rulesVersion.load()) {
@@ -281,10 +313,30 @@ void SessionTransport::Judge(Channel channel, Bytes datagram, Endpoint from) {
                 m_cacheVersion = m_rulesVersion.load();
                 continue;
             }
-            const Endpoint local{INADDR_ANY,
-                                 channel == Channel::Answer ? m_answerPort : m_trapPort};
-            pushed = m_queue.Push(
-                {channel, type, from, local, Octets(datagram.begin(), datagram.end()), arrival, 0});
+            if (type == SNMP_PDU_INFORM) {
+                seen = m_informs.Look(from, requestId, SteadyMicros());
+            }
+            if (seen == InformLedger::Seen::New) {
+                const Endpoint local{INADDR_ANY,
+                                     channel == Channel::Answer ? m_answerPort : m_trapPort};
+                pushed = m_queue.Push({channel, type, requestId, from, local,
+                                       Octets(datagram.begin(), datagram.end()), arrival, 0});
+                if (pushed.kept && type == SNMP_PDU_INFORM) {
+                    m_informs.Waits(from, requestId);
+                }
+            }
+        }
+        if (seen != InformLedger::Seen::New) {
+            // A retry: the one waiting is answered when it is taken, the one
+            // taken already is answered again, and neither is handed out twice.
+            CountInformRetry();
+            if (seen == InformLedger::Seen::Answered) {
+                const Octets response = ResponseTo(result.message);
+                if (!response.empty()) {
+                    SendDatagram(m_trapFd.load(), from, response);
+                }
+            }
+            return;
         }
         for (std::size_t i = 0; i < pushed.putOut; ++i) {
             CountQueueFull();
@@ -295,14 +347,11 @@ void SessionTransport::Judge(Channel channel, Bytes datagram, Endpoint from) {
             return;
         }
         CountVerdict(Verdict::Accepted);
-        if (type == SNMP_PDU_INFORM) {
-            AnswerInform(result.message, from);
-        }
         return;
     }
 }
 
-void SessionTransport::AnswerInform(const Message& inform, Endpoint from) {
+Octets SessionTransport::ResponseTo(const Message& inform) {
     // RFC 3416 section 4.2.7: the Response carries the request id and bindings.
     Message response;
     response.version = kVersion2c;
@@ -316,10 +365,10 @@ void SessionTransport::AnswerInform(const Message& inform, Endpoint from) {
         response.pdu.bindings.clear();
         response.pdu.errorStatus = kTooBig;
         if (!EncodeMessage(response, bytes)) {
-            return;
+            bytes.clear();
         }
     }
-    SendDatagram(m_trapFd.load(), from, bytes);
+    return bytes;
 }
 
 } // namespace winsnmp

@@ -8,6 +8,7 @@
 // left is kept.
 #pragma once
 
+#include "platform/winsnmp/InformLedger.h"
 #include "platform/winsnmp/Intake.h"
 #include "platform/winsnmp/MessageQueue.h"
 
@@ -57,15 +58,24 @@ public:
     // take refused. Callers' calls come one at a time (the layer's lock),
     // and only they change the rules, so the message is judged again and
     // taken outside the queue's lock: the receive thread is not held up.
+    // An inform is answered only once take has it: one that the program never
+    // took (it closed the session first) stays unanswered, and its sender
+    // sends it again to whoever listens then.
     template <typename Take> bool ConsumeFront(Take&& take) {
         Queued queued;
         Incoming in;
-        do {
-            if (!PopFront(queued)) {
-                return false;
-            }
-        } while (!StillPasses(queued, in)); // else its registration has ended
+        if (!PopPassing(queued, in)) {
+            return false;
+        }
+        const bool inform = queued.pduType == SNMP_PDU_INFORM;
+        Octets response; // made before take moves the message away
+        if (inform) {
+            response = ResponseTo(in.message);
+        }
         if (take(in)) {
+            if (inform) {
+                Acknowledge(queued, response);
+            }
             return true;
         }
         PutBack(std::move(queued));
@@ -81,6 +91,8 @@ private:
     friend class IntakeProbe;
 
     SessionTransport() = default;
+    // The oldest queued message that still passes, decoded into `in`.
+    bool PopPassing(Queued& queued, Incoming& in);
     bool PopFront(Queued& out);
     void PutBack(Queued&& message);
     bool StillPasses(const Queued& queued, Incoming& out) const;
@@ -90,7 +102,10 @@ private:
     // (Intake), count the verdict, queue it. It uses the thread's own copy
     // of the rules.
     void Judge(Channel channel, Bytes datagram, Endpoint from);
-    void AnswerInform(const Message& inform, Endpoint from);
+    // The Response to an inform (RFC 3416 section 4.2.7); empty when none can be made.
+    static Octets ResponseTo(const Message& inform);
+    // Sends the Response of an inform taken by a caller, and remembers it as answered.
+    void Acknowledge(const Queued& inform, const Octets& response);
     void Wake();
 
     int m_answerFd = -1;
@@ -104,6 +119,7 @@ private:
     IntakeRules m_rules; // changed under the lock, by callers only
     std::atomic<std::uint64_t> m_rulesVersion{1};
     MessageQueue m_queue;
+    InformLedger m_informs;
 
     // Owned by the receive thread.
     IntakeRules m_cache;

@@ -25,6 +25,8 @@ struct Cells {
     std::atomic<std::uint64_t> usmUnknownEngine{0};
     std::atomic<std::uint64_t> usmUnsupportedLevel{0};
     std::atomic<std::uint64_t> wrongVersion{0};
+    std::atomic<std::uint64_t> informRetries{0};
+    std::atomic<std::uint64_t> kernelDrops{0};
 };
 Cells g_cells;
 
@@ -60,6 +62,8 @@ SnmpDropCounters SnmpGetDropCounters() {
     c.usmUnknownEngine = g_cells.usmUnknownEngine.load(std::memory_order_relaxed);
     c.usmUnsupportedLevel = g_cells.usmUnsupportedLevel.load(std::memory_order_relaxed);
     c.wrongVersion = g_cells.wrongVersion.load(std::memory_order_relaxed);
+    c.informRetries = g_cells.informRetries.load(std::memory_order_relaxed);
+    c.kernelDrops = g_cells.kernelDrops.load(std::memory_order_relaxed);
     return c;
 }
 
@@ -113,12 +117,21 @@ void CountQueueFull() {
     Bump(g_cells.queueFull);
 }
 
+void CountInformRetry() {
+    Bump(g_cells.informRetries);
+}
+
+void CountKernelDrops(std::uint64_t dropped) {
+    g_cells.kernelDrops.fetch_add(dropped, std::memory_order_relaxed);
+}
+
 void ResetDropCounters() {
     for (auto* cell :
          {&g_cells.accepted, &g_cells.malformed, &g_cells.unsupported, &g_cells.strangers,
           &g_cells.badCommunity, &g_cells.unexpected, &g_cells.queueFull, &g_cells.usmUnknownUser,
           &g_cells.usmWrongDigest, &g_cells.usmNotInTimeWindow, &g_cells.usmDecryptionError,
-          &g_cells.usmUnknownEngine, &g_cells.usmUnsupportedLevel, &g_cells.wrongVersion}) {
+          &g_cells.usmUnknownEngine, &g_cells.usmUnsupportedLevel, &g_cells.wrongVersion,
+          &g_cells.informRetries, &g_cells.kernelDrops}) {
         cell->store(0, std::memory_order_relaxed);
     }
 }

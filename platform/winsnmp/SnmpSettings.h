@@ -26,7 +26,8 @@ bool SnmpGetTrapPortFailure(std::uint32_t session, SnmpTrapPortFailure& failure)
 
 // What the receive side has seen since start-up, over all sessions. Each
 // datagram read is counted once: accepted, or dropped for the first reason
-// found (sender, then form, then kind, then community), or queueFull.
+// found (sender, then form, then kind, then community), or queueFull, or
+// informRetries; kernelDrops counts those never read.
 struct SnmpDropCounters {
     std::uint64_t accepted = 0;     // messages put on a queue
     std::uint64_t malformed = 0;    // not a well-formed SNMPv1/v2c message
@@ -43,6 +44,12 @@ struct SnmpDropCounters {
     std::uint64_t usmUnknownEngine = 0;    // an engine ID we do not accept there
     std::uint64_t usmUnsupportedLevel = 0; // below the configured security level
     std::uint64_t wrongVersion = 0;        // SNMPv1/v2c while SNMPv3 is configured
+    // A sender's retry of an inform still waiting or answered lately: it is
+    // answered (once taken) but not handed out again.
+    std::uint64_t informRetries = 0;
+    // Not read at all: datagrams the kernel dropped because the socket's
+    // receive buffer was full (the program was too slow to read them).
+    std::uint64_t kernelDrops = 0;
 };
 SnmpDropCounters SnmpGetDropCounters();
 

@@ -198,13 +198,18 @@ TEST_F(Interop, TrapsAndInformsOfNetSnmpArriveWithTheirBindings) {
                                         "1.3.6.1.6.3.1.1.4.1.0 = OID:1.3.6.1.4.1.476.1.42.3.3.0.2",
                                         "1.3.6.1.4.1.476.1.42.3.3.9 = OID:" + event}));
 
-    // snmpinform succeeds only when our Response reaches it.
+    // snmpinform succeeds only when our Response reaches it, which is sent
+    // once the inform has been taken.
+    trap.reset();
     ASSERT_EQ(
-        kit::RunSnmpTool({"snmpinform", "-v2c", "-c", "harbor", "-t", "3", "-r", "0", trapTarget(),
-                          "4242", set, "1.3.6.1.4.1.476.1.42.3.3.9", "o", event})
-            .status,
+        kit::RunSnmpToolWhile({"snmpinform", "-v2c", "-c", "harbor", "-t", "3", "-r", "0",
+                               trapTarget(), "4242", set, "1.3.6.1.4.1.476.1.42.3.3.9", "o", event},
+                              [&] {
+                                  if (!trap) {
+                                      trap = receive(std::chrono::milliseconds(0));
+                                  }
+                              }),
         0);
-    trap = receive();
     ASSERT_TRUE(trap.has_value());
     EXPECT_EQ(trap->type, SNMP_PDU_INFORM);
     EXPECT_EQ(trap->bindings,
