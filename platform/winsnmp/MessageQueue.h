@@ -32,6 +32,11 @@ struct Queued {
     Octets datagram;
     std::int64_t arrivalMicros = 0; // system clock, when the receive thread judged it
     std::uint64_t sequence = 0;     // arrival order over the lanes; set by Push
+    // An inform's Response, made on arrival and sent once a caller has taken it.
+    Octets response;
+    // The datagram is an SNMPv3 message's verified plaintext, kept in the
+    // SNMPv2c form with the user name as its community (V3Engine.h).
+    bool secured = false;
 };
 
 class MessageQueue {
@@ -63,7 +68,7 @@ public:
     std::size_t Bytes() const { return m_bytes; }
 
     static std::size_t WeightOf(const Queued& message) {
-        return message.datagram.size() + kEntryOverhead;
+        return message.datagram.size() + message.response.size() + kEntryOverhead;
     }
 
 private:

@@ -4,6 +4,7 @@
 #include "platform/winsnmp/DropCounters.h"
 #include "platform/winsnmp/MessageCodec.h"
 #include "platform/winsnmp/SysCalls.h"
+#include "platform/winsnmp/V3Failures.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
@@ -138,24 +139,51 @@ void SessionTransport::Wake() {
     }
 }
 
+void SessionTransport::AddPeer(Endpoint to, const Octets& community) {
+    const std::lock_guard lock(m_lock);
+    auto& peers = m_rules.peers;
+    const auto known = std::find_if(peers.begin(), peers.end(), [&](const AnswerPeer& p) {
+        return p.endpoint == to && p.community == community;
+    });
+    if (known != peers.end()) {
+        std::rotate(known, known + 1, peers.end()); // most recent last
+    } else {
+        if (peers.size() >= kMaxPeers) {
+            peers.erase(peers.begin());
+        }
+        peers.push_back({to, community});
+        ++m_rulesVersion;
+    }
+}
+
 bool SessionTransport::Send(Endpoint to, const Octets& community, const Octets& datagram) {
-    {
-        const std::lock_guard lock(m_lock);
-        auto& peers = m_rules.peers;
-        const auto known = std::find_if(peers.begin(), peers.end(), [&](const AnswerPeer& p) {
-            return p.endpoint == to && p.community == community;
-        });
-        if (known != peers.end()) {
-            std::rotate(known, known + 1, peers.end()); // most recent last
-        } else {
-            if (peers.size() >= kMaxPeers) {
-                peers.erase(peers.begin());
-            }
-            peers.push_back({to, community});
-            ++m_rulesVersion;
+    AddPeer(to, community);
+    return SendDatagram(m_answerFd, to, datagram);
+}
+
+bool SessionTransport::SendV3(Endpoint to, const Pdu& pdu) {
+    std::vector<Outbound> out;
+    if (!m_v3->SendRequest(to, pdu, out)) {
+        return false;
+    }
+    // The answers' sender is checked as for SNMPv2c; the user stands in
+    // for the community.
+    const std::string user = SnmpGetSecurity().user;
+    AddPeer(to, Octets(user.begin(), user.end()));
+    bool sent = true;
+    for (const Outbound& o : out) {
+        sent = SendDatagram(m_answerFd, o.to, o.datagram) && sent;
+    }
+    return sent;
+}
+
+void SessionTransport::SendAll(const std::vector<Outbound>& out) {
+    for (const Outbound& o : out) {
+        const int fd = o.via == Channel::Answer ? m_answerFd : m_trapFd.load();
+        if (fd >= 0) {
+            SendDatagram(fd, o.to, o.datagram);
         }
     }
-    return SendDatagram(m_answerFd, to, datagram);
 }
 
 bool SessionTransport::OpenTrapSocket(std::uint16_t port, int& error) {
@@ -193,14 +221,28 @@ bool SessionTransport::PopPassing(Queued& queued, Incoming& in) {
     return false;
 }
 
-void SessionTransport::Acknowledge(const Queued& inform, const Octets& response) {
+void SessionTransport::Acknowledge(const Queued& inform) {
     {
         const std::lock_guard lock(m_lock);
         m_informs.Answered(inform.from, inform.requestId, SteadyMicros());
     }
-    if (!response.empty()) {
-        SendDatagram(m_trapFd.load(), inform.from, response);
+    if (!inform.response.empty()) {
+        SendDatagram(m_trapFd.load(), inform.from, inform.response);
     }
+}
+
+bool SessionTransport::IsInformRetry(InformLedger::Seen seen, const Octets& response,
+                                     Endpoint from) {
+    if (seen == InformLedger::Seen::New) {
+        return false;
+    }
+    // The one waiting is answered when it is taken, the one taken already is
+    // answered again now, and neither is handed out twice.
+    CountInformRetry();
+    if (seen == InformLedger::Seen::Answered && !response.empty()) {
+        SendDatagram(m_trapFd.load(), from, response);
+    }
+    return true;
 }
 
 bool SessionTransport::PopFront(Queued& out) {
@@ -214,7 +256,9 @@ void SessionTransport::PutBack(Queued&& message) {
 }
 
 bool SessionTransport::StillPasses(const Queued& queued, Incoming& out) const {
-    IntakeResult result = TakeIn(queued.channel, queued.datagram, queued.from, m_rules);
+    IntakeResult result = queued.secured
+                              ? TakeInSecured(queued.channel, queued.datagram, queued.from, m_rules)
+                              : TakeIn(queued.channel, queued.datagram, queued.from, m_rules);
     if (result.verdict != Verdict::Accepted) {
         return false;
     }
@@ -295,14 +339,27 @@ void SessionTransport::Judge(Channel channel, Bytes datagram, Endpoint from) {
         m_cache = m_rules;
         m_cacheVersion = m_rulesVersion.load();
     }
+    if (ConfiguredVersion() == SnmpVersionSetting::V3) {
+        JudgeV3(channel, datagram, from, arrival);
+        return;
+    }
     while (true) {
         IntakeResult result = TakeIn(channel, datagram, from, m_cache);
         if (result.verdict != Verdict::Accepted) {
             CountVerdict(result.verdict);
             return;
         }
-        const int type = result.message.pdu.type;
-        const std::int32_t requestId = result.message.pdu.requestId;
+        Queued queued;
+        queued.channel = channel;
+        queued.pduType = result.message.pdu.type;
+        queued.requestId = result.message.pdu.requestId;
+        queued.from = from;
+        queued.to = {INADDR_ANY, channel == Channel::Answer ? m_answerPort : m_trapPort};
+        queued.arrivalMicros = arrival;
+        const bool inform = queued.pduType == SNMP_PDU_INFORM;
+        if (inform) {
+            queued.response = ResponseTo(result.message);
+        }
         MessageQueue::PushResult pushed;
         InformLedger::Seen seen = InformLedger::Seen::New;
         {
@@ -313,29 +370,18 @@ void SessionTransport::Judge(Channel channel, Bytes datagram, Endpoint from) {
                 m_cacheVersion = m_rulesVersion.load();
                 continue;
             }
-            if (type == SNMP_PDU_INFORM) {
-                seen = m_informs.Look(from, requestId, SteadyMicros());
+            if (inform) {
+                seen = m_informs.Look(from, queued.requestId, SteadyMicros());
             }
             if (seen == InformLedger::Seen::New) {
-                const Endpoint local{INADDR_ANY,
-                                     channel == Channel::Answer ? m_answerPort : m_trapPort};
-                pushed = m_queue.Push({channel, type, requestId, from, local,
-                                       Octets(datagram.begin(), datagram.end()), arrival, 0});
-                if (pushed.kept && type == SNMP_PDU_INFORM) {
-                    m_informs.Waits(from, requestId);
+                queued.datagram.assign(datagram.begin(), datagram.end());
+                pushed = m_queue.Push(std::move(queued));
+                if (pushed.kept && inform) {
+                    m_informs.Waits(from, result.message.pdu.requestId);
                 }
             }
         }
-        if (seen != InformLedger::Seen::New) {
-            // A retry: the one waiting is answered when it is taken, the one
-            // taken already is answered again, and neither is handed out twice.
-            CountInformRetry();
-            if (seen == InformLedger::Seen::Answered) {
-                const Octets response = ResponseTo(result.message);
-                if (!response.empty()) {
-                    SendDatagram(m_trapFd.load(), from, response);
-                }
-            }
+        if (IsInformRetry(seen, queued.response, from)) {
             return;
         }
         for (std::size_t i = 0; i < pushed.putOut; ++i) {
@@ -349,6 +395,75 @@ void SessionTransport::Judge(Channel channel, Bytes datagram, Endpoint from) {
         CountVerdict(Verdict::Accepted);
         return;
     }
+}
+
+void SessionTransport::JudgeV3(Channel channel, Bytes datagram, Endpoint from,
+                               std::int64_t arrival) {
+    if (!IsV3Datagram(datagram)) {
+        const IntakeResult result = TakeIn(channel, datagram, from, m_cache);
+        CountVerdict(result.verdict == Verdict::Accepted ? Verdict::WrongVersion : result.verdict);
+        return;
+    }
+    std::vector<Outbound> out;
+    const V3Intake intake = m_v3->TakeIn(channel, datagram, from, m_cache, out);
+    SendAll(out);
+    if (intake.verdict != Verdict::Accepted || !intake.forCaller) {
+        CountVerdict(intake.verdict); // a Report the engine took counts as accepted
+        return;
+    }
+    Message plain;
+    plain.version = kVersion2c;
+    plain.community = intake.message.community;
+    plain.pdu = intake.message.pdu;
+    Octets bytes;
+    if (!EncodeMessage(plain, bytes)) {
+        CountVerdict(Verdict::Malformed);
+        return;
+    }
+    Queued queued;
+    queued.channel = channel;
+    queued.pduType = plain.pdu.type;
+    queued.requestId = plain.pdu.requestId;
+    queued.from = from;
+    queued.to = {INADDR_ANY, channel == Channel::Answer ? m_answerPort : m_trapPort};
+    queued.arrivalMicros = arrival;
+    queued.secured = true;
+    const bool inform = queued.pduType == SNMP_PDU_INFORM;
+    if (inform) {
+        // Made now, while the engine has the inform's security parameters;
+        // sent once a caller has taken it.
+        out.clear();
+        m_v3->AnswerInform(intake, from, out);
+        if (!out.empty()) {
+            queued.response = std::move(out.front().datagram);
+        }
+    }
+    MessageQueue::PushResult pushed;
+    InformLedger::Seen seen = InformLedger::Seen::New;
+    {
+        const std::lock_guard lock(m_lock);
+        if (inform) {
+            seen = m_informs.Look(from, queued.requestId, SteadyMicros());
+        }
+        if (seen == InformLedger::Seen::New) {
+            queued.datagram = std::move(bytes);
+            pushed = m_queue.Push(std::move(queued));
+            if (pushed.kept && inform) {
+                m_informs.Waits(from, plain.pdu.requestId);
+            }
+        }
+    }
+    if (IsInformRetry(seen, queued.response, from)) {
+        return;
+    }
+    for (std::size_t i = 0; i < pushed.putOut; ++i) {
+        CountQueueFull();
+    }
+    if (!pushed.kept) {
+        CountQueueFull();
+        return;
+    }
+    CountVerdict(Verdict::Accepted);
 }
 
 Octets SessionTransport::ResponseTo(const Message& inform) {

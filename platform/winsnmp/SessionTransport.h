@@ -11,6 +11,7 @@
 #include "platform/winsnmp/InformLedger.h"
 #include "platform/winsnmp/Intake.h"
 #include "platform/winsnmp/MessageQueue.h"
+#include "platform/winsnmp/V3Engine.h"
 
 #include <atomic>
 #include <cstdint>
@@ -42,6 +43,13 @@ public:
     // `community`. False when nothing (or not all of it) was sent.
     bool Send(Endpoint to, const Octets& community, const Octets& datagram);
 
+    // SNMPv3 (when configured): the request protected for the configured
+    // user, or held while the agent's engine is discovered. False, with the
+    // session's failure kept, when it cannot be sent.
+    bool SendV3(Endpoint to, const Pdu& pdu);
+    // The session handle, for the SNMPv3 failures kept under it.
+    void SetSession(std::uint32_t session) { m_v3->SetSession(session); }
+
     // Opens the trap socket on `port` of any local address, once. False
     // with an errno value in `error`.
     bool OpenTrapSocket(std::uint16_t port, int& error);
@@ -67,14 +75,9 @@ public:
         if (!PopPassing(queued, in)) {
             return false;
         }
-        const bool inform = queued.pduType == SNMP_PDU_INFORM;
-        Octets response; // made before take moves the message away
-        if (inform) {
-            response = ResponseTo(in.message);
-        }
         if (take(in)) {
-            if (inform) {
-                Acknowledge(queued, response);
+            if (queued.pduType == SNMP_PDU_INFORM) {
+                Acknowledge(queued);
             }
             return true;
         }
@@ -102,10 +105,19 @@ private:
     // (Intake), count the verdict, queue it. It uses the thread's own copy
     // of the rules.
     void Judge(Channel channel, Bytes datagram, Endpoint from);
-    // The Response to an inform (RFC 3416 section 4.2.7); empty when none can be made.
+    // The Response to an SNMPv1/v2c inform (RFC 3416 section 4.2.7); empty
+    // when none can be made.
     static Octets ResponseTo(const Message& inform);
     // Sends the Response of an inform taken by a caller, and remembers it as answered.
-    void Acknowledge(const Queued& inform, const Octets& response);
+    void Acknowledge(const Queued& inform);
+    // Whether the receive thread keeps an inform just judged: not when it is
+    // a retry of one waiting or answered (that one answered now), counted.
+    bool IsInformRetry(InformLedger::Seen seen, const Octets& response, Endpoint from);
+    // Judge() while SNMPv3 is configured: SNMPv1/v2c is refused, SNMPv3 goes
+    // through the engine.
+    void JudgeV3(Channel channel, Bytes datagram, Endpoint from, std::int64_t arrival);
+    void SendAll(const std::vector<Outbound>& out);
+    void AddPeer(Endpoint to, const Octets& community);
     void Wake();
 
     int m_answerFd = -1;
@@ -125,6 +137,8 @@ private:
     IntakeRules m_cache;
     std::uint64_t m_cacheVersion = 0;
     std::vector<std::uint8_t> m_buffer;
+
+    std::unique_ptr<V3Engine> m_v3 = std::make_unique<V3Engine>();
 
     std::thread m_thread;
 };
