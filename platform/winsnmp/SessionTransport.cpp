@@ -321,7 +321,8 @@ void SessionTransport::Drain(int fd, Channel channel) {
             continue;
         }
         if (size > kMaxDatagram) {
-            CountVerdict(Verdict::Malformed); // cut by our buffer, never whole
+            // Cut by our buffer, never whole.
+            CountVerdict(Verdict::Malformed, {ntohl(from.sin_addr.s_addr), ntohs(from.sin_port)});
             continue;
         }
         Judge(channel, Bytes(m_buffer.data(), size),
@@ -346,7 +347,7 @@ void SessionTransport::Judge(Channel channel, Bytes datagram, Endpoint from) {
     while (true) {
         IntakeResult result = TakeIn(channel, datagram, from, m_cache);
         if (result.verdict != Verdict::Accepted) {
-            CountVerdict(result.verdict);
+            CountVerdict(result.verdict, from);
             return;
         }
         Queued queued;
@@ -356,7 +357,8 @@ void SessionTransport::Judge(Channel channel, Bytes datagram, Endpoint from) {
         queued.from = from;
         queued.to = {INADDR_ANY, channel == Channel::Answer ? m_answerPort : m_trapPort};
         queued.arrivalMicros = arrival;
-        const bool inform = queued.pduType == SNMP_PDU_INFORM;
+        const int queuedType = queued.pduType;
+        const bool inform = queuedType == SNMP_PDU_INFORM;
         if (inform) {
             queued.response = ResponseTo(result.message);
         }
@@ -389,10 +391,10 @@ void SessionTransport::Judge(Channel channel, Bytes datagram, Endpoint from) {
         }
         if (!pushed.kept) {
             // No Response either, so the sender of an inform tries again later.
-            CountQueueFull();
+            CountQueueFull(from);
             return;
         }
-        CountVerdict(Verdict::Accepted);
+        CountAccepted(queuedType);
         return;
     }
 }
@@ -401,14 +403,15 @@ void SessionTransport::JudgeV3(Channel channel, Bytes datagram, Endpoint from,
                                std::int64_t arrival) {
     if (!IsV3Datagram(datagram)) {
         const IntakeResult result = TakeIn(channel, datagram, from, m_cache);
-        CountVerdict(result.verdict == Verdict::Accepted ? Verdict::WrongVersion : result.verdict);
+        CountVerdict(result.verdict == Verdict::Accepted ? Verdict::WrongVersion : result.verdict,
+                     from);
         return;
     }
     std::vector<Outbound> out;
     const V3Intake intake = m_v3->TakeIn(channel, datagram, from, m_cache, out);
     SendAll(out);
     if (intake.verdict != Verdict::Accepted || !intake.forCaller) {
-        CountVerdict(intake.verdict); // a Report the engine took counts as accepted
+        CountVerdict(intake.verdict, from); // a Report the engine took counts as accepted
         return;
     }
     Message plain;
@@ -417,7 +420,7 @@ void SessionTransport::JudgeV3(Channel channel, Bytes datagram, Endpoint from,
     plain.pdu = intake.message.pdu;
     Octets bytes;
     if (!EncodeMessage(plain, bytes)) {
-        CountVerdict(Verdict::Malformed);
+        CountVerdict(Verdict::Malformed, from);
         return;
     }
     Queued queued;
@@ -428,7 +431,8 @@ void SessionTransport::JudgeV3(Channel channel, Bytes datagram, Endpoint from,
     queued.to = {INADDR_ANY, channel == Channel::Answer ? m_answerPort : m_trapPort};
     queued.arrivalMicros = arrival;
     queued.secured = true;
-    const bool inform = queued.pduType == SNMP_PDU_INFORM;
+    const int queuedType = queued.pduType;
+    const bool inform = queuedType == SNMP_PDU_INFORM;
     if (inform) {
         // Made now, while the engine has the inform's security parameters;
         // sent once a caller has taken it.
@@ -460,10 +464,10 @@ void SessionTransport::JudgeV3(Channel channel, Bytes datagram, Endpoint from,
         CountQueueFull();
     }
     if (!pushed.kept) {
-        CountQueueFull();
+        CountQueueFull(from);
         return;
     }
-    CountVerdict(Verdict::Accepted);
+    CountAccepted(queuedType);
 }
 
 Octets SessionTransport::ResponseTo(const Message& inform) {
