@@ -2,11 +2,12 @@
 #include "app/MibCheck.h"
 #include "app/Options.h"
 #include "app/SecuritySetup.h"
+#include "app/SessionBus.h"
+#include "desk/DataListFeatures.h"
 #include "desk/Desk.h"
-#include "desk/Glance.h"
 #include "desk/NotifyFeature.h"
-#include "desk/RecordFeature.h"
 #include "desk/SecurityFeature.h"
+#include "desk/TrapLogFeature.h"
 #include "platform/winsnmp/SnmpSettings.h"
 #include "res/ResourceModule.h"
 #include "res/VersionInfo.h"
@@ -58,11 +59,12 @@ int main(int argc, char** argv) {
             securityProblems = setup.problems;
         }
         StartupOptions startup = DialogStartup(options);
+        KeepSessionBusFromStarting(options.notify);
         AfxSetResourceModule(&AgentmonResourceModule());
         QGuiApplication::setDesktopFileName(QStringLiteral("agentmon"));
         desk::Desk desk;
-        desk::AddGlance(desk);
-        desk.Add(std::make_unique<desk::RecordFeature>(options.logPath));
+        desk::AddDataListFeatures(desk);
+        desk.Add(std::make_unique<desk::TrapLogFeature>(options.logPath));
         desk.Add(std::make_unique<desk::SecurityFeature>(securityProblems));
         if (options.notify) {
             desk.Add(std::make_unique<desk::NotifyFeature>(desk::MakeDesktopNotifier()));
