@@ -8,10 +8,22 @@
 // program does.
 #include "app/SecuritySetup.h"
 #include "app/SnmpConf.h"
+#include "desk/Desk.h"
+#include "desk/Glance.h"
+#include "desk/RecordFeature.h"
+#include "desk/SecurityFeature.h"
+#include "desk/SecurityWindow.h"
+#include "desk/Tooltips.h"
+#include "desk/TrapLogWindow.h"
 #include "tests/e2e/DialogPeers.h"
 #include "tests/e2e/V3Peers.h"
+#include "tests/support/FileDialogAnswer.h"
 #include "tests/support/Files.h"
 
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QTableView>
 #include <QtTest>
 
 #include <sys/stat.h>
@@ -62,7 +74,8 @@ std::string SnmpgetName(std::uint16_t port, std::vector<std::string> options,
     std::vector<std::string> argv = {"snmpget", "-r", "0", "-t", "1", "-Ov"};
     argv.insert(argv.end(), options.begin(), options.end());
     argv.insert(argv.end(), {"127.0.0.1:" + std::to_string(port), "1.3.6.1.2.1.1.5.0"});
-    const kit::Ran ran = env.empty() ? kit::RunSnmpTool(argv) : kit::RunProgram(argv, {env, {}, {}});
+    const kit::Ran ran =
+        env.empty() ? kit::RunSnmpTool(argv) : kit::RunProgram(argv, {env, {}, {}});
     return ran.status == 0 ? ran.out : std::string();
 }
 
@@ -88,15 +101,17 @@ private slots:
     void pysnmpInteroperates_data();
     void pysnmpInteroperates();
     void onlyV3NotificationsWhileV3();
+    void secretsStayOutOfEverythingShownOrWritten();
     void theWorkedExampleReadsSnmpConfAsSnmpgetDoes();
 
 private:
     // Runs the dialog connected to the agent with `user`'s settings (or those
     // in force when null) until `steps` are done. Unless the settings are
     // `refused`, the agent's values show first, and no box may be shown.
-    void RunConnected(const User* user, const std::function<void(AgentMonitorDlgTestAccess&,
-                                                                 e2e::DialogPeers&)>& steps,
-                      bool refused = false);
+    void
+    RunConnected(const User* user,
+                 const std::function<void(AgentMonitorDlgTestAccess&, e2e::DialogPeers&)>& steps,
+                 bool refused = false);
 
     std::unique_ptr<kit::Snmpd> m_agent;
     std::string m_engineId;
@@ -119,8 +134,7 @@ void V3E2ETest::initTestCase() {
 
 void V3E2ETest::RunConnected(
     const User* user,
-    const std::function<void(AgentMonitorDlgTestAccess&, e2e::DialogPeers&)>& steps,
-    bool refused) {
+    const std::function<void(AgentMonitorDlgTestAccess&, e2e::DialogPeers&)>& steps, bool refused) {
     e2e::DialogPeers p(false);
     p.PointAt(m_agent->Port());
     if (user != nullptr) {
@@ -143,13 +157,12 @@ void V3E2ETest::RunConnected(
 void V3E2ETest::everyUserPollsAndSwitchesEvents_data() {
     QTest::addColumn<QString>("user");
     for (const User& user : v3kit::EveryCombination()) {
-        const std::string row = std::string(SnmpSecurityLevelName(user.level)) + " " +
-                                (user.auth == SnmpAuthProtocol::None
-                                     ? ""
-                                     : SnmpAuthProtocolName(user.auth)) +
-                                (user.priv == SnmpPrivProtocol::None
-                                     ? ""
-                                     : std::string("/") + SnmpPrivProtocolName(user.priv));
+        const std::string row =
+            std::string(SnmpSecurityLevelName(user.level)) + " " +
+            (user.auth == SnmpAuthProtocol::None ? "" : SnmpAuthProtocolName(user.auth)) +
+            (user.priv == SnmpPrivProtocol::None
+                 ? ""
+                 : std::string("/") + SnmpPrivProtocolName(user.priv));
         QTest::newRow(row.c_str()) << QString::fromStdString(user.name);
     }
 }
@@ -172,7 +185,8 @@ void V3E2ETest::everyUserPollsAndSwitchesEvents() {
         // the events it names are switched.
         QVERIFY(v3kit::Send(Notification::Inform, p.trapPort, who, 1, {e2e::kEventZ}));
         QTRY_COMPARE_WITH_TIMEOUT(d.Events(), (std::vector<std::string>{z, y, x}), kWaitMs);
-        QVERIFY(v3kit::Send(Notification::Inform, p.trapPort, who, 2, {e2e::kEventX, e2e::kEventZ}));
+        QVERIFY(
+            v3kit::Send(Notification::Inform, p.trapPort, who, 2, {e2e::kEventX, e2e::kEventZ}));
         QTRY_COMPARE_WITH_TIMEOUT(d.Events(), std::vector<std::string>{y}, kWaitMs);
 
         // Another user's trap, and the same user's with a wrong passphrase
@@ -195,12 +209,18 @@ void V3E2ETest::everyUserPollsAndSwitchesEvents() {
 void V3E2ETest::refusedSettingsAreOneBoxAndPollingGoesOn_data() {
     QTest::addColumn<QString>("mistake");
     QTest::addColumn<QString>("cause"); // what the box says
-    QTest::newRow("wrong auth passphrase") << "auth phrase" << "authentication";
-    QTest::newRow("wrong auth protocol") << "auth protocol" << "authentication";
-    QTest::newRow("wrong priv passphrase") << "priv phrase" << "decrypt";
-    QTest::newRow("wrong priv protocol") << "priv protocol" << "decrypt";
-    QTest::newRow("unknown user") << "user" << "does not know";
-    QTest::newRow("unsupported level") << "level" << "security level";
+    QTest::newRow("wrong auth passphrase") << "auth phrase"
+                                           << "authentication";
+    QTest::newRow("wrong auth protocol") << "auth protocol"
+                                         << "authentication";
+    QTest::newRow("wrong priv passphrase") << "priv phrase"
+                                           << "decrypt";
+    QTest::newRow("wrong priv protocol") << "priv protocol"
+                                         << "decrypt";
+    QTest::newRow("unknown user") << "user"
+                                  << "does not know";
+    QTest::newRow("unsupported level") << "level"
+                                       << "security level";
 }
 
 void V3E2ETest::refusedSettingsAreOneBoxAndPollingGoesOn() {
@@ -322,14 +342,91 @@ void V3E2ETest::onlyV3NotificationsWhileV3() {
     const User who = Operator();
     RunConnected(&who, [&](AgentMonitorDlgTestAccess& d, e2e::DialogPeers& p) {
         const std::uint64_t refused = SnmpGetDropCounters().wrongVersion;
-        QVERIFY(kit::SendTrap(kit::TrapVersion::V2c, p.trapPort, kit::kCommunity, 1, {e2e::kEventX}));
-        QVERIFY(kit::SendTrap(kit::TrapVersion::V1, p.trapPort, kit::kCommunity, 1, {e2e::kEventX}));
+        QVERIFY(
+            kit::SendTrap(kit::TrapVersion::V2c, p.trapPort, kit::kCommunity, 1, {e2e::kEventX}));
+        QVERIFY(
+            kit::SendTrap(kit::TrapVersion::V1, p.trapPort, kit::kCommunity, 1, {e2e::kEventX}));
         QVERIFY(!kit::SendInform(p.trapPort, kit::kCommunity, 1, {e2e::kEventX}));
         QVERIFY(v3kit::Send(Notification::Trap, p.trapPort, who, 1, {e2e::kEventY}));
-        QTRY_COMPARE_WITH_TIMEOUT(d.Events(),
-                                  std::vector<std::string>{e2e::EventRow(e2e::kEventY)}, kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(d.Events(), std::vector<std::string>{e2e::EventRow(e2e::kEventY)},
+                                  kWaitMs);
         QTRY_COMPARE_WITH_TIMEOUT(SnmpGetDropCounters().wrongVersion, refused + 3, kWaitMs);
     });
+}
+
+void V3E2ETest::secretsStayOutOfEverythingShownOrWritten() {
+    const User who = Operator();
+    TempDir files;
+    const std::string logPath = files.Path() + "/traps.jsonl";
+    const std::string csvPath = files.Path() + "/traps.csv";
+    desk::Desk desk;
+    const desk::Glance glance = desk::AddGlance(desk);
+    auto recordFeature = std::make_unique<desk::RecordFeature>(logPath);
+    desk::RecordFeature* record = recordFeature.get();
+    desk.Add(std::move(recordFeature));
+    auto securityFeature = std::make_unique<desk::SecurityFeature>();
+    desk::SecurityFeature* security = securityFeature.get();
+    desk.Add(std::move(securityFeature));
+
+    e2e::DialogPeers p(false);
+    p.PointAt(m_agent->Port());
+    SnmpConfigureSecurity(v3kit::Security(who));
+    CAgentMonitorDlg dialog;
+    StartupOptions options;
+    options.watcher = desk.Watcher();
+    dialog.SetStartupOptions(options);
+    std::vector<std::string> shown;
+    RunDialog(dialog, PollClock::Running, [&](AgentMonitorDlgTestAccess& d) {
+        e2e::Connect(d, p);
+        QTRY_COMPARE_WITH_TIMEOUT(d.Value(0), std::string(e2e::kSystemName), kWaitMs);
+        QVERIFY(v3kit::Send(Notification::Trap, p.trapPort, who, 1, {e2e::kEventX}));
+        QVERIFY(v3kit::Send(Notification::Inform, p.trapPort, who, 1, {e2e::kEventY}));
+        // A forged trap (a wrong passphrase) is refused, and not recorded.
+        User forger = who;
+        forger.authPhrase = "forged " + who.authPhrase;
+        QVERIFY(v3kit::Send(Notification::Trap, p.trapPort, forger, 1, {e2e::kEventZ}));
+        QTRY_COMPARE_WITH_TIMEOUT(d.Events().size(), std::size_t{2}, kWaitMs);
+
+        record->OpenWindow();
+        desk::TrapLogWindow* window = record->Window();
+        QTRY_COMPARE_WITH_TIMEOUT(window->findChild<QTableView*>()->model()->rowCount(), 2,
+                                  kWaitMs);
+        window->findChild<QTableView*>()->selectAll();
+        window->CopySelected();
+        shown.push_back(QApplication::clipboard()->text().toStdString());
+        {
+            FileDialogAnswer answer(csvPath);
+            window->SaveCsv();
+        }
+        for (QLabel* label : window->findChildren<QLabel*>()) {
+            shown.push_back(label->text().toStdString());
+        }
+        shown.push_back(glance.tooltips->StatusTip().toStdString());
+        for (int row = 0; row < d.DataRows(); ++row) {
+            shown.push_back(glance.tooltips->DataTip(row).toStdString());
+        }
+        security->OpenWindow();
+        for (QWidget* field : security->Window()->findChildren<QWidget*>()) {
+            if (auto* edit = qobject_cast<QLineEdit*>(field)) {
+                shown.push_back(edit->text().toStdString());
+            } else if (auto* label = qobject_cast<QLabel*>(field)) {
+                shown.push_back(label->text().toStdString());
+            }
+        }
+        QVERIFY(glance.tooltips->StatusTip().contains(QStringLiteral("user operator")));
+    });
+    shown.push_back(kit::ReadFile(logPath));
+    shown.push_back(kit::ReadFile(csvPath));
+    const std::vector<std::string> boxes = p.boxes.Texts();
+    shown.insert(shown.end(), boxes.begin(), boxes.end());
+    QVERIFY(kit::ReadFile(logPath).find(e2e::kEventX) != std::string::npos);
+    QVERIFY(kit::ReadFile(logPath).find(e2e::kEventZ) == std::string::npos);
+    QVERIFY(kit::ReadFile(csvPath).find(e2e::kEventY) != std::string::npos);
+    for (const std::string& text : shown) {
+        for (const std::string& secret : {who.authPhrase, who.privPhrase}) {
+            QVERIFY2(text.find(secret) == std::string::npos, text.c_str());
+        }
+    }
 }
 
 void V3E2ETest::theWorkedExampleReadsSnmpConfAsSnmpgetDoes() {
@@ -365,14 +462,14 @@ void V3E2ETest::theWorkedExampleReadsSnmpConfAsSnmpgetDoes() {
 
     // net-snmp's client takes the file as it is ...
     QCOMPARE(SnmpgetName(m_agent->Port(), {"-v", "3"},
-                         {"SNMPCONFPATH=" + folder.Path(), "MIBS=",
-                          "SNMP_PERSISTENT_DIR=" + folder.Path()}),
+                         {"SNMPCONFPATH=" + folder.Path(),
+                          "MIBS=", "SNMP_PERSISTENT_DIR=" + folder.Path()}),
              std::string("STRING: \"") + e2e::kSystemName + "\"\n");
     // ... and so does the program, with --snmp-version 3 and nothing else.
     SnmpV3Choices choices;
     choices.version = SnmpVersionSetting::V3;
-    const SecuritySetup setup = ChooseSecurity(choices, ReadSnmpConf(SnmpConfFiles(
-                                                            folder.Path().c_str(), nullptr)));
+    const SecuritySetup setup =
+        ChooseSecurity(choices, ReadSnmpConf(SnmpConfFiles(folder.Path().c_str(), nullptr)));
     QVERIFY(setup.problems.empty());
     SnmpConfigureSecurity(setup.security);
     RunConnected(nullptr, [&](AgentMonitorDlgTestAccess&, e2e::DialogPeers&) {

@@ -46,7 +46,8 @@ const std::string kScript = std::string(AGENTMON_SOURCE_DIR) + "/tests/e2e/pysnm
 // The script's arguments after its mode and port: the passphrase file and
 // the user, written into `dir`.
 std::vector<std::string> PysnmpUser(const User& user, const TempDir& dir) {
-    const std::string phrases = dir.Write("phrases", user.authPhrase + "\n" + user.privPhrase + "\n");
+    const std::string phrases =
+        dir.Write("phrases", user.authPhrase + "\n" + user.privPhrase + "\n");
     ::chmod(phrases.c_str(), 0600);
     return {phrases, user.name, SnmpSecurityLevelName(user.level),
             user.auth == SnmpAuthProtocol::None ? "-" : ToolName(user.auth),
@@ -109,8 +110,8 @@ SnmpSecurity Security(const User& user) {
 }
 
 std::vector<std::string> ToolOptions(const User& user) {
-    std::vector<std::string> options = {"-v", "3", "-u", user.name, "-l",
-                                        SnmpSecurityLevelName(user.level)};
+    std::vector<std::string> options = {"-v",      "3",  "-u",
+                                        user.name, "-l", SnmpSecurityLevelName(user.level)};
     if (user.level != SnmpSecurityLevel::NoAuthNoPriv) {
         options.insert(options.end(), {"-a", ToolName(user.auth), "-A", user.authPhrase});
     }
@@ -195,9 +196,8 @@ std::string PysnmpAgent::Log() const {
 bool PysnmpSend(Notification kind, std::uint16_t port, const User& user, int specific,
                 const std::vector<std::string>& eventOids) {
     TempDir dir;
-    std::vector<std::string> argv = {kPython, kScript,
-                                     kind == Notification::Trap ? "trap" : "inform",
-                                     std::to_string(port)};
+    std::vector<std::string> argv = {
+        kPython, kScript, kind == Notification::Trap ? "trap" : "inform", std::to_string(port)};
     const std::vector<std::string> rest = PysnmpUser(user, dir);
     argv.insert(argv.end(), rest.begin(), rest.end());
     argv.push_back(std::to_string(specific));
