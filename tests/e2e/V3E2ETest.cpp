@@ -393,7 +393,9 @@ void V3E2ETest::secretsStayOutOfEverythingShownOrWritten() {
                                   kWaitMs);
         window->findChild<QTableView*>()->selectAll();
         window->CopySelected();
-        shown.push_back(QApplication::clipboard()->text().toStdString());
+        const std::string copied = QApplication::clipboard()->text().toStdString();
+        QVERIFY2(copied.find("\tSNMPv3\t") != std::string::npos, copied.c_str());
+        shown.push_back(copied);
         {
             FileDialogAnswer answer(csvPath);
             window->SaveCsv();
