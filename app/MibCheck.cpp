@@ -30,13 +30,13 @@ private:
 };
 
 // Why the SNMP layer refuses an OID text: the poll's SnmpStrToOid takes
-// exactly what winsnmp::parseOid takes. Empty when it is taken.
+// exactly what winsnmp::ParseOid takes. Empty when it is taken.
 std::string OidProblem(const std::string& text) {
     if (text.find_first_of(" \t") != std::string::npos) {
         return "holds blanks or tabs";
     }
     winsnmp::Oid parsed;
-    if (winsnmp::parseOid(text, parsed)) {
+    if (winsnmp::ParseOid(text, parsed)) {
         return {};
     }
     // The same rules, one by one, to say which one it breaks.

@@ -2,6 +2,7 @@
 #include "app/MibCheck.h"
 #include "app/Options.h"
 #include "app/SecuritySetup.h"
+#include "app/SessionBus.h"
 #include "desk/Desk.h"
 #include "desk/Glance.h"
 #include "desk/NotifyFeature.h"
@@ -58,6 +59,7 @@ int main(int argc, char** argv) {
             securityProblems = setup.problems;
         }
         StartupOptions startup = DialogStartup(options);
+        KeepSessionBusFromStarting(options.notify);
         AfxSetResourceModule(&AgentmonResourceModule());
         QGuiApplication::setDesktopFileName(QStringLiteral("agentmon"));
         desk::Desk desk;

@@ -1,5 +1,5 @@
 // BER decoding of whole messages (SNMP header, community, PDU, bindings):
-// ours (winsnmp::decodeMessage into a Message) against net-snmp's snmp_parse
+// ours (winsnmp::DecodeMessage into a Message) against net-snmp's snmp_parse
 // into a netsnmp_pdu, each freeing what it made, on the same bytes. The
 // Responses are encoded by net-snmp; the trap was sent by net-snmp's snmptrap.
 #include "bench/CodecSamples.h"
@@ -17,13 +17,13 @@ using winsnmp::Bytes;
 
 DecodedSummary OurSummary(const std::vector<std::uint8_t>& bytes, bool& ok) {
     winsnmp::Message message;
-    ok = winsnmp::decodeMessage(Bytes(bytes.data(), bytes.size()), message) ==
+    ok = winsnmp::DecodeMessage(Bytes(bytes.data(), bytes.size()), message) ==
          winsnmp::DecodeError::None;
     DecodedSummary summary;
     summary.pduType = message.pdu.type;
     for (const winsnmp::VarBind& b : message.pdu.bindings) {
         char text[1024];
-        winsnmp::formatOid(b.name.data(), b.name.size(), text, sizeof text);
+        winsnmp::FormatOid(b.name.data(), b.name.size(), text, sizeof text);
         summary.bindings.emplace_back(text, b.value.syntax);
     }
     return summary;
@@ -47,7 +47,7 @@ void DecodeOurs(benchmark::State& state, const std::vector<std::uint8_t>& bytes,
     const Bytes view(bytes.data(), bytes.size());
     for (auto _ : state) {
         winsnmp::Message message;
-        benchmark::DoNotOptimize(winsnmp::decodeMessage(view, message));
+        benchmark::DoNotOptimize(winsnmp::DecodeMessage(view, message));
         benchmark::DoNotOptimize(message.pdu.bindings.data());
     }
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes.size()));

@@ -12,7 +12,7 @@
 
 __attribute__((noinline)) bool OurDecode(const std::vector<std::uint8_t>& bytes) {
     winsnmp::Message message;
-    return winsnmp::decodeMessage(winsnmp::Bytes(bytes.data(), bytes.size()), message) ==
+    return winsnmp::DecodeMessage(winsnmp::Bytes(bytes.data(), bytes.size()), message) ==
            winsnmp::DecodeError::None;
 }
 

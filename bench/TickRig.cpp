@@ -67,7 +67,7 @@ void TickRig::OurTickWork() {
     const TickInputs in = Inputs(m.ourTicks++, ItemCount());
     for (const int k : {in.first, in.second}) {
         const auto& bytes = m.answers[static_cast<std::size_t>(k)];
-        m.intake->answer(winsnmp::Bytes(bytes.data(), bytes.size()), m.agent);
+        m.intake->Answer(winsnmp::Bytes(bytes.data(), bytes.size()), m.agent);
     }
     m.access->Tick();
 }
@@ -127,9 +127,9 @@ int TickRig::Run(int argc, char** argv, const std::function<int(TickRig&)>& work
     ports.agentPort = kit::FreeUdpPort();
     ports.trapPort = kit::FreeUdpPort();
     SnmpConfigurePorts(ports);
-    static winsnmp::SysCalls calls = winsnmp::realSysCalls();
+    static winsnmp::SysCalls calls = winsnmp::RealSysCalls();
     calls.sendto = SendNothing;
-    winsnmp::installSysCalls(&calls);
+    winsnmp::InstallSysCalls(&calls);
 
     State state;
     state.config->Load(AGENTMON_BENCH_MIB);
@@ -173,6 +173,6 @@ int TickRig::Run(int argc, char** argv, const std::function<int(TickRig&)>& work
         access.Close();
     });
     dialog.DoModal();
-    winsnmp::installSysCalls(nullptr);
+    winsnmp::InstallSysCalls(nullptr);
     return result;
 }

@@ -9,6 +9,7 @@
 #include "record/JsonLines.h"
 
 #include <QApplication>
+#include <QLineEdit>
 
 #include <benchmark/benchmark.h>
 
@@ -136,6 +137,37 @@ void DevNull(benchmark::State& state) {
     }
 }
 BENCHMARK(DevNull)->Name("trap_log/json_devnull");
+
+// A change of the filter's text on a full log (filled until its first drop,
+// by its count or by its byte budget): every row is matched again. The text
+// matches nothing, then is emptied again; each is one change.
+template <typename Sample> void Filter(benchmark::State& state) {
+    record::TrapLog log;
+    record::AlarmTimes times;
+    record::TrapRecorder recorder(log, times);
+    const Sample sample;
+    for (std::int64_t n = 0; log.Dropped() == 0; ++n) {
+        sample.Feed(recorder, n);
+    }
+    desk::TrapLogWindow window(log);
+    window.resize(1100, 420);
+    window.show();
+    window.Sync();
+    QApplication::processEvents();
+    auto* box = window.findChild<QLineEdit*>(QStringLiteral("TrapLogFilter"));
+    bool on = false;
+    for (auto _ : state) {
+        box->setText(on ? QString() : QStringLiteral("no such text"));
+        on = !on;
+        QApplication::processEvents();
+    }
+    state.counters["rows"] = static_cast<double>(log.Size());
+    state.counters["log_MiB"] = static_cast<double>(log.Bytes()) / (1 << 20);
+}
+BENCHMARK(Filter<TrapLogSample>)->Name("trap_log/filter_typical")->Unit(benchmark::kMillisecond);
+BENCHMARK(Filter<LargestTrapSample>)
+    ->Name("trap_log/filter_largest")
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_CAPTURE(Window, one, 1)->Name("trap_log/window_row");
 BENCHMARK_CAPTURE(Window, tick, 100)->Name("trap_log/window_100_rows");

@@ -1,6 +1,8 @@
 // trap_log_memory [--json FILE]: the resident memory the trap log adds, from
 // /proc: the log filled with 10,000 typical messages, the window shown with
-// all of them, and 20,000 more (the ring keeps its size). Offscreen.
+// all of them, and 20,000 more (the ring keeps its size); then the largest
+// traps a datagram can carry, 2,000 of them, far more than the byte budget
+// holds. Offscreen.
 #include "bench/TrapLogSample.h"
 #include "desk/TrapLogWindow.h"
 
@@ -71,12 +73,30 @@ int main(int argc, char** argv) {
     std::printf("an empty window: %ld KiB\n", emptyWindow);
     std::printf("window showing them: %ld KiB more\n", shown - filled);
     std::printf("20000 more messages through the full ring: %ld KiB more\n", after - shown);
-    std::printf("total: %ld KiB\n", after - start);
+    const std::size_t typical = log.Size();
+    // The largest traps: the byte budget binds long before the count.
+    const LargestTrapSample largest;
+    for (int i = 0; i < 2000; ++i) {
+        largest.Feed(recorder, n++);
+        if (i % 10 == 9) {
+            window.Sync();
+            QApplication::processEvents();
+        }
+    }
+    const long largestAfter = ResidentKiB();
+    std::printf("2000 of the largest traps (%.0f KB each): %zu kept in %.1f MiB (budget %zu MiB); "
+                "%ld KiB more than with the typical ones\n",
+                static_cast<double>(log.At(log.Size() - 1).Bytes()) / 1000, log.Size(),
+                static_cast<double>(log.Bytes()) / (1 << 20), log.Budget() >> 20,
+                largestAfter - after);
+    std::printf("total: %ld KiB\n", largestAfter - start);
     if (argc == 3 && std::strcmp(argv[1], "--json") == 0) {
         std::ofstream json(argv[2]);
-        json << "{\"messages\": " << log.Size() << ", \"log_kib\": " << filled - start
+        json << "{\"messages\": " << typical << ", \"log_kib\": " << filled - start
              << ", \"empty_window_kib\": " << emptyWindow << ", \"rows_kib\": " << shown - filled
-             << ", \"after_20000_more_kib\": " << after - shown << "}\n";
+             << ", \"after_20000_more_kib\": " << after - shown
+             << ", \"largest_kept\": " << log.Size() << ", \"largest_log_bytes\": " << log.Bytes()
+             << ", \"largest_more_kib\": " << largestAfter - after << "}\n";
     }
     return 0;
 }

@@ -50,3 +50,51 @@ void TrapLogSample::Feed(record::TrapRecorder& recorder, std::int64_t n) const {
     recorder.BindingRead(4, name(3), value);
     recorder.MessageDone();
 }
+
+LargestTrapSample::LargestTrapSample()
+    : m_upTime(Oid({1, 3, 6, 1, 2, 1, 1, 3, 0})), m_trapOid(Oid({1, 3, 6, 1, 6, 3, 1, 1, 4, 1, 0})),
+      m_notification(Oid({1, 3, 6, 1, 4, 1, 476, 1, 42, 3, 3, 0, 1})) {
+    for (int i = 0; i < 2 * kBindings; ++i) {
+        std::vector<smiUINT32> oid = Oid({1, 3, 6, 1, 4, 1, 99});
+        // Arcs below 128 take one byte each: the most of them a datagram holds.
+        while (oid.size() < 128) {
+            oid.push_back(
+                static_cast<smiUINT32>(100 + (oid.size() + static_cast<std::size_t>(i)) % 28));
+        }
+        std::string text;
+        for (const smiUINT32 arc : oid) {
+            if (!text.empty()) {
+                text += '.';
+            }
+            text += std::to_string(arc);
+        }
+        m_oids.push_back(std::move(oid));
+        m_texts.push_back(std::move(text));
+    }
+}
+
+void LargestTrapSample::Feed(record::TrapRecorder& recorder, std::int64_t n) const {
+    const auto oid = [](const std::vector<smiUINT32>& ids) {
+        return smiOID{static_cast<smiUINT32>(ids.size()), const_cast<smiUINT32*>(ids.data())};
+    };
+    watch::MessageInfo info;
+    info.type = SNMP_PDU_TRAP;
+    info.bindingCount = 2 + kBindings;
+    info.hasOrigin = true;
+    info.origin = {0x7F000001, 40000, 1, 1700000000000000 + n};
+    recorder.MessageTaken(info);
+    smiVALUE value{};
+    value.syntax = SNMP_SYNTAX_TIMETICKS;
+    value.value.uNumber = static_cast<smiUINT32>(n);
+    recorder.BindingRead(1, oid(m_upTime), value);
+    value.syntax = SNMP_SYNTAX_OID;
+    value.value.oid = oid(m_notification);
+    recorder.BindingRead(2, oid(m_trapOid), value);
+    for (int i = 0; i < kBindings; ++i) {
+        const auto name = static_cast<std::size_t>(2 * i);
+        value.value.oid = oid(m_oids[name + 1]);
+        recorder.BindingRead(static_cast<smiUINT32>(3 + i), oid(m_oids[name]), value);
+        recorder.TrapBindingRead({watch::TrapStep::NoSuchAlarm, m_texts[name + 1].c_str(), ""});
+    }
+    recorder.MessageDone();
+}

@@ -61,7 +61,8 @@ private:
     const record::AlarmTimes& m_times;
 };
 
-RecordFeature::RecordFeature(const std::string& logPath, std::size_t capacity) : m_log(capacity) {
+RecordFeature::RecordFeature(const std::string& logPath, std::size_t capacity, std::size_t budget)
+    : m_log(capacity, budget) {
     m_recorder.OnLogged([this](const record::LogEntry& entry) { Logged(entry); });
     m_flush.setSingleShot(true);
     m_flush.setInterval(0);

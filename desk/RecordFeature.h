@@ -24,7 +24,8 @@ class RecordFeature final : public Feature {
 public:
     // `logPath`: the JSON Lines file, "" for none.
     explicit RecordFeature(const std::string& logPath = {},
-                           std::size_t capacity = record::TrapLog::kDefaultCapacity);
+                           std::size_t capacity = record::TrapLog::kDefaultCapacity,
+                           std::size_t budget = record::TrapLog::kDefaultBudget);
     ~RecordFeature() override;
 
     static QKeySequence Shortcut();

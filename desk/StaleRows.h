@@ -1,7 +1,10 @@
 // Stale Data rows (no answer for two rounds, or none since Load or Connect)
-// are drawn in the list's disabled text colour, so a value that only looks
-// live stands out; the next answer draws the row normally again. The cells'
-// texts stay what the dialog wrote: only the colour they are drawn in changes.
+// are drawn in the list's disabled text colour and in italics, so a value
+// that only looks live stands out, selected or not and with or without the
+// focus, and for an operator who cannot tell the colours apart; a screen
+// reader hears "(stale)" after each of its cells and the reason as their
+// description. The next answer draws the row normally again. The cells'
+// texts stay what the dialog wrote: only how they are drawn and read changes.
 #pragma once
 
 #include "desk/Desk.h"
@@ -17,6 +20,15 @@ class Record;
 }
 
 namespace desk {
+
+// What a stale row's cells say to assistive technology.
+inline constexpr const char* kStaleDescription =
+    "Stale: no answer in the last two rounds of polling, or none since Load or Connect";
+QString StaleAccessibleText(const QString& text);
+
+// The text colour of a selected stale row: half way from the selection's
+// text colour to its background.
+QColor DimmedSelectionText(const QPalette& palette, QPalette::ColorGroup group);
 
 // Paints the Data list's cells, a stale row's text in the colour of the
 // palette's disabled text (so dark palettes get their own).
@@ -52,6 +64,8 @@ private:
     // every row (Load, Connect), or one that was answered or turned stale.
     void Sync();
     void SyncRow(int row);
+    // What the row's cells tell assistive technology.
+    void Describe(int row, bool stale);
 
     const history::Record& m_record;
     QPointer<QTableWidget> m_view;

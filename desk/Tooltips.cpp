@@ -1,5 +1,6 @@
 #include "desk/Tooltips.h"
 
+#include "desk/StaleRows.h"
 #include "history/Record.h"
 #include "history/ValueText.h"
 #include "platform/winsnmp/SnmpSecurity.h"
@@ -149,8 +150,7 @@ QString Tooltips::DataTip(int row) const {
     lines << QStringLiteral("Last answer: ") +
                  (facts.answer ? When(facts.answer->micros) : QStringLiteral("no answer yet"));
     if (m_record.Stale(row)) {
-        lines << QStringLiteral(
-            "Stale: no answer in the last two rounds of polling, or none since Load or Connect");
+        lines << QString::fromLatin1(kStaleDescription);
     }
     return lines.join(QLatin1Char('\n'));
 }

@@ -193,9 +193,14 @@ void TrapLogWindow::ShowCounts() {
     m_refused->setText(QString::fromStdString(record::RefusedText(SnmpGetDropCounters())));
     QString counts = QStringLiteral("%1 messages").arg(m_log.Size());
     if (m_log.Dropped() > 0) {
-        counts += QStringLiteral("; %1 older ones dropped (the log keeps the last %2)")
+        const std::size_t budget = m_log.Budget();
+        const QString bytes = budget % (1 << 20) == 0
+                                  ? QStringLiteral("%1 MiB").arg(budget >> 20)
+                                  : QStringLiteral("%1 KiB").arg((budget + 1023) >> 10);
+        counts += QStringLiteral("; %1 older ones dropped (the log keeps the last %2, at most %3)")
                       .arg(m_log.Dropped())
-                      .arg(m_log.Capacity());
+                      .arg(m_log.Capacity())
+                      .arg(bytes);
     }
     m_counts->setText(counts);
 }

@@ -4,28 +4,37 @@
 
 namespace record {
 
-TrapLog::TrapLog(std::size_t capacity) : m_capacity(capacity > 0 ? capacity : 1) {
+TrapLog::TrapLog(std::size_t capacity, std::size_t budget)
+    : m_capacity(capacity > 0 ? capacity : 1), m_budget(budget) {
     // Never moved once made: appending stays constant time, not just amortised.
     m_ring.reserve(m_capacity);
 }
 
 const LogEntry& TrapLog::Append(LogEntry&& entry) {
     ++m_total;
-    if (m_size < m_capacity) {
-        if (m_ring.size() < m_capacity) {
-            m_ring.push_back(std::move(entry));
-            ++m_size;
-            return m_ring.back();
-        }
-        LogEntry& slot = m_ring[(m_first + m_size) % m_capacity];
-        slot = std::move(entry);
-        ++m_size;
-        return slot;
+    const std::size_t bytes = entry.Bytes();
+    while (m_size > 0 && (m_size == m_capacity || m_bytes + bytes > m_budget)) {
+        DropOldest();
     }
-    LogEntry& slot = m_ring[m_first];
-    slot = std::move(entry);
+    const std::size_t at = (m_first + m_size) % m_capacity;
+    if (at == m_ring.size()) {
+        m_ring.push_back(std::move(entry));
+    } else {
+        m_ring[at] = std::move(entry);
+    }
+    ++m_size;
+    m_bytes += m_ring[at].Bytes();
+    return m_ring[at];
+}
+
+void TrapLog::DropOldest() {
+    LogEntry& oldest = m_ring[m_first];
+    m_bytes -= oldest.Bytes();
+    // Its texts go now, not when the slot is next used: moved out and freed
+    // here. (Assigning an empty entry would keep the buffer's room.)
+    { const LogEntry gone = std::move(oldest); }
     m_first = (m_first + 1) % m_capacity;
-    return slot;
+    --m_size;
 }
 
 const LogEntry& TrapLog::At(std::size_t i) const {

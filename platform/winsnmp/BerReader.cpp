@@ -2,7 +2,7 @@
 
 namespace winsnmp {
 
-const char* toString(DecodeError error) {
+const char* ToString(DecodeError error) {
     switch (error) {
     case DecodeError::None:
         return "none";
@@ -40,20 +40,26 @@ const char* toString(DecodeError error) {
         return "bad trap field";
     case DecodeError::UnsupportedVersion:
         return "unsupported version";
+    case DecodeError::BadV3Header:
+        return "bad SNMPv3 header";
+    case DecodeError::BadSecurityModel:
+        return "unknown security model";
+    case DecodeError::BadSecurityParams:
+        return "bad USM security parameters";
     }
     return "?";
 }
 
-DecodeError BerReader::next(std::uint8_t& tag, Bytes& contents) {
-    if (rest_.size() < 2) {
+DecodeError BerReader::Next(std::uint8_t& tag, Bytes& contents) {
+    if (m_rest.size() < 2) {
         return DecodeError::Truncated;
     }
-    tag = rest_[0];
+    tag = m_rest[0];
     if ((tag & 0x1Fu) == 0x1Fu) {
         return DecodeError::HighTagNumber;
     }
     std::size_t pos = 1;
-    std::size_t length = rest_[pos++];
+    std::size_t length = m_rest[pos++];
     if (length == 0x80) {
         return DecodeError::IndefiniteLength;
     }
@@ -62,25 +68,25 @@ DecodeError BerReader::next(std::uint8_t& tag, Bytes& contents) {
         if (count > 4) {
             return DecodeError::LengthTooLong;
         }
-        if (rest_.size() - pos < count) {
+        if (m_rest.size() - pos < count) {
             return DecodeError::Truncated;
         }
         length = 0;
         for (std::size_t i = 0; i < count; ++i) {
-            length = (length << 8) | rest_[pos++];
+            length = (length << 8) | m_rest[pos++];
         }
     }
-    if (rest_.size() - pos < length) {
+    if (m_rest.size() - pos < length) {
         return DecodeError::Truncated;
     }
-    contents = rest_.subspan(pos, length);
-    rest_ = rest_.subspan(pos + length);
+    contents = m_rest.subspan(pos, length);
+    m_rest = m_rest.subspan(pos + length);
     return DecodeError::None;
 }
 
-DecodeError BerReader::expect(std::uint8_t tag, Bytes& contents) {
+DecodeError BerReader::Expect(std::uint8_t tag, Bytes& contents) {
     std::uint8_t actual = 0;
-    const DecodeError error = next(actual, contents);
+    const DecodeError error = Next(actual, contents);
     if (error != DecodeError::None) {
         return error;
     }
@@ -90,7 +96,7 @@ DecodeError BerReader::expect(std::uint8_t tag, Bytes& contents) {
 namespace {
 
 // Drops leading octets that only repeat the sign.
-Bytes stripSignPadding(Bytes c) {
+Bytes StripSignPadding(Bytes c) {
     while (c.size() > 1 &&
            ((c[0] == 0x00 && (c[1] & 0x80u) == 0) || (c[0] == 0xFF && (c[1] & 0x80u) != 0))) {
         c = c.subspan(1);
@@ -100,11 +106,11 @@ Bytes stripSignPadding(Bytes c) {
 
 } // namespace
 
-DecodeError decodeSigned(Bytes contents, std::int64_t min, std::int64_t max, std::int64_t& out) {
+DecodeError DecodeSigned(Bytes contents, std::int64_t min, std::int64_t max, std::int64_t& out) {
     if (contents.empty()) {
         return DecodeError::BadInteger;
     }
-    const Bytes c = stripSignPadding(contents);
+    const Bytes c = StripSignPadding(contents);
     if (c.size() > 8) {
         return DecodeError::IntegerRange;
     }
@@ -121,11 +127,11 @@ DecodeError decodeSigned(Bytes contents, std::int64_t min, std::int64_t max, std
     return DecodeError::None;
 }
 
-DecodeError decodeUnsigned(Bytes contents, std::uint64_t max, std::uint64_t& out) {
+DecodeError DecodeUnsigned(Bytes contents, std::uint64_t max, std::uint64_t& out) {
     if (contents.empty()) {
         return DecodeError::BadInteger;
     }
-    Bytes c = stripSignPadding(contents);
+    Bytes c = StripSignPadding(contents);
     if ((c[0] & 0x80u) != 0) {
         return DecodeError::IntegerRange; // negative
     }
@@ -146,7 +152,7 @@ DecodeError decodeUnsigned(Bytes contents, std::uint64_t max, std::uint64_t& out
     return DecodeError::None;
 }
 
-DecodeError decodeOid(Bytes contents, Oid& out) {
+DecodeError DecodeOid(Bytes contents, Oid& out) {
     if (contents.empty() || (contents.back() & 0x80u) != 0) {
         return DecodeError::BadOid;
     }

@@ -29,33 +29,36 @@ enum class DecodeError {
     BadPduType,         // unknown PDU tag, or one this version does not carry
     BadTrapField,       // SNMPv1 trap fields that cannot be translated
     UnsupportedVersion, // SNMPv3 or any version but 1 and 2c
+    BadV3Header,        // SNMPv3 msgGlobalData out of range, or privacy without authentication
+    BadSecurityModel,   // an SNMPv3 security model other than the USM
+    BadSecurityParams,  // USM parameters out of range: an engine ID or user over 32 octets
 };
 
-const char* toString(DecodeError error);
+const char* ToString(DecodeError error);
 
 using Bytes = std::span<const std::uint8_t>;
 
 class BerReader {
 public:
-    explicit BerReader(Bytes bytes) : rest_(bytes) {}
+    explicit BerReader(Bytes bytes) : m_rest(bytes) {}
 
     // Takes one element: its tag and its contents.
-    DecodeError next(std::uint8_t& tag, Bytes& contents);
+    DecodeError Next(std::uint8_t& tag, Bytes& contents);
     // Takes one element that must carry `tag`.
-    DecodeError expect(std::uint8_t tag, Bytes& contents);
+    DecodeError Expect(std::uint8_t tag, Bytes& contents);
 
-    bool empty() const { return rest_.empty(); }
+    bool Empty() const { return m_rest.empty(); }
 
 private:
-    Bytes rest_;
+    Bytes m_rest;
 };
 
 // INTEGER contents as a signed number in [min, max]. Redundant leading sign
 // octets are tolerated (some agents pad), the value itself must fit.
-DecodeError decodeSigned(Bytes contents, std::int64_t min, std::int64_t max, std::int64_t& out);
+DecodeError DecodeSigned(Bytes contents, std::int64_t min, std::int64_t max, std::int64_t& out);
 // INTEGER contents of the unsigned SMI types: 0 to max.
-DecodeError decodeUnsigned(Bytes contents, std::uint64_t max, std::uint64_t& out);
+DecodeError DecodeUnsigned(Bytes contents, std::uint64_t max, std::uint64_t& out);
 // OBJECT IDENTIFIER contents (X.690 section 8.19), at most 128 sub-identifiers.
-DecodeError decodeOid(Bytes contents, Oid& out);
+DecodeError DecodeOid(Bytes contents, Oid& out);
 
 } // namespace winsnmp

@@ -6,7 +6,7 @@ namespace winsnmp {
 
 namespace {
 
-void putLength(Octets& out, std::size_t length) {
+void PutLength(Octets& out, std::size_t length) {
     if (length < 0x80) {
         out.push_back(static_cast<std::uint8_t>(length));
         return;
@@ -22,7 +22,7 @@ void putLength(Octets& out, std::size_t length) {
     }
 }
 
-void putBase128(Octets& out, std::uint64_t value) {
+void PutBase128(Octets& out, std::uint64_t value) {
     std::uint8_t digits[10];
     std::size_t count = 0;
     do {
@@ -37,7 +37,7 @@ void putBase128(Octets& out, std::uint64_t value) {
 
 } // namespace
 
-void putTlv(Octets& out, std::uint8_t tag, std::span<const std::uint8_t> contents) {
+void PutTlv(Octets& out, std::uint8_t tag, std::span<const std::uint8_t> contents) {
     // Tag, at most five length octets for any datagram, then the contents;
     // growing geometrically, as push_back would, keeps long lists linear.
     const std::size_t need = out.size() + 6 + contents.size();
@@ -45,11 +45,11 @@ void putTlv(Octets& out, std::uint8_t tag, std::span<const std::uint8_t> content
         out.reserve(std::max(need, 2 * out.capacity()));
     }
     out.push_back(tag);
-    putLength(out, contents.size());
+    PutLength(out, contents.size());
     out.insert(out.end(), contents.begin(), contents.end());
 }
 
-void putSigned(Octets& out, std::uint8_t tag, std::int64_t value) {
+void PutSigned(Octets& out, std::uint8_t tag, std::int64_t value) {
     std::uint8_t bytes[8];
     const auto bits = static_cast<std::uint64_t>(value);
     for (std::size_t i = 0; i < 8; ++i) {
@@ -60,10 +60,10 @@ void putSigned(Octets& out, std::uint8_t tag, std::int64_t value) {
                          (bytes[first] == 0xFF && (bytes[first + 1] & 0x80u) != 0))) {
         ++first;
     }
-    putTlv(out, tag, std::span<const std::uint8_t>(bytes + first, 8 - first));
+    PutTlv(out, tag, std::span<const std::uint8_t>(bytes + first, 8 - first));
 }
 
-void putUnsigned(Octets& out, std::uint8_t tag, std::uint64_t value) {
+void PutUnsigned(Octets& out, std::uint8_t tag, std::uint64_t value) {
     std::uint8_t bytes[9];
     bytes[0] = 0;
     for (std::size_t i = 0; i < 8; ++i) {
@@ -73,27 +73,27 @@ void putUnsigned(Octets& out, std::uint8_t tag, std::uint64_t value) {
     while (first < 8 && bytes[first] == 0x00 && (bytes[first + 1] & 0x80u) == 0) {
         ++first;
     }
-    putTlv(out, tag, std::span<const std::uint8_t>(bytes + first, 9 - first));
+    PutTlv(out, tag, std::span<const std::uint8_t>(bytes + first, 9 - first));
 }
 
-bool isEncodableOid(const Oid& oid) {
+bool IsEncodableOid(const Oid& oid) {
     if (oid.size() < 2 || oid.size() > kMaxOidLength || oid[0] > 2) {
         return false;
     }
     return oid[0] == 2 || oid[1] < 40;
 }
 
-bool putOid(Octets& out, std::uint8_t tag, const Oid& oid) {
-    if (!isEncodableOid(oid)) {
+bool PutOid(Octets& out, std::uint8_t tag, const Oid& oid) {
+    if (!IsEncodableOid(oid)) {
         return false;
     }
     Octets contents;
     contents.reserve(oid.size() * 2);
-    putBase128(contents, std::uint64_t{oid[0]} * 40 + oid[1]);
+    PutBase128(contents, std::uint64_t{oid[0]} * 40 + oid[1]);
     for (std::size_t i = 2; i < oid.size(); ++i) {
-        putBase128(contents, oid[i]);
+        PutBase128(contents, oid[i]);
     }
-    putTlv(out, tag, contents);
+    PutTlv(out, tag, contents);
     return true;
 }
 

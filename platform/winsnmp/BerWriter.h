@@ -9,13 +9,13 @@
 
 namespace winsnmp {
 
-void putTlv(Octets& out, std::uint8_t tag, std::span<const std::uint8_t> contents);
-void putSigned(Octets& out, std::uint8_t tag, std::int64_t value);
-void putUnsigned(Octets& out, std::uint8_t tag, std::uint64_t value);
-// False when the OID cannot be encoded (see isEncodableOid); nothing is written then.
-bool putOid(Octets& out, std::uint8_t tag, const Oid& oid);
+void PutTlv(Octets& out, std::uint8_t tag, std::span<const std::uint8_t> contents);
+void PutSigned(Octets& out, std::uint8_t tag, std::int64_t value);
+void PutUnsigned(Octets& out, std::uint8_t tag, std::uint64_t value);
+// False when the OID cannot be encoded (see IsEncodableOid); nothing is written then.
+bool PutOid(Octets& out, std::uint8_t tag, const Oid& oid);
 
 // At least two arcs, the first 0-2, the second below 40 under 0 and 1, at most 128.
-bool isEncodableOid(const Oid& oid);
+bool IsEncodableOid(const Oid& oid);
 
 } // namespace winsnmp

@@ -3,6 +3,6 @@
 namespace winsnmp {
 
 // Weak, so that the strong definition a test program links takes its place.
-__attribute__((weak)) void checkDestination(std::uint32_t, std::uint16_t) {}
+__attribute__((weak)) void CheckDestination(std::uint32_t, std::uint16_t) {}
 
 } // namespace winsnmp

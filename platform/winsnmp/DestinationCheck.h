@@ -9,6 +9,6 @@
 
 namespace winsnmp {
 
-void checkDestination(std::uint32_t address, std::uint16_t port);
+void CheckDestination(std::uint32_t address, std::uint16_t port);
 
 } // namespace winsnmp

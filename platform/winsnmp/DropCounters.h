@@ -6,8 +6,8 @@
 
 namespace winsnmp {
 
-void countVerdict(Verdict verdict);
-void countQueueFull();
-void resetDropCounters();
+void CountVerdict(Verdict verdict);
+void CountQueueFull();
+void ResetDropCounters();
 
 } // namespace winsnmp

@@ -21,71 +21,71 @@ public:
     static constexpr std::uint32_t kMaxSlots = 1u << kIndexBits;
     static constexpr std::size_t kReuseAfter = 64;
 
-    explicit HandleTable(HandleKind kind) : kind_(static_cast<std::uint32_t>(kind)) {}
+    explicit HandleTable(HandleKind kind) : m_kind(static_cast<std::uint32_t>(kind)) {}
 
     // 0 when the table is full.
-    std::uint32_t add(T value) {
+    std::uint32_t Add(T value) {
         std::uint32_t index = 0;
-        if (!free_.empty() && (free_.size() >= kReuseAfter || slots_.size() >= kMaxSlots)) {
-            index = free_.front();
-            free_.pop_front();
-        } else if (slots_.size() < kMaxSlots) {
-            index = static_cast<std::uint32_t>(slots_.size());
-            slots_.emplace_back();
+        if (!m_free.empty() && (m_free.size() >= kReuseAfter || m_slots.size() >= kMaxSlots)) {
+            index = m_free.front();
+            m_free.pop_front();
+        } else if (m_slots.size() < kMaxSlots) {
+            index = static_cast<std::uint32_t>(m_slots.size());
+            m_slots.emplace_back();
         } else {
             return 0;
         }
-        Slot& slot = slots_[index];
+        Slot& slot = m_slots[index];
         slot.value.emplace(std::move(value));
-        ++live_;
-        return handleOf(index);
+        ++m_live;
+        return HandleOf(index);
     }
 
-    T* find(std::uint32_t handle) {
+    T* Find(std::uint32_t handle) {
         const std::uint32_t index = handle & (kMaxSlots - 1);
         const std::uint32_t generation = (handle >> kIndexBits) & ((1u << kGenerationBits) - 1);
-        if ((handle >> (kIndexBits + kGenerationBits)) != kind_ || index >= slots_.size()) {
+        if ((handle >> (kIndexBits + kGenerationBits)) != m_kind || index >= m_slots.size()) {
             return nullptr;
         }
-        Slot& slot = slots_[index];
+        Slot& slot = m_slots[index];
         if (slot.generation != generation || !slot.value) {
             return nullptr;
         }
         return &*slot.value;
     }
 
-    bool remove(std::uint32_t handle) {
-        if (find(handle) == nullptr) {
+    bool Remove(std::uint32_t handle) {
+        if (Find(handle) == nullptr) {
             return false;
         }
-        release(handle & (kMaxSlots - 1));
+        Release(handle & (kMaxSlots - 1));
         return true;
     }
 
     // Removes every object for which pred(handle, object) holds.
-    template <typename Pred> void removeIf(Pred pred) {
-        for (std::uint32_t index = 0; index < slots_.size(); ++index) {
-            Slot& slot = slots_[index];
-            if (slot.value && pred(handleOf(index), *slot.value)) {
-                release(index);
+    template <typename Pred> void RemoveIf(Pred pred) {
+        for (std::uint32_t index = 0; index < m_slots.size(); ++index) {
+            Slot& slot = m_slots[index];
+            if (slot.value && pred(HandleOf(index), *slot.value)) {
+                Release(index);
             }
         }
     }
 
-    template <typename Fn> void forEach(Fn fn) {
-        for (std::uint32_t index = 0; index < slots_.size(); ++index) {
-            Slot& slot = slots_[index];
+    template <typename Fn> void ForEach(Fn fn) {
+        for (std::uint32_t index = 0; index < m_slots.size(); ++index) {
+            Slot& slot = m_slots[index];
             if (slot.value) {
-                fn(handleOf(index), *slot.value);
+                fn(HandleOf(index), *slot.value);
             }
         }
     }
 
-    void clear() {
-        removeIf([](std::uint32_t, const T&) { return true; });
+    void Clear() {
+        RemoveIf([](std::uint32_t, const T&) { return true; });
     }
 
-    std::size_t size() const { return live_; }
+    std::size_t Size() const { return m_live; }
 
 private:
     struct Slot {
@@ -93,23 +93,23 @@ private:
         std::uint32_t generation = 1;
     };
 
-    std::uint32_t handleOf(std::uint32_t index) const {
-        return (kind_ << (kIndexBits + kGenerationBits)) |
-               (slots_[index].generation << kIndexBits) | index;
+    std::uint32_t HandleOf(std::uint32_t index) const {
+        return (m_kind << (kIndexBits + kGenerationBits)) |
+               (m_slots[index].generation << kIndexBits) | index;
     }
 
-    void release(std::uint32_t index) {
-        Slot& slot = slots_[index];
+    void Release(std::uint32_t index) {
+        Slot& slot = m_slots[index];
         slot.value.reset();
         slot.generation = slot.generation + 1 == (1u << kGenerationBits) ? 1 : slot.generation + 1;
-        free_.push_back(index);
-        --live_;
+        m_free.push_back(index);
+        --m_live;
     }
 
-    std::uint32_t kind_;
-    std::vector<Slot> slots_;
-    std::deque<std::uint32_t> free_;
-    std::size_t live_ = 0;
+    std::uint32_t m_kind;
+    std::vector<Slot> m_slots;
+    std::deque<std::uint32_t> m_free;
+    std::size_t m_live = 0;
 };
 
 } // namespace winsnmp

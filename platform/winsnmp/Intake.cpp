@@ -9,7 +9,7 @@ namespace winsnmp {
 
 namespace {
 
-bool knownSender(Channel channel, Endpoint from, const IntakeRules& rules) {
+bool KnownSender(Channel channel, Endpoint from, const IntakeRules& rules) {
     if (channel == Channel::Answer) {
         return std::any_of(rules.peers.begin(), rules.peers.end(),
                            [&](const AnswerPeer& p) { return p.endpoint == from; });
@@ -18,7 +18,7 @@ bool knownSender(Channel channel, Endpoint from, const IntakeRules& rules) {
                        [&](const TrapSource& s) { return s.address == from.address; });
 }
 
-bool rightCommunity(Channel channel, Endpoint from, const Octets& community,
+bool RightCommunity(Channel channel, Endpoint from, const Octets& community,
                     const IntakeRules& rules) {
     if (channel == Channel::Answer) {
         return std::any_of(rules.peers.begin(), rules.peers.end(), [&](const AnswerPeer& p) {
@@ -30,7 +30,7 @@ bool rightCommunity(Channel channel, Endpoint from, const Octets& community,
         [&](const TrapSource& s) { return s.address == from.address && s.community == community; });
 }
 
-bool takes(Channel channel, int type) {
+bool Takes(Channel channel, int type) {
     if (channel == Channel::Answer) {
         return type == SNMP_PDU_RESPONSE || type == SNMP_PDU_REPORT;
     }
@@ -39,36 +39,57 @@ bool takes(Channel channel, int type) {
 
 } // namespace
 
-IntakeResult takeIn(Channel channel, Bytes datagram, Endpoint from, const IntakeRules& rules) {
+IntakeResult TakeIn(Channel channel, Bytes datagram, Endpoint from, const IntakeRules& rules) {
     IntakeResult result;
-    if (!knownSender(channel, from, rules)) {
+    if (!KnownSender(channel, from, rules)) {
         result.verdict = Verdict::Stranger;
         return result;
     }
-    result.error = decodeMessage(datagram, result.message);
+    result.error = DecodeMessage(datagram, result.message);
     if (result.error != DecodeError::None) {
         result.verdict = result.error == DecodeError::UnsupportedVersion ? Verdict::Unsupported
                                                                          : Verdict::Malformed;
         return result;
     }
     Pdu& pdu = result.message.pdu;
-    if (!takes(channel, pdu.type)) {
+    if (!Takes(channel, pdu.type)) {
         result.verdict = Verdict::Unexpected;
         return result;
     }
-    if (!rightCommunity(channel, from, result.message.community, rules)) {
+    if (!RightCommunity(channel, from, result.message.community, rules)) {
         result.verdict = Verdict::BadCommunity;
         return result;
     }
     if (pdu.type == SNMP_PDU_V1TRAP) {
         std::vector<VarBind> translated;
-        if (!translateV1Trap(pdu, translated)) {
+        if (!TranslateV1Trap(pdu, translated)) {
             result.verdict = Verdict::Malformed;
             result.error = DecodeError::BadTrapField;
             return result;
         }
         pdu.bindings = std::move(translated);
     }
+    result.verdict = Verdict::Accepted;
+    return result;
+}
+
+IntakeResult TakeInSecured(Channel channel, Bytes datagram, Endpoint from,
+                           const IntakeRules& rules) {
+    IntakeResult result;
+    if (!KnownSender(channel, from, rules)) {
+        result.verdict = Verdict::Stranger;
+        return result;
+    }
+    result.error = DecodeMessage(datagram, result.message);
+    if (result.error != DecodeError::None) {
+        result.verdict = Verdict::Malformed;
+        return result;
+    }
+    if (!Takes(channel, result.message.pdu.type)) {
+        result.verdict = Verdict::Unexpected;
+        return result;
+    }
+    result.message.version = kVersion3;
     result.verdict = Verdict::Accepted;
     return result;
 }

@@ -64,6 +64,11 @@ struct IntakeResult {
 // Traps: SNMPv1 Trap, SNMPv2-Trap and InformRequest from a registered
 // source's address (any port), with that source's community. The sender is
 // checked first, so a stranger's bytes are never parsed.
-IntakeResult takeIn(Channel channel, Bytes datagram, Endpoint from, const IntakeRules& rules);
+IntakeResult TakeIn(Channel channel, Bytes datagram, Endpoint from, const IntakeRules& rules);
+
+// A queued SNMPv3 message (Queued::secured), judged again when taken: the
+// sender and the kind as above; its user was checked when it arrived.
+IntakeResult TakeInSecured(Channel channel, Bytes datagram, Endpoint from,
+                           const IntakeRules& rules);
 
 } // namespace winsnmp

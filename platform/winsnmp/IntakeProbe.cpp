@@ -5,15 +5,15 @@
 namespace winsnmp {
 
 IntakeProbe::IntakeProbe(HSNMP_SESSION session) {
-    State& s = state();
+    State& s = LayerState();
     const std::lock_guard lock(s.lock);
-    if (SessionObject* object = s.sessions.find(session)) {
-        transport_ = object->transport.get();
+    if (SessionObject* object = s.sessions.Find(session)) {
+        m_transport = object->transport.get();
     }
 }
 
-void IntakeProbe::answer(Bytes datagram, Endpoint from) {
-    transport_->judge(Channel::Answer, datagram, from);
+void IntakeProbe::Answer(Bytes datagram, Endpoint from) {
+    m_transport->Judge(Channel::Answer, datagram, from);
 }
 
 } // namespace winsnmp

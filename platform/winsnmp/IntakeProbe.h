@@ -17,15 +17,15 @@ public:
     // The probe of `session`, which must stay open while the probe is used;
     // false when it is not open.
     explicit IntakeProbe(HSNMP_SESSION session);
-    explicit operator bool() const { return transport_ != nullptr; }
+    explicit operator bool() const { return m_transport != nullptr; }
 
     // As if the session's receive thread had read `datagram` from `from` on
     // its answer socket. It uses that thread's copy of the rules: the
     // thread must have nothing to read meanwhile.
-    void answer(Bytes datagram, Endpoint from);
+    void Answer(Bytes datagram, Endpoint from);
 
 private:
-    SessionTransport* transport_ = nullptr;
+    SessionTransport* m_transport = nullptr;
 };
 
 } // namespace winsnmp

@@ -8,7 +8,7 @@
 
 namespace winsnmp {
 
-void checkDestination(std::uint32_t address, std::uint16_t port) {
+void CheckDestination(std::uint32_t address, std::uint16_t port) {
     if ((address >> 24) == 127) {
         return;
     }

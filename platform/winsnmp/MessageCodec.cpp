@@ -28,36 +28,36 @@ constexpr std::uint64_t kUint32Max = std::numeric_limits<std::uint32_t>::max();
         }                                                                                          \
     } while (false)
 
-DecodeError readInt32(BerReader& reader, std::int32_t& out) {
+DecodeError ReadInt32(BerReader& reader, std::int32_t& out) {
     Bytes contents;
-    TRY(reader.expect(kTagInteger, contents));
+    TRY(reader.Expect(kTagInteger, contents));
     std::int64_t value = 0;
-    TRY(decodeSigned(contents, kInt32Min, kInt32Max, value));
+    TRY(DecodeSigned(contents, kInt32Min, kInt32Max, value));
     out = static_cast<std::int32_t>(value);
     return DecodeError::None;
 }
 
-DecodeError readOid(BerReader& reader, Oid& out) {
+DecodeError ReadOid(BerReader& reader, Oid& out) {
     Bytes contents;
-    TRY(reader.expect(kTagOid, contents));
-    return decodeOid(contents, out);
+    TRY(reader.Expect(kTagOid, contents));
+    return DecodeOid(contents, out);
 }
 
 constexpr std::uint8_t kConstructed = 0x20;
 
 // Kept as bytes under SNMP_SYNTAX_UNREADABLE; see WinSnmp.h.
-DecodeError unreadable(std::uint8_t tag, Bytes contents, Value& out) {
+DecodeError Unreadable(std::uint8_t tag, Bytes contents, Value& out) {
     out.syntax = SNMP_SYNTAX_UNREADABLE | tag;
     out.octets.assign(contents.begin(), contents.end());
     return DecodeError::None;
 }
 
-DecodeError decodeValue(std::uint8_t tag, Bytes contents, Value& out) {
+DecodeError DecodeValue(std::uint8_t tag, Bytes contents, Value& out) {
     out.syntax = tag;
     switch (tag) {
     case SNMP_SYNTAX_INT: {
         std::int64_t value = 0;
-        TRY(decodeSigned(contents, kInt32Min, kInt32Max, value));
+        TRY(DecodeSigned(contents, kInt32Min, kInt32Max, value));
         out.integer = static_cast<std::int32_t>(value);
         return DecodeError::None;
     }
@@ -69,7 +69,7 @@ DecodeError decodeValue(std::uint8_t tag, Bytes contents, Value& out) {
         return DecodeError::None;
     case SNMP_SYNTAX_IPADDR:
         if (contents.size() != 4) {
-            return unreadable(tag, contents, out);
+            return Unreadable(tag, contents, out);
         }
         out.octets.assign(contents.begin(), contents.end());
         return DecodeError::None;
@@ -79,123 +79,123 @@ DecodeError decodeValue(std::uint8_t tag, Bytes contents, Value& out) {
     case SNMP_SYNTAX_ENDOFMIBVIEW:
         return contents.empty() ? DecodeError::None : DecodeError::BadNull;
     case SNMP_SYNTAX_OID:
-        return decodeOid(contents, out.oid);
+        return DecodeOid(contents, out.oid);
     case SNMP_SYNTAX_CNTR32:
     case SNMP_SYNTAX_GAUGE32:
     case SNMP_SYNTAX_TIMETICKS:
     case SNMP_SYNTAX_UINT32:
-        return decodeUnsigned(contents, kUint32Max, out.unsig);
+        return DecodeUnsigned(contents, kUint32Max, out.unsig);
     case SNMP_SYNTAX_CNTR64:
-        return decodeUnsigned(contents, std::numeric_limits<std::uint64_t>::max(), out.unsig);
+        return DecodeUnsigned(contents, std::numeric_limits<std::uint64_t>::max(), out.unsig);
     default:
         // No SNMP value is constructed: contents that would have to be read
         // as nested elements make the message's structure unsure, so it goes.
         if ((tag & kConstructed) != 0) {
             return DecodeError::ConstructedValue;
         }
-        return unreadable(tag, contents, out);
+        return Unreadable(tag, contents, out);
     }
 }
 
-DecodeError readBindings(BerReader& reader, std::vector<VarBind>& out) {
+DecodeError ReadBindings(BerReader& reader, std::vector<VarBind>& out) {
     Bytes list;
-    TRY(reader.expect(kTagSequence, list));
+    TRY(reader.Expect(kTagSequence, list));
     // Counting the items first saves growing the list binding by binding; a
     // bad item stops the count, and the decoding below reports it. No more
     // is reserved than well-formed bindings (7 octets at the least) can fill.
     constexpr std::size_t kSmallestBinding = 7;
     std::size_t count = 0;
-    for (BerReader scan(list); !scan.empty(); ++count) {
+    for (BerReader scan(list); !scan.Empty(); ++count) {
         std::uint8_t tag = 0;
         Bytes item;
-        if (scan.next(tag, item) != DecodeError::None) {
+        if (scan.Next(tag, item) != DecodeError::None) {
             break;
         }
     }
     out.reserve(std::min(count, list.size() / kSmallestBinding));
     BerReader items(list);
-    while (!items.empty()) {
+    while (!items.Empty()) {
         Bytes item;
-        TRY(items.expect(kTagSequence, item));
+        TRY(items.Expect(kTagSequence, item));
         BerReader fields(item);
         // Decoded in place: on an error the whole message is dropped anyway.
         VarBind& binding = out.emplace_back();
-        TRY(readOid(fields, binding.name));
+        TRY(ReadOid(fields, binding.name));
         std::uint8_t tag = 0;
         Bytes contents;
-        TRY(fields.next(tag, contents));
-        TRY(decodeValue(tag, contents, binding.value));
-        if (!fields.empty()) {
+        TRY(fields.Next(tag, contents));
+        TRY(DecodeValue(tag, contents, binding.value));
+        if (!fields.Empty()) {
             return DecodeError::TrailingData;
         }
     }
     return DecodeError::None;
 }
 
-DecodeError readV1Trap(BerReader& reader, V1TrapFields& out) {
-    TRY(readOid(reader, out.enterprise));
+DecodeError ReadV1Trap(BerReader& reader, V1TrapFields& out) {
+    TRY(ReadOid(reader, out.enterprise));
     Bytes contents;
-    TRY(reader.expect(kTagIpAddress, contents));
+    TRY(reader.Expect(kTagIpAddress, contents));
     if (contents.size() != 4) {
         return DecodeError::BadIpAddress;
     }
     for (std::size_t i = 0; i < 4; ++i) {
         out.agentAddr[i] = contents[i];
     }
-    TRY(readInt32(reader, out.genericTrap));
-    TRY(readInt32(reader, out.specificTrap));
-    TRY(reader.expect(kTagTimeTicks, contents));
+    TRY(ReadInt32(reader, out.genericTrap));
+    TRY(ReadInt32(reader, out.specificTrap));
+    TRY(reader.Expect(kTagTimeTicks, contents));
     std::uint64_t ticks = 0;
-    TRY(decodeUnsigned(contents, kUint32Max, ticks));
+    TRY(DecodeUnsigned(contents, kUint32Max, ticks));
     out.timeStamp = static_cast<std::uint32_t>(ticks);
     return DecodeError::None;
 }
 
-DecodeError readPdu(std::uint8_t tag, Bytes contents, Pdu& out) {
+DecodeError ReadPdu(std::uint8_t tag, Bytes contents, Pdu& out) {
     out.type = tag;
     BerReader reader(contents);
     if (tag == SNMP_PDU_V1TRAP) {
-        TRY(readV1Trap(reader, out.trap));
+        TRY(ReadV1Trap(reader, out.trap));
     } else {
-        TRY(readInt32(reader, out.requestId));
-        TRY(readInt32(reader, out.errorStatus));
-        TRY(readInt32(reader, out.errorIndex));
+        TRY(ReadInt32(reader, out.requestId));
+        TRY(ReadInt32(reader, out.errorStatus));
+        TRY(ReadInt32(reader, out.errorIndex));
     }
-    TRY(readBindings(reader, out.bindings));
-    return reader.empty() ? DecodeError::None : DecodeError::TrailingData;
+    TRY(ReadBindings(reader, out.bindings));
+    return reader.Empty() ? DecodeError::None : DecodeError::TrailingData;
 }
 
 #undef TRY
 
-bool putValue(Octets& out, const Value& value) {
+bool PutValue(Octets& out, const Value& value) {
     const auto tag = static_cast<std::uint8_t>(value.syntax);
     switch (value.syntax) {
     case SNMP_SYNTAX_INT:
-        putSigned(out, tag, value.integer);
+        PutSigned(out, tag, value.integer);
         return true;
     case SNMP_SYNTAX_BITS:
         // RFC 3417 section 8: BITS travels as an OCTET STRING.
-        putTlv(out, static_cast<std::uint8_t>(SNMP_SYNTAX_OCTETS), value.octets);
+        PutTlv(out, static_cast<std::uint8_t>(SNMP_SYNTAX_OCTETS), value.octets);
         return true;
     case SNMP_SYNTAX_OCTETS:
     case SNMP_SYNTAX_OPAQUE:
     case SNMP_SYNTAX_NSAPADDR:
-        putTlv(out, tag, value.octets);
+        PutTlv(out, tag, value.octets);
         return true;
     case SNMP_SYNTAX_IPADDR:
         if (value.octets.size() != 4) {
             return false;
         }
-        putTlv(out, tag, value.octets);
+        PutTlv(out, tag, value.octets);
         return true;
     case SNMP_SYNTAX_NULL:
     case SNMP_SYNTAX_NOSUCHOBJECT:
     case SNMP_SYNTAX_NOSUCHINSTANCE:
     case SNMP_SYNTAX_ENDOFMIBVIEW:
-        putTlv(out, tag, {});
+        PutTlv(out, tag, {});
         return true;
     case SNMP_SYNTAX_OID:
-        return putOid(out, tag, value.oid);
+        return PutOid(out, tag, value.oid);
     case SNMP_SYNTAX_CNTR32:
     case SNMP_SYNTAX_GAUGE32:
     case SNMP_SYNTAX_TIMETICKS:
@@ -203,59 +203,59 @@ bool putValue(Octets& out, const Value& value) {
         if (value.unsig > kUint32Max) {
             return false;
         }
-        putUnsigned(out, tag, value.unsig);
+        PutUnsigned(out, tag, value.unsig);
         return true;
     case SNMP_SYNTAX_CNTR64:
-        putUnsigned(out, tag, value.unsig);
+        PutUnsigned(out, tag, value.unsig);
         return true;
     default:
         // Sent back as it came (an inform's Response repeats its bindings).
         if ((value.syntax & ~0xFFu) == SNMP_SYNTAX_UNREADABLE && (tag & kConstructed) == 0) {
-            putTlv(out, tag, value.octets);
+            PutTlv(out, tag, value.octets);
             return true;
         }
         return false;
     }
 }
 
-bool putBindings(Octets& out, const std::vector<VarBind>& bindings) {
+bool PutBindings(Octets& out, const std::vector<VarBind>& bindings) {
     Octets list;
     for (const VarBind& binding : bindings) {
         Octets item;
-        if (!putOid(item, kTagOid, binding.name) || !putValue(item, binding.value)) {
+        if (!PutOid(item, kTagOid, binding.name) || !PutValue(item, binding.value)) {
             return false;
         }
-        putTlv(list, kTagSequence, item);
+        PutTlv(list, kTagSequence, item);
     }
-    putTlv(out, kTagSequence, list);
+    PutTlv(out, kTagSequence, list);
     return true;
 }
 
-bool putPdu(Octets& out, const Pdu& pdu) {
+bool PutPdu(Octets& out, const Pdu& pdu) {
     Octets contents;
     if (pdu.type == SNMP_PDU_V1TRAP) {
-        if (!putOid(contents, kTagOid, pdu.trap.enterprise)) {
+        if (!PutOid(contents, kTagOid, pdu.trap.enterprise)) {
             return false;
         }
-        putTlv(contents, kTagIpAddress, pdu.trap.agentAddr);
-        putSigned(contents, kTagInteger, pdu.trap.genericTrap);
-        putSigned(contents, kTagInteger, pdu.trap.specificTrap);
-        putUnsigned(contents, kTagTimeTicks, pdu.trap.timeStamp);
+        PutTlv(contents, kTagIpAddress, pdu.trap.agentAddr);
+        PutSigned(contents, kTagInteger, pdu.trap.genericTrap);
+        PutSigned(contents, kTagInteger, pdu.trap.specificTrap);
+        PutUnsigned(contents, kTagTimeTicks, pdu.trap.timeStamp);
     } else {
-        putSigned(contents, kTagInteger, pdu.requestId);
-        putSigned(contents, kTagInteger, pdu.errorStatus);
-        putSigned(contents, kTagInteger, pdu.errorIndex);
+        PutSigned(contents, kTagInteger, pdu.requestId);
+        PutSigned(contents, kTagInteger, pdu.errorStatus);
+        PutSigned(contents, kTagInteger, pdu.errorIndex);
     }
-    if (!putBindings(contents, pdu.bindings)) {
+    if (!PutBindings(contents, pdu.bindings)) {
         return false;
     }
-    putTlv(out, static_cast<std::uint8_t>(pdu.type), contents);
+    PutTlv(out, static_cast<std::uint8_t>(pdu.type), contents);
     return true;
 }
 
 } // namespace
 
-bool pduAllowed(std::int32_t version, int type) {
+bool PduAllowed(std::int32_t version, int type) {
     switch (type) {
     case SNMP_PDU_GET:
     case SNMP_PDU_GETNEXT:
@@ -274,64 +274,80 @@ bool pduAllowed(std::int32_t version, int type) {
     }
 }
 
-DecodeError decodeMessage(Bytes datagram, Message& out) {
+DecodeError DecodeMessage(Bytes datagram, Message& out) {
     BerReader outer(datagram);
     Bytes body;
-    DecodeError error = outer.expect(kTagSequence, body);
+    DecodeError error = outer.Expect(kTagSequence, body);
     if (error != DecodeError::None) {
         return error;
     }
-    if (!outer.empty()) {
+    if (!outer.Empty()) {
         return DecodeError::TrailingData;
     }
     BerReader reader(body);
     Message message;
-    if ((error = readInt32(reader, message.version)) != DecodeError::None) {
+    if ((error = ReadInt32(reader, message.version)) != DecodeError::None) {
         return error;
     }
     if (message.version != kVersion1 && message.version != kVersion2c) {
         return DecodeError::UnsupportedVersion;
     }
     Bytes community;
-    if ((error = reader.expect(kTagOctets, community)) != DecodeError::None) {
+    if ((error = reader.Expect(kTagOctets, community)) != DecodeError::None) {
         return error;
     }
     message.community.assign(community.begin(), community.end());
     std::uint8_t tag = 0;
     Bytes pdu;
-    if ((error = reader.next(tag, pdu)) != DecodeError::None) {
+    if ((error = reader.Next(tag, pdu)) != DecodeError::None) {
         return error;
     }
-    if (!pduAllowed(message.version, tag)) {
+    if (!PduAllowed(message.version, tag)) {
         return DecodeError::BadPduType;
     }
-    if ((error = readPdu(tag, pdu, message.pdu)) != DecodeError::None) {
+    if ((error = ReadPdu(tag, pdu, message.pdu)) != DecodeError::None) {
         return error;
     }
-    if (!reader.empty()) {
+    if (!reader.Empty()) {
         return DecodeError::TrailingData;
     }
     out = std::move(message);
     return DecodeError::None;
 }
 
-bool encodeMessage(const Message& message, Octets& out) {
-    if (!pduAllowed(message.version, message.pdu.type)) {
+bool EncodeMessage(const Message& message, Octets& out) {
+    if (!PduAllowed(message.version, message.pdu.type)) {
         return false;
     }
     Octets body;
-    putSigned(body, kTagInteger, message.version);
-    putTlv(body, kTagOctets, message.community);
-    if (!putPdu(body, message.pdu)) {
+    PutSigned(body, kTagInteger, message.version);
+    PutTlv(body, kTagOctets, message.community);
+    if (!PutPdu(body, message.pdu)) {
         return false;
     }
     Octets bytes;
-    putTlv(bytes, kTagSequence, body);
+    PutTlv(bytes, kTagSequence, body);
     if (bytes.size() > kMaxDatagram) {
         return false;
     }
     out = std::move(bytes);
     return true;
+}
+
+DecodeError DecodePdu(std::uint8_t tag, Bytes contents, Pdu& out) {
+    if (!PduAllowed(kVersion2c, tag)) {
+        return DecodeError::BadPduType;
+    }
+    Pdu pdu;
+    const DecodeError error = ReadPdu(tag, contents, pdu);
+    if (error == DecodeError::None) {
+        out = std::move(pdu);
+    }
+    return error;
+}
+
+bool EncodePdu(const Pdu& pdu, Octets& out) {
+    return PduAllowed(kVersion2c, pdu.type) && PutPdu(out, pdu);
 }
 
 } // namespace winsnmp

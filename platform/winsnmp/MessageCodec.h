@@ -10,15 +10,20 @@
 
 namespace winsnmp {
 
-DecodeError decodeMessage(Bytes datagram, Message& out);
+DecodeError DecodeMessage(Bytes datagram, Message& out);
 
 // False when the message cannot be put on the wire: an OID that is not
 // encodable, an IpAddress that is not four octets, an unknown syntax (an
 // unreadable value goes back out as it came in), a PDU
 // type that the version does not carry, or a result above kMaxDatagram.
-bool encodeMessage(const Message& message, Octets& out);
+bool EncodeMessage(const Message& message, Octets& out);
+
+// One PDU (tag and contents) alone, for the SNMPv3 scopedPDU, which carries
+// the same PDUs as SNMPv2c; the same rules as in a message.
+DecodeError DecodePdu(std::uint8_t tag, Bytes contents, Pdu& out);
+bool EncodePdu(const Pdu& pdu, Octets& out);
 
 // Whether `type` may travel in a message of `version` (RFC 3584 section 2.1).
-bool pduAllowed(std::int32_t version, int type);
+bool PduAllowed(std::int32_t version, int type);
 
 } // namespace winsnmp

@@ -2,45 +2,46 @@
 
 namespace winsnmp {
 
-MessageQueue::Lane& MessageQueue::laneOf(const Queued& message) {
+MessageQueue::Lane& MessageQueue::LaneOf(const Queued& message) {
     if (message.channel == Channel::Answer) {
-        return answers_;
+        return m_answers;
     }
-    return message.pduType == SNMP_PDU_INFORM ? informs_ : traps_;
+    return message.pduType == SNMP_PDU_INFORM ? m_informs : m_traps;
 }
 
-void MessageQueue::dropFront(Lane& lane) {
-    const std::size_t weight = weightOf(lane.items.front());
+void MessageQueue::DropFront(Lane& lane) {
+    const std::size_t weight = WeightOf(lane.items.front());
     lane.bytes -= weight;
-    bytes_ -= weight;
+    m_bytes -= weight;
     lane.items.pop_front();
 }
 
-MessageQueue::PushResult MessageQueue::push(Queued&& message) {
+MessageQueue::PushResult MessageQueue::Push(Queued&& message) {
     PushResult result;
-    const std::size_t weight = weightOf(message);
-    Lane& lane = laneOf(message);
-    const bool trap = &lane == &traps_;
+    const std::size_t weight = WeightOf(message);
+    Lane& lane = LaneOf(message);
+    const bool trap = &lane == &m_traps;
     // Nothing is put out for a newcomer that would not fit even then.
-    const std::size_t room = byteBudget_ - bytes_ + answers_.bytes + (trap ? traps_.bytes : 0);
+    const std::size_t room = m_byteBudget - m_bytes + m_answers.bytes + (trap ? m_traps.bytes : 0);
     if (weight > room) {
         return result;
     }
-    while (weight > byteBudget_ - bytes_) {
-        dropFront(!answers_.items.empty() ? answers_ : traps_); // traps only for a trap: see room
+    while (weight > m_byteBudget - m_bytes) {
+        DropFront(!m_answers.items.empty() ? m_answers
+                                           : m_traps); // traps only for a trap: see room
         ++result.putOut;
     }
-    message.sequence = nextSequence_++;
-    bytes_ += weight;
+    message.sequence = m_nextSequence++;
+    m_bytes += weight;
     lane.bytes += weight;
     lane.items.push_back(std::move(message));
     result.kept = true;
     return result;
 }
 
-Queued* MessageQueue::front() {
+Queued* MessageQueue::Front() {
     Queued* oldest = nullptr;
-    for (Lane* lane : {&answers_, &traps_, &informs_}) {
+    for (Lane* lane : {&m_answers, &m_traps, &m_informs}) {
         if (!lane->items.empty() &&
             (oldest == nullptr || lane->items.front().sequence < oldest->sequence)) {
             oldest = &lane->items.front();
@@ -49,32 +50,32 @@ Queued* MessageQueue::front() {
     return oldest;
 }
 
-bool MessageQueue::popFront(Queued& out) {
-    Queued* oldest = front();
+bool MessageQueue::PopFront(Queued& out) {
+    Queued* oldest = Front();
     if (oldest == nullptr) {
         return false;
     }
-    Lane& lane = laneOf(*oldest);
-    const std::size_t weight = weightOf(*oldest);
+    Lane& lane = LaneOf(*oldest);
+    const std::size_t weight = WeightOf(*oldest);
     out = std::move(*oldest);
     lane.items.pop_front();
     lane.bytes -= weight;
-    bytes_ -= weight;
+    m_bytes -= weight;
     return true;
 }
 
-void MessageQueue::putBack(Queued&& message) {
-    Lane& lane = laneOf(message);
-    const std::size_t weight = weightOf(message);
+void MessageQueue::PutBack(Queued&& message) {
+    Lane& lane = LaneOf(message);
+    const std::size_t weight = WeightOf(message);
     lane.bytes += weight;
-    bytes_ += weight;
+    m_bytes += weight;
     lane.items.push_front(std::move(message));
 }
 
-void MessageQueue::pop() {
-    Queued* oldest = front();
+void MessageQueue::Pop() {
+    Queued* oldest = Front();
     if (oldest != nullptr) {
-        dropFront(laneOf(*oldest));
+        DropFront(LaneOf(*oldest));
     }
 }
 

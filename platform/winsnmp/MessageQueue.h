@@ -30,7 +30,10 @@ struct Queued {
     Endpoint to;
     Octets datagram;
     std::int64_t arrivalMicros = 0; // system clock, when the receive thread judged it
-    std::uint64_t sequence = 0;     // arrival order over the lanes; set by push
+    std::uint64_t sequence = 0;     // arrival order over the lanes; set by Push
+    // The datagram is an SNMPv3 message's verified plaintext, kept in the
+    // SNMPv2c form with the user name as its community (V3Engine.h).
+    bool secured = false;
 };
 
 class MessageQueue {
@@ -40,28 +43,28 @@ public:
     // What one entry costs beside its datagram: the entry and the allocator's share.
     static constexpr std::size_t kEntryOverhead = sizeof(Queued) + 32;
 
-    explicit MessageQueue(std::size_t byteBudget = kByteBudget) : byteBudget_(byteBudget) {}
+    explicit MessageQueue(std::size_t byteBudget = kByteBudget) : m_byteBudget(byteBudget) {}
 
     struct PushResult {
         bool kept = false;      // false: the newcomer was refused, and nothing put out
         std::size_t putOut = 0; // older messages dropped to make room for it
     };
-    PushResult push(Queued&& message);
+    PushResult Push(Queued&& message);
 
     // The oldest message of any lane; nullptr when empty.
-    Queued* front();
-    void pop();
+    Queued* Front();
+    void Pop();
     // Takes the oldest message out; false when empty.
-    bool popFront(Queued& out);
-    // Puts a message popFront took back in its place, at the front of its
+    bool PopFront(Queued& out);
+    // Puts a message PopFront took back in its place, at the front of its
     // lane (for a moment the budget may be exceeded by it).
-    void putBack(Queued&& message);
-    std::size_t size() const {
-        return answers_.items.size() + traps_.items.size() + informs_.items.size();
+    void PutBack(Queued&& message);
+    std::size_t Size() const {
+        return m_answers.items.size() + m_traps.items.size() + m_informs.items.size();
     }
-    std::size_t bytes() const { return bytes_; }
+    std::size_t Bytes() const { return m_bytes; }
 
-    static std::size_t weightOf(const Queued& message) {
+    static std::size_t WeightOf(const Queued& message) {
         return message.datagram.size() + kEntryOverhead;
     }
 
@@ -70,15 +73,15 @@ private:
         std::deque<Queued> items;
         std::size_t bytes = 0;
     };
-    Lane& laneOf(const Queued& message);
-    void dropFront(Lane& lane);
+    Lane& LaneOf(const Queued& message);
+    void DropFront(Lane& lane);
 
-    std::size_t byteBudget_;
-    std::size_t bytes_ = 0;
-    std::uint64_t nextSequence_ = 0;
-    Lane answers_;
-    Lane traps_;   // SNMPv1 and SNMPv2 traps
-    Lane informs_; // answered on arrival, so never put out
+    std::size_t m_byteBudget;
+    std::size_t m_bytes = 0;
+    std::uint64_t m_nextSequence = 0;
+    Lane m_answers;
+    Lane m_traps;   // SNMPv1 and SNMPv2 traps
+    Lane m_informs; // answered on arrival, so never put out
 };
 
 } // namespace winsnmp

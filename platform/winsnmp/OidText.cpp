@@ -9,7 +9,7 @@ namespace winsnmp {
 namespace {
 
 // Reads the decimal number at the start of `text`: digits only, no leading zero.
-bool readNumber(std::string_view& text, std::uint64_t max, std::uint64_t& out) {
+bool ReadNumber(std::string_view& text, std::uint64_t max, std::uint64_t& out) {
     std::size_t digits = 0;
     while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9') {
         ++digits;
@@ -34,11 +34,11 @@ bool readNumber(std::string_view& text, std::uint64_t max, std::uint64_t& out) {
 
 } // namespace
 
-bool parseOid(std::string_view text, Oid& out) {
+bool ParseOid(std::string_view text, Oid& out) {
     Oid oid;
     while (true) {
         std::uint64_t arc = 0;
-        if (oid.size() >= kMaxOidLength || !readNumber(text, 0xFFFFFFFFu, arc)) {
+        if (oid.size() >= kMaxOidLength || !ReadNumber(text, 0xFFFFFFFFu, arc)) {
             return false;
         }
         oid.push_back(static_cast<std::uint32_t>(arc));
@@ -50,14 +50,14 @@ bool parseOid(std::string_view text, Oid& out) {
         }
         text.remove_prefix(1);
     }
-    if (!isEncodableOid(oid)) {
+    if (!IsEncodableOid(oid)) {
         return false;
     }
     out = std::move(oid);
     return true;
 }
 
-std::size_t formatOid(const std::uint32_t* arcs, std::size_t count, char* buffer,
+std::size_t FormatOid(const std::uint32_t* arcs, std::size_t count, char* buffer,
                       std::size_t size) {
     if (buffer == nullptr || size == 0) {
         return std::string_view::npos;
@@ -87,7 +87,7 @@ std::size_t formatOid(const std::uint32_t* arcs, std::size_t count, char* buffer
     return length;
 }
 
-bool parseIpv4(std::string_view text, std::uint32_t& out) {
+bool ParseIpv4(std::string_view text, std::uint32_t& out) {
     std::uint32_t address = 0;
     for (int part = 0; part < 4; ++part) {
         if (part > 0) {
@@ -97,7 +97,7 @@ bool parseIpv4(std::string_view text, std::uint32_t& out) {
             text.remove_prefix(1);
         }
         std::uint64_t number = 0;
-        if (!readNumber(text, 255, number)) {
+        if (!ReadNumber(text, 255, number)) {
             return false;
         }
         address = (address << 8) | static_cast<std::uint32_t>(number);

@@ -4,6 +4,7 @@
 #include "platform/winsnmp/DropCounters.h"
 #include "platform/winsnmp/MessageCodec.h"
 #include "platform/winsnmp/SysCalls.h"
+#include "platform/winsnmp/V3Failures.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
@@ -27,7 +28,7 @@ constexpr int kMaxBurst = 64;
 // unless the process may exceed that (CAP_NET_ADMIN).
 constexpr int kReceiveBuffer = 4 << 20;
 
-sockaddr_in toSockaddr(Endpoint endpoint) {
+sockaddr_in ToSockaddr(Endpoint endpoint) {
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(endpoint.port);
@@ -35,50 +36,50 @@ sockaddr_in toSockaddr(Endpoint endpoint) {
     return address;
 }
 
-const sockaddr* asSockaddr(const sockaddr_in& address) {
+const sockaddr* AsSockaddr(const sockaddr_in& address) {
     return reinterpret_cast<const sockaddr*>(&address);
 }
 
-void closeFd(int fd) {
+void CloseFd(int fd) {
     if (fd >= 0) {
-        sys().close(fd);
+        Sys().close(fd);
     }
 }
 
-int openUdp(std::uint16_t port, std::uint16_t& boundPort, int& error) {
-    const int fd = sys().socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+int OpenUdp(std::uint16_t port, std::uint16_t& boundPort, int& error) {
+    const int fd = Sys().socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0) {
         error = errno;
         return -1;
     }
     // Best effort: a larger buffer only helps through bursts.
     const int size = kReceiveBuffer;
-    if (sys().setsockopt(fd, SOL_SOCKET, SO_RCVBUFFORCE, &size, sizeof size) != 0) {
-        sys().setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
+    if (Sys().setsockopt(fd, SOL_SOCKET, SO_RCVBUFFORCE, &size, sizeof size) != 0) {
+        Sys().setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
     }
-    const sockaddr_in address = toSockaddr({INADDR_ANY, port});
-    if (sys().bind(fd, asSockaddr(address), sizeof address) != 0) {
+    const sockaddr_in address = ToSockaddr({INADDR_ANY, port});
+    if (Sys().bind(fd, AsSockaddr(address), sizeof address) != 0) {
         error = errno;
-        closeFd(fd);
+        CloseFd(fd);
         return -1;
     }
     sockaddr_in bound{};
     socklen_t length = sizeof bound;
-    if (sys().getsockname(fd, reinterpret_cast<sockaddr*>(&bound), &length) != 0) {
+    if (Sys().getsockname(fd, reinterpret_cast<sockaddr*>(&bound), &length) != 0) {
         error = errno;
-        closeFd(fd);
+        CloseFd(fd);
         return -1;
     }
     boundPort = ntohs(bound.sin_port);
     return fd;
 }
 
-bool sendDatagram(int fd, Endpoint to, const Octets& datagram) {
-    checkDestination(to.address, to.port);
-    const sockaddr_in address = toSockaddr(to);
+bool SendDatagram(int fd, Endpoint to, const Octets& datagram) {
+    CheckDestination(to.address, to.port);
+    const sockaddr_in address = ToSockaddr(to);
     for (int attempt = 0; attempt < kMaxInterrupts; ++attempt) {
-        const ssize_t sent = sys().sendto(fd, datagram.data(), datagram.size(), MSG_DONTWAIT,
-                                          asSockaddr(address), sizeof address);
+        const ssize_t sent = Sys().sendto(fd, datagram.data(), datagram.size(), MSG_DONTWAIT,
+                                          AsSockaddr(address), sizeof address);
         if (sent >= 0) {
             return static_cast<std::size_t>(sent) == datagram.size();
         }
@@ -91,20 +92,20 @@ bool sendDatagram(int fd, Endpoint to, const Octets& datagram) {
 
 } // namespace
 
-std::unique_ptr<SessionTransport> SessionTransport::open(int& error) {
+std::unique_ptr<SessionTransport> SessionTransport::Open(int& error) {
     std::unique_ptr<SessionTransport> transport(new SessionTransport());
-    transport->answerFd_ = openUdp(0, transport->answerPort_, error);
-    if (transport->answerFd_ < 0) {
+    transport->m_answerFd = OpenUdp(0, transport->m_answerPort, error);
+    if (transport->m_answerFd < 0) {
         return nullptr;
     }
-    transport->wakeFd_ = sys().eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-    if (transport->wakeFd_ < 0) {
+    transport->m_wakeFd = Sys().eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (transport->m_wakeFd < 0) {
         error = errno;
         return nullptr;
     }
-    transport->buffer_.resize(kMaxDatagram + 1);
+    transport->m_buffer.resize(kMaxDatagram + 1);
     try {
-        transport->thread_ = std::thread([t = transport.get()] { t->run(); });
+        transport->m_thread = std::thread([t = transport.get()] { t->Run(); });
     } catch (const std::system_error& e) {
         error = e.code().value();
         return nullptr;
@@ -113,78 +114,107 @@ std::unique_ptr<SessionTransport> SessionTransport::open(int& error) {
 }
 
 SessionTransport::~SessionTransport() {
-    if (thread_.joinable()) {
-        stop_.store(true);
-        wake();
-        thread_.join();
+    if (m_thread.joinable()) {
+        m_stop.store(true);
+        Wake();
+        m_thread.join();
     }
-    closeFd(answerFd_);
-    closeFd(trapFd_.load());
-    closeFd(wakeFd_);
+    CloseFd(m_answerFd);
+    CloseFd(m_trapFd.load());
+    CloseFd(m_wakeFd);
 }
 
-void SessionTransport::wake() {
+void SessionTransport::Wake() {
     const std::uint64_t one = 1;
     for (int attempt = 0; attempt < kMaxInterrupts; ++attempt) {
-        if (sys().write(wakeFd_, &one, sizeof one) >= 0 || errno != EINTR) {
+        if (Sys().write(m_wakeFd, &one, sizeof one) >= 0 || errno != EINTR) {
             return;
         }
     }
 }
 
-bool SessionTransport::send(Endpoint to, const Octets& community, const Octets& datagram) {
-    {
-        const std::lock_guard lock(lock_);
-        auto& peers = rules_.peers;
-        const auto known = std::find_if(peers.begin(), peers.end(), [&](const AnswerPeer& p) {
-            return p.endpoint == to && p.community == community;
-        });
-        if (known != peers.end()) {
-            std::rotate(known, known + 1, peers.end()); // most recent last
-        } else {
-            if (peers.size() >= kMaxPeers) {
-                peers.erase(peers.begin());
-            }
-            peers.push_back({to, community});
-            ++rulesVersion_;
+void SessionTransport::AddPeer(Endpoint to, const Octets& community) {
+    const std::lock_guard lock(m_lock);
+    auto& peers = m_rules.peers;
+    const auto known = std::find_if(peers.begin(), peers.end(), [&](const AnswerPeer& p) {
+        return p.endpoint == to && p.community == community;
+    });
+    if (known != peers.end()) {
+        std::rotate(known, known + 1, peers.end()); // most recent last
+    } else {
+        if (peers.size() >= kMaxPeers) {
+            peers.erase(peers.begin());
         }
+        peers.push_back({to, community});
+        ++m_rulesVersion;
     }
-    return sendDatagram(answerFd_, to, datagram);
 }
 
-bool SessionTransport::openTrapSocket(std::uint16_t port, int& error) {
-    if (hasTrapSocket()) {
+bool SessionTransport::Send(Endpoint to, const Octets& community, const Octets& datagram) {
+    AddPeer(to, community);
+    return SendDatagram(m_answerFd, to, datagram);
+}
+
+bool SessionTransport::SendV3(Endpoint to, const Pdu& pdu) {
+    std::vector<Outbound> out;
+    if (!m_v3->SendRequest(to, pdu, out)) {
+        return false;
+    }
+    // The answers' sender is checked as for SNMPv2c; the user stands in
+    // for the community.
+    const std::string user = SnmpGetSecurity().user;
+    AddPeer(to, Octets(user.begin(), user.end()));
+    bool sent = true;
+    for (const Outbound& o : out) {
+        sent = SendDatagram(m_answerFd, o.to, o.datagram) && sent;
+    }
+    return sent;
+}
+
+void SessionTransport::SendAll(const std::vector<Outbound>& out) {
+    for (const Outbound& o : out) {
+        const int fd = o.via == Channel::Answer ? m_answerFd : m_trapFd.load();
+        if (fd >= 0) {
+            SendDatagram(fd, o.to, o.datagram);
+        }
+    }
+}
+
+bool SessionTransport::OpenTrapSocket(std::uint16_t port, int& error) {
+    if (HasTrapSocket()) {
         return true;
     }
     std::uint16_t bound = 0;
-    const int fd = openUdp(port, bound, error);
+    const int fd = OpenUdp(port, bound, error);
     if (fd < 0) {
         return false;
     }
-    trapPort_ = bound;
-    trapFd_.store(fd);
-    wake();
+    m_trapPort = bound;
+    m_trapFd.store(fd);
+    Wake();
     return true;
 }
 
-void SessionTransport::setTrapSources(std::vector<TrapSource> sources) {
-    const std::lock_guard lock(lock_);
-    rules_.trapSources = std::move(sources);
-    ++rulesVersion_;
+void SessionTransport::SetTrapSources(std::vector<TrapSource> sources) {
+    const std::lock_guard lock(m_lock);
+    m_rules.trapSources = std::move(sources);
+    ++m_rulesVersion;
 }
 
-bool SessionTransport::popFront(Queued& out) {
-    const std::lock_guard lock(lock_);
-    return queue_.popFront(out);
+bool SessionTransport::PopFront(Queued& out) {
+    const std::lock_guard lock(m_lock);
+    return m_queue.PopFront(out);
 }
 
-void SessionTransport::putBack(Queued&& message) {
-    const std::lock_guard lock(lock_);
-    queue_.putBack(std::move(message));
+void SessionTransport::PutBack(Queued&& message) {
+    const std::lock_guard lock(m_lock);
+    m_queue.PutBack(std::move(message));
 }
 
-bool SessionTransport::stillPasses(const Queued& queued, Incoming& out) const {
-    IntakeResult result = takeIn(queued.channel, queued.datagram, queued.from, rules_);
+bool SessionTransport::StillPasses(const Queued& queued, Incoming& out) const {
+    IntakeResult result = queued.secured
+                              ? TakeInSecured(queued.channel, queued.datagram, queued.from, m_rules)
+                              : TakeIn(queued.channel, queued.datagram, queued.from, m_rules);
     if (result.verdict != Verdict::Accepted) {
         return false;
     }
@@ -196,17 +226,17 @@ bool SessionTransport::stillPasses(const Queued& queued, Incoming& out) const {
     return true;
 }
 
-std::size_t SessionTransport::queued() const {
-    const std::lock_guard lock(lock_);
-    return queue_.size();
+std::size_t SessionTransport::QueuedCount() const {
+    const std::lock_guard lock(m_lock);
+    return m_queue.Size();
 }
 
-void SessionTransport::run() {
-    while (!stop_.load()) {
-        const int trapFd = trapFd_.load();
-        pollfd fds[3] = {{wakeFd_, POLLIN, 0}, {answerFd_, POLLIN, 0}, {trapFd, POLLIN, 0}};
+void SessionTransport::Run() {
+    while (!m_stop.load()) {
+        const int trapFd = m_trapFd.load();
+        pollfd fds[3] = {{m_wakeFd, POLLIN, 0}, {m_answerFd, POLLIN, 0}, {trapFd, POLLIN, 0}};
         const nfds_t count = trapFd >= 0 ? 3 : 2;
-        if (sys().poll(fds, count, -1) < 0) {
+        if (Sys().poll(fds, count, -1) < 0) {
             if (errno == EINTR || errno == EAGAIN || errno == ENOMEM) {
                 continue;
             }
@@ -214,25 +244,25 @@ void SessionTransport::run() {
         }
         if (fds[0].revents != 0) {
             std::uint64_t value = 0;
-            sys().read(wakeFd_, &value, sizeof value);
-            continue; // look at stop_ and the trap socket again
+            Sys().read(m_wakeFd, &value, sizeof value);
+            continue; // look at m_stop and the trap socket again
         }
         if (fds[1].revents != 0) {
-            drain(answerFd_, Channel::Answer);
+            Drain(m_answerFd, Channel::Answer);
         }
         if (count == 3 && fds[2].revents != 0) {
-            drain(trapFd, Channel::Trap);
+            Drain(trapFd, Channel::Trap);
         }
     }
 }
 
-void SessionTransport::drain(int fd, Channel channel) {
+void SessionTransport::Drain(int fd, Channel channel) {
     int interrupts = 0;
-    for (int taken = 0; taken < kMaxBurst && !stop_.load();) {
+    for (int taken = 0; taken < kMaxBurst && !m_stop.load();) {
         sockaddr_in from{};
         socklen_t length = sizeof from;
         const ssize_t got =
-            sys().recvfrom(fd, buffer_.data(), buffer_.size(), MSG_DONTWAIT | MSG_TRUNC,
+            Sys().recvfrom(fd, m_buffer.data(), m_buffer.size(), MSG_DONTWAIT | MSG_TRUNC,
                            reinterpret_cast<sockaddr*>(&from), &length);
         if (got < 0) {
             if (errno == EINTR && ++interrupts < kMaxInterrupts) {
@@ -243,65 +273,115 @@ void SessionTransport::drain(int fd, Channel channel) {
         ++taken;
         const auto size = static_cast<std::size_t>(got);
         if (from.sin_family != AF_INET || length < sizeof from) {
-            countVerdict(Verdict::Stranger);
+            CountVerdict(Verdict::Stranger);
             continue;
         }
         if (size > kMaxDatagram) {
-            countVerdict(Verdict::Malformed); // cut by our buffer, never whole
+            CountVerdict(Verdict::Malformed); // cut by our buffer, never whole
             continue;
         }
-        judge(channel, Bytes(buffer_.data(), size),
+        Judge(channel, Bytes(m_buffer.data(), size),
               {ntohl(from.sin_addr.s_addr), ntohs(from.sin_port)});
     }
 }
 
-void SessionTransport::judge(Channel channel, Bytes datagram, Endpoint from) {
+void SessionTransport::Judge(Channel channel, Bytes datagram, Endpoint from) {
     const std::int64_t arrival = std::chrono::duration_cast<std::chrono::microseconds>(
                                      std::chrono::system_clock::now().time_since_epoch())
                                      .count();
     // The lock only when the rules changed: a burst takes it once a datagram.
-    if (cacheVersion_ != rulesVersion_.load(std::memory_order_acquire)) {
-        const std::lock_guard lock(lock_);
-        cache_ = rules_;
-        cacheVersion_ = rulesVersion_.load();
+    if (m_cacheVersion != m_rulesVersion.load(std::memory_order_acquire)) {
+        const std::lock_guard lock(m_lock);
+        m_cache = m_rules;
+        m_cacheVersion = m_rulesVersion.load();
+    }
+    if (ConfiguredVersion() == SnmpVersionSetting::V3) {
+        JudgeV3(channel, datagram, from, arrival);
+        return;
     }
     while (true) {
-        IntakeResult result = takeIn(channel, datagram, from, cache_);
+        IntakeResult result = TakeIn(channel, datagram, from, m_cache);
         if (result.verdict != Verdict::Accepted) {
-            countVerdict(result.verdict);
+            CountVerdict(result.verdict);
             return;
         }
         const int type = result.message.pdu.type;
         MessageQueue::PushResult pushed;
         {
-            const std::lock_guard lock(lock_);
-            if (cacheVersion_ != rulesVersion_.load()) {
+            const std::lock_guard lock(m_lock);
+            if (m_cacheVersion != m_rulesVersion.load()) {
                 // The rules changed while we decoded: decide again under the new ones.
-                cache_ = rules_;
-                cacheVersion_ = rulesVersion_.load();
+                m_cache = m_rules;
+                m_cacheVersion = m_rulesVersion.load();
                 continue;
             }
-            const Endpoint local{INADDR_ANY, channel == Channel::Answer ? answerPort_ : trapPort_};
-            pushed = queue_.push(
+            const Endpoint local{INADDR_ANY,
+                                 channel == Channel::Answer ? m_answerPort : m_trapPort};
+            pushed = m_queue.Push(
                 {channel, type, from, local, Octets(datagram.begin(), datagram.end()), arrival, 0});
         }
         for (std::size_t i = 0; i < pushed.putOut; ++i) {
-            countQueueFull();
+            CountQueueFull();
         }
         if (!pushed.kept) {
             // No Response either, so the sender of an inform tries again later.
-            countQueueFull();
+            CountQueueFull();
             return;
         }
-        countVerdict(Verdict::Accepted);
+        CountVerdict(Verdict::Accepted);
         if (type == SNMP_PDU_INFORM) {
-            answerInform(result.message, from);
+            AnswerInform(result.message, from);
         }
         return;
     }
 }
 
-void SessionTransport::answerInform(const Message& inform, Endpoint from) {
+void SessionTransport::JudgeV3(Channel channel, Bytes datagram, Endpoint from,
+                               std::int64_t arrival) {
+    if (!IsV3Datagram(datagram)) {
+        const IntakeResult result = TakeIn(channel, datagram, from, m_cache);
+        CountVerdict(result.verdict == Verdict::Accepted ? Verdict::WrongVersion : result.verdict);
+        return;
+    }
+    std::vector<Outbound> out;
+    const V3Intake intake = m_v3->TakeIn(channel, datagram, from, m_cache, out);
+    SendAll(out);
+    if (intake.verdict != Verdict::Accepted || !intake.forCaller) {
+        CountVerdict(intake.verdict); // a Report the engine took counts as accepted
+        return;
+    }
+    Message plain;
+    plain.version = kVersion2c;
+    plain.community = intake.message.community;
+    plain.pdu = intake.message.pdu;
+    Octets bytes;
+    if (!EncodeMessage(plain, bytes)) {
+        CountVerdict(Verdict::Malformed);
+        return;
+    }
+    const int type = plain.pdu.type;
+    MessageQueue::PushResult pushed;
+    {
+        const std::lock_guard lock(m_lock);
+        const Endpoint local{INADDR_ANY, channel == Channel::Answer ? m_answerPort : m_trapPort};
+        pushed = m_queue.Push({channel, type, from, local, std::move(bytes), arrival, 0, true});
+    }
+    for (std::size_t i = 0; i < pushed.putOut; ++i) {
+        CountQueueFull();
+    }
+    if (!pushed.kept) {
+        CountQueueFull();
+        return;
+    }
+    CountVerdict(Verdict::Accepted);
+    if (type == SNMP_PDU_INFORM) {
+        out.clear();
+        m_v3->AnswerInform(intake, from, out);
+        SendAll(out);
+    }
+}
+
+void SessionTransport::AnswerInform(const Message& inform, Endpoint from) {
     // RFC 3416 section 4.2.7: the Response carries the request id and bindings.
     Message response;
     response.version = kVersion2c;
@@ -310,15 +390,15 @@ void SessionTransport::answerInform(const Message& inform, Endpoint from) {
     response.pdu.requestId = inform.pdu.requestId;
     response.pdu.bindings = inform.pdu.bindings;
     Octets bytes;
-    if (!encodeMessage(response, bytes)) {
+    if (!EncodeMessage(response, bytes)) {
         constexpr std::int32_t kTooBig = 1;
         response.pdu.bindings.clear();
         response.pdu.errorStatus = kTooBig;
-        if (!encodeMessage(response, bytes)) {
+        if (!EncodeMessage(response, bytes)) {
             return;
         }
     }
-    sendDatagram(trapFd_.load(), from, bytes);
+    SendDatagram(m_trapFd.load(), from, bytes);
 }
 
 } // namespace winsnmp

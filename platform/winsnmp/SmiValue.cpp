@@ -10,19 +10,19 @@ constexpr smiUINT32 kMaxOctets = 65535; // SMI limit of an OCTET STRING
 
 } // namespace
 
-bool toOid(const smiOID& in, Oid& out) {
+bool ToOid(const smiOID& in, Oid& out) {
     if (in.len > kMaxOidLength || (in.len > 0 && in.ptr == nullptr)) {
         return false;
     }
     Oid oid(in.ptr, in.ptr + in.len);
-    if (!isEncodableOid(oid)) {
+    if (!IsEncodableOid(oid)) {
         return false;
     }
     out = std::move(oid);
     return true;
 }
 
-bool toOctets(const smiOCTETS& in, Octets& out) {
+bool ToOctets(const smiOCTETS& in, Octets& out) {
     if (in.len > kMaxOctets || (in.len > 0 && in.ptr == nullptr)) {
         return false;
     }
@@ -30,7 +30,7 @@ bool toOctets(const smiOCTETS& in, Octets& out) {
     return true;
 }
 
-bool toValue(const smiVALUE& in, Value& out) {
+bool ToValue(const smiVALUE& in, Value& out) {
     Value value;
     value.syntax = in.syntax;
     switch (in.syntax) {
@@ -47,7 +47,7 @@ bool toValue(const smiVALUE& in, Value& out) {
         value.unsig = (std::uint64_t{in.value.hNumber.hipart} << 32) | in.value.hNumber.lopart;
         break;
     case SNMP_SYNTAX_IPADDR:
-        if (in.value.string.len != 4 || !toOctets(in.value.string, value.octets)) {
+        if (in.value.string.len != 4 || !ToOctets(in.value.string, value.octets)) {
             return false;
         }
         break;
@@ -55,12 +55,12 @@ bool toValue(const smiVALUE& in, Value& out) {
     case SNMP_SYNTAX_OCTETS:
     case SNMP_SYNTAX_OPAQUE:
     case SNMP_SYNTAX_NSAPADDR:
-        if (!toOctets(in.value.string, value.octets)) {
+        if (!ToOctets(in.value.string, value.octets)) {
             return false;
         }
         break;
     case SNMP_SYNTAX_OID:
-        if (!toOid(in.value.oid, value.oid)) {
+        if (!ToOid(in.value.oid, value.oid)) {
             return false;
         }
         break;
@@ -76,7 +76,7 @@ bool toValue(const smiVALUE& in, Value& out) {
     return true;
 }
 
-void exposeValue(Value& value, smiVALUE& out) {
+void ExposeValue(Value& value, smiVALUE& out) {
     out = smiVALUE{};
     out.syntax = value.syntax;
     switch (value.syntax) {

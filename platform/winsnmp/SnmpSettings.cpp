@@ -28,7 +28,7 @@ struct Cells {
 };
 Cells g_cells;
 
-void bump(std::atomic<std::uint64_t>& cell) {
+void Bump(std::atomic<std::uint64_t>& cell) {
     cell.fetch_add(1, std::memory_order_relaxed);
 }
 
@@ -65,55 +65,55 @@ SnmpDropCounters SnmpGetDropCounters() {
 
 namespace winsnmp {
 
-void countVerdict(Verdict verdict) {
+void CountVerdict(Verdict verdict) {
     switch (verdict) {
     case Verdict::Accepted:
-        bump(g_cells.accepted);
+        Bump(g_cells.accepted);
         break;
     case Verdict::Malformed:
-        bump(g_cells.malformed);
+        Bump(g_cells.malformed);
         break;
     case Verdict::Unsupported:
-        bump(g_cells.unsupported);
+        Bump(g_cells.unsupported);
         break;
     case Verdict::Stranger:
-        bump(g_cells.strangers);
+        Bump(g_cells.strangers);
         break;
     case Verdict::BadCommunity:
-        bump(g_cells.badCommunity);
+        Bump(g_cells.badCommunity);
         break;
     case Verdict::Unexpected:
-        bump(g_cells.unexpected);
+        Bump(g_cells.unexpected);
         break;
     case Verdict::UnknownUser:
-        bump(g_cells.usmUnknownUser);
+        Bump(g_cells.usmUnknownUser);
         break;
     case Verdict::WrongDigest:
-        bump(g_cells.usmWrongDigest);
+        Bump(g_cells.usmWrongDigest);
         break;
     case Verdict::NotInTimeWindow:
-        bump(g_cells.usmNotInTimeWindow);
+        Bump(g_cells.usmNotInTimeWindow);
         break;
     case Verdict::DecryptionError:
-        bump(g_cells.usmDecryptionError);
+        Bump(g_cells.usmDecryptionError);
         break;
     case Verdict::UnknownEngine:
-        bump(g_cells.usmUnknownEngine);
+        Bump(g_cells.usmUnknownEngine);
         break;
     case Verdict::UnsupportedLevel:
-        bump(g_cells.usmUnsupportedLevel);
+        Bump(g_cells.usmUnsupportedLevel);
         break;
     case Verdict::WrongVersion:
-        bump(g_cells.wrongVersion);
+        Bump(g_cells.wrongVersion);
         break;
     }
 }
 
-void countQueueFull() {
-    bump(g_cells.queueFull);
+void CountQueueFull() {
+    Bump(g_cells.queueFull);
 }
 
-void resetDropCounters() {
+void ResetDropCounters() {
     for (auto* cell :
          {&g_cells.accepted, &g_cells.malformed, &g_cells.unsupported, &g_cells.strangers,
           &g_cells.badCommunity, &g_cells.unexpected, &g_cells.queueFull, &g_cells.usmUnknownUser,

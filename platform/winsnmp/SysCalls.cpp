@@ -17,15 +17,15 @@ std::atomic<const SysCalls*> g_current{&kReal};
 
 } // namespace
 
-const SysCalls& sys() {
+const SysCalls& Sys() {
     return *g_current.load(std::memory_order_acquire);
 }
 
-const SysCalls& realSysCalls() {
+const SysCalls& RealSysCalls() {
     return kReal;
 }
 
-void installSysCalls(const SysCalls* calls) {
+void InstallSysCalls(const SysCalls* calls) {
     g_current.store(calls != nullptr ? calls : &kReal, std::memory_order_release);
 }
 

@@ -25,10 +25,10 @@ struct SysCalls {
 };
 
 // The table in use; the real calls unless a test installed its own.
-const SysCalls& sys();
-const SysCalls& realSysCalls();
+const SysCalls& Sys();
+const SysCalls& RealSysCalls();
 // Installs `calls` (which must outlive its use) or, with nullptr, the real ones.
 // Meant for tests, before sessions are opened or while none is busy.
-void installSysCalls(const SysCalls* calls);
+void InstallSysCalls(const SysCalls* calls);
 
 } // namespace winsnmp

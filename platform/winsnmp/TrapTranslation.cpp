@@ -15,14 +15,14 @@ namespace {
 const Oid kSnmpTraps{1, 3, 6, 1, 6, 3, 1, 1, 5}; // coldStart is snmpTraps.1
 constexpr std::int32_t kEnterpriseSpecific = 6;
 
-bool carries(const std::vector<VarBind>& bindings, const Oid& name) {
+bool Carries(const std::vector<VarBind>& bindings, const Oid& name) {
     return std::any_of(bindings.begin(), bindings.end(),
                        [&](const VarBind& b) { return b.name == name; });
 }
 
 } // namespace
 
-bool translateV1Trap(const Pdu& trap, std::vector<VarBind>& out) {
+bool TranslateV1Trap(const Pdu& trap, std::vector<VarBind>& out) {
     const V1TrapFields& f = trap.trap;
     Oid trapOid;
     if (f.genericTrap >= 0 && f.genericTrap < kEnterpriseSpecific) {
@@ -52,13 +52,13 @@ bool translateV1Trap(const Pdu& trap, std::vector<VarBind>& out) {
 
     bindings.insert(bindings.end(), trap.bindings.begin(), trap.bindings.end());
 
-    if (!carries(trap.bindings, kSnmpTrapAddress0)) {
+    if (!Carries(trap.bindings, kSnmpTrapAddress0)) {
         VarBind address{kSnmpTrapAddress0, {}};
         address.value.syntax = SNMP_SYNTAX_IPADDR;
         address.value.octets.assign(f.agentAddr.begin(), f.agentAddr.end());
         bindings.push_back(std::move(address));
     }
-    if (!carries(trap.bindings, kSnmpTrapEnterprise0)) {
+    if (!Carries(trap.bindings, kSnmpTrapEnterprise0)) {
         VarBind enterprise{kSnmpTrapEnterprise0, {}};
         enterprise.value.syntax = SNMP_SYNTAX_OID;
         enterprise.value.oid = f.enterprise;

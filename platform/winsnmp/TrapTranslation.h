@@ -15,7 +15,7 @@ namespace winsnmp {
 // binding of its own does. False when the fields make no
 // notification OID (generic-trap outside 0-6, a negative specific-trap for
 // enterpriseSpecific, or an enterprise too long to take two more arcs).
-bool translateV1Trap(const Pdu& trap, std::vector<VarBind>& out);
+bool TranslateV1Trap(const Pdu& trap, std::vector<VarBind>& out);
 
 // Well-known names used by the translation.
 extern const Oid kSysUpTime0;          // 1.3.6.1.2.1.1.3.0

@@ -18,7 +18,7 @@ static_assert(std::is_nothrow_move_constructible_v<VblObject>);
 
 constexpr smiUINT32 kMaxCommunity = 255;
 
-bool sendablePduType(smiINT type) {
+bool SendablePduType(smiINT type) {
     switch (type) {
     case SNMP_PDU_GET:
     case SNMP_PDU_GETNEXT:
@@ -37,44 +37,44 @@ bool sendablePduType(smiINT type) {
 } // namespace
 
 HSNMP_ENTITY SnmpStrToEntity(HSNMP_SESSION session, const char* text) {
-    State& s = state();
+    State& s = LayerState();
     const std::lock_guard lock(s.lock);
-    const SessionObject* object = s.sessions.find(session);
+    const SessionObject* object = s.sessions.Find(session);
     std::uint32_t address = 0;
-    if (object == nullptr || text == nullptr || !parseIpv4(text, address)) {
+    if (object == nullptr || text == nullptr || !ParseIpv4(text, address)) {
         return 0;
     }
-    return s.entities.add({session, {address, object->ports.agentPort}});
+    return s.entities.Add({session, {address, object->ports.agentPort}});
 }
 
 SNMPAPI_STATUS SnmpFreeEntity(HSNMP_ENTITY entity) {
-    State& s = state();
+    State& s = LayerState();
     const std::lock_guard lock(s.lock);
-    if (!s.entities.remove(entity)) {
+    if (!s.entities.Remove(entity)) {
         return SNMPAPI_FAILURE;
     }
-    pruneRegistrations(s);
+    PruneRegistrations(s);
     return SNMPAPI_SUCCESS;
 }
 
 HSNMP_CONTEXT SnmpStrToContext(HSNMP_SESSION session, smiOCTETS* community) {
-    State& s = state();
+    State& s = LayerState();
     const std::lock_guard lock(s.lock);
     ContextObject context{session, {}};
-    if (s.sessions.find(session) == nullptr || community == nullptr ||
-        community->len > kMaxCommunity || !toOctets(*community, context.community)) {
+    if (s.sessions.Find(session) == nullptr || community == nullptr ||
+        community->len > kMaxCommunity || !ToOctets(*community, context.community)) {
         return 0;
     }
-    return s.contexts.add(std::move(context));
+    return s.contexts.Add(std::move(context));
 }
 
 SNMPAPI_STATUS SnmpFreeContext(HSNMP_CONTEXT context) {
-    State& s = state();
+    State& s = LayerState();
     const std::lock_guard lock(s.lock);
-    if (!s.contexts.remove(context)) {
+    if (!s.contexts.Remove(context)) {
         return SNMPAPI_FAILURE;
     }
-    pruneRegistrations(s);
+    PruneRegistrations(s);
     return SNMPAPI_SUCCESS;
 }
 
@@ -84,7 +84,7 @@ SNMPAPI_STATUS SnmpStrToOid(const char* text, smiOID* oid) {
     }
     *oid = smiOID{0, nullptr};
     Oid parsed;
-    if (text == nullptr || !parseOid(text, parsed)) {
+    if (text == nullptr || !ParseOid(text, parsed)) {
         return SNMPAPI_FAILURE;
     }
     auto* storage = new (std::nothrow) smiUINT32[parsed.size()];
@@ -92,7 +92,7 @@ SNMPAPI_STATUS SnmpStrToOid(const char* text, smiOID* oid) {
         return SNMPAPI_FAILURE;
     }
     std::copy(parsed.begin(), parsed.end(), storage);
-    State& s = state();
+    State& s = LayerState();
     const std::lock_guard lock(s.lock);
     s.oidStorage.insert(storage);
     *oid = smiOID{static_cast<smiUINT32>(parsed.size()), storage};
@@ -106,7 +106,7 @@ SNMPAPI_STATUS SnmpOidToStr(const smiOID* oid, smiUINT32 size, char* buffer) {
         }
         return SNMPAPI_FAILURE;
     }
-    const std::size_t length = formatOid(oid->ptr, oid->len, buffer, size);
+    const std::size_t length = FormatOid(oid->ptr, oid->len, buffer, size);
     if (length == std::string_view::npos) {
         return SNMPAPI_FAILURE;
     }
@@ -118,7 +118,7 @@ SNMPAPI_STATUS SnmpFreeDescriptor(smiUINT32 syntax, void* descriptor) {
         return SNMPAPI_FAILURE;
     }
     auto* oid = static_cast<smiOID*>(descriptor);
-    State& s = state();
+    State& s = LayerState();
     const std::lock_guard lock(s.lock);
     const auto found = s.oidStorage.find(oid->ptr);
     if (found == s.oidStorage.end()) {
@@ -131,39 +131,39 @@ SNMPAPI_STATUS SnmpFreeDescriptor(smiUINT32 syntax, void* descriptor) {
 }
 
 HSNMP_VBL SnmpCreateVbl(HSNMP_SESSION session, smiOID* name, smiVALUE* value) {
-    State& s = state();
+    State& s = LayerState();
     const std::lock_guard lock(s.lock);
-    if (s.sessions.find(session) == nullptr) {
+    if (s.sessions.Find(session) == nullptr) {
         return 0;
     }
     VblObject list{session, {}};
     if (name != nullptr) {
         VarBind binding;
-        if (!toOid(*name, binding.name) || (value != nullptr && !toValue(*value, binding.value))) {
+        if (!ToOid(*name, binding.name) || (value != nullptr && !ToValue(*value, binding.value))) {
             return 0;
         }
         list.bindings.push_back(std::move(binding));
     }
-    return s.vbls.add(std::move(list));
+    return s.vbls.Add(std::move(list));
 }
 
 SNMPAPI_STATUS SnmpFreeVbl(HSNMP_VBL vbl) {
-    State& s = state();
+    State& s = LayerState();
     const std::lock_guard lock(s.lock);
-    return s.vbls.remove(vbl) ? SNMPAPI_SUCCESS : SNMPAPI_FAILURE;
+    return s.vbls.Remove(vbl) ? SNMPAPI_SUCCESS : SNMPAPI_FAILURE;
 }
 
 smiUINT32 SnmpCountVbl(HSNMP_VBL vbl) {
-    State& s = state();
+    State& s = LayerState();
     const std::lock_guard lock(s.lock);
-    const VblObject* list = s.vbls.find(vbl);
+    const VblObject* list = s.vbls.Find(vbl);
     return list == nullptr ? 0 : static_cast<smiUINT32>(list->bindings.size());
 }
 
 SNMPAPI_STATUS SnmpGetVb(HSNMP_VBL vbl, smiUINT32 index, smiOID* name, smiVALUE* value) {
-    State& s = state();
+    State& s = LayerState();
     const std::lock_guard lock(s.lock);
-    VblObject* list = s.vbls.find(vbl);
+    VblObject* list = s.vbls.Find(vbl);
     if (list == nullptr || name == nullptr || value == nullptr || index == 0 ||
         index > list->bindings.size()) {
         return SNMPAPI_FAILURE;
@@ -171,16 +171,16 @@ SNMPAPI_STATUS SnmpGetVb(HSNMP_VBL vbl, smiUINT32 index, smiOID* name, smiVALUE*
     VarBind& binding = list->bindings[index - 1];
     name->len = static_cast<smiUINT32>(binding.name.size());
     name->ptr = binding.name.data();
-    exposeValue(binding.value, *value);
+    ExposeValue(binding.value, *value);
     return SNMPAPI_SUCCESS;
 }
 
 HSNMP_PDU SnmpCreatePdu(HSNMP_SESSION session, smiINT type, smiINT32 requestId, smiINT errorStatus,
                         smiINT errorIndex, HSNMP_VBL vbl) {
-    State& s = state();
+    State& s = LayerState();
     const std::lock_guard lock(s.lock);
-    const VblObject* list = s.vbls.find(vbl);
-    if (s.sessions.find(session) == nullptr || !sendablePduType(type) ||
+    const VblObject* list = s.vbls.Find(vbl);
+    if (s.sessions.Find(session) == nullptr || !SendablePduType(type) ||
         (vbl != 0 && list == nullptr)) {
         return 0;
     }
@@ -193,19 +193,19 @@ HSNMP_PDU SnmpCreatePdu(HSNMP_SESSION session, smiINT type, smiINT32 requestId, 
     if (list != nullptr) {
         pdu.pdu.bindings = list->bindings;
     }
-    return s.pdus.add(std::move(pdu));
+    return s.pdus.Add(std::move(pdu));
 }
 
 SNMPAPI_STATUS SnmpFreePdu(HSNMP_PDU pdu) {
-    State& s = state();
+    State& s = LayerState();
     const std::lock_guard lock(s.lock);
-    return s.pdus.remove(pdu) ? SNMPAPI_SUCCESS : SNMPAPI_FAILURE;
+    return s.pdus.Remove(pdu) ? SNMPAPI_SUCCESS : SNMPAPI_FAILURE;
 }
 
 SNMPAPI_STATUS SnmpGetPduOrigin(HSNMP_PDU pdu, SnmpOrigin* origin) {
-    State& s = state();
+    State& s = LayerState();
     const std::lock_guard lock(s.lock);
-    const PduObject* object = s.pdus.find(pdu);
+    const PduObject* object = s.pdus.Find(pdu);
     if (object == nullptr || !object->received || origin == nullptr) {
         return SNMPAPI_FAILURE;
     }
@@ -215,14 +215,14 @@ SNMPAPI_STATUS SnmpGetPduOrigin(HSNMP_PDU pdu, SnmpOrigin* origin) {
 
 SNMPAPI_STATUS SnmpGetPduData(HSNMP_PDU pdu, smiINT* type, smiINT32* requestId, smiINT* errorStatus,
                               smiINT* errorIndex, HSNMP_VBL* vbl) {
-    State& s = state();
+    State& s = LayerState();
     const std::lock_guard lock(s.lock);
-    const PduObject* object = s.pdus.find(pdu);
+    const PduObject* object = s.pdus.Find(pdu);
     if (object == nullptr) {
         return SNMPAPI_FAILURE;
     }
     if (vbl != nullptr) {
-        const HSNMP_VBL list = s.vbls.add({object->session, object->pdu.bindings});
+        const HSNMP_VBL list = s.vbls.Add({object->session, object->pdu.bindings});
         if (list == 0) {
             return SNMPAPI_FAILURE;
         }

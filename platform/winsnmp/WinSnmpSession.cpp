@@ -3,51 +3,52 @@
 
 #include "platform/winsnmp/DropCounters.h"
 #include "platform/winsnmp/MessageCodec.h"
+#include "platform/winsnmp/V3Failures.h"
 
 #include <algorithm>
 #include <cerrno>
 
 namespace winsnmp {
 
-State& state() {
+State& LayerState() {
     static State instance;
     return instance;
 }
 
-void releaseSessionObjects(State& s, HSNMP_SESSION session) {
+void ReleaseSessionObjects(State& s, HSNMP_SESSION session) {
     const auto owned = [session](std::uint32_t, const auto& object) {
         return object.session == session;
     };
-    s.pdus.removeIf(owned);
-    s.vbls.removeIf(owned);
-    s.contexts.removeIf(owned);
-    s.entities.removeIf(owned);
-    pruneRegistrations(s);
+    s.pdus.RemoveIf(owned);
+    s.vbls.RemoveIf(owned);
+    s.contexts.RemoveIf(owned);
+    s.entities.RemoveIf(owned);
+    PruneRegistrations(s);
 }
 
-void publishTrapSources(State& s, HSNMP_SESSION session) {
-    SessionObject* object = s.sessions.find(session);
+void PublishTrapSources(State& s, HSNMP_SESSION session) {
+    SessionObject* object = s.sessions.Find(session);
     if (object == nullptr) {
         return;
     }
     object->sourcesStale = false;
     std::vector<TrapSource> sources;
     for (const Registration& r : object->registrations) {
-        const EntityObject* target = s.entities.find(r.destination);
-        const ContextObject* context = s.contexts.find(r.context);
+        const EntityObject* target = s.entities.Find(r.destination);
+        const ContextObject* context = s.contexts.Find(r.context);
         if (target != nullptr && context != nullptr) {
             sources.push_back({target->endpoint.address, context->community});
         }
     }
-    object->transport->setTrapSources(std::move(sources));
+    object->transport->SetTrapSources(std::move(sources));
 }
 
-void pruneRegistrations(State& s) {
-    s.sessions.forEach([&](HSNMP_SESSION, SessionObject& session) {
+void PruneRegistrations(State& s) {
+    s.sessions.ForEach([&](HSNMP_SESSION, SessionObject& session) {
         const auto gone = [&](const Registration& r) {
-            return s.entities.find(r.destination) == nullptr ||
-                   s.contexts.find(r.context) == nullptr ||
-                   (r.source != 0 && s.entities.find(r.source) == nullptr);
+            return s.entities.Find(r.destination) == nullptr ||
+                   s.contexts.Find(r.context) == nullptr ||
+                   (r.source != 0 && s.entities.Find(r.source) == nullptr);
         };
         auto& list = session.registrations;
         const auto end = std::remove_if(list.begin(), list.end(), gone);
@@ -64,7 +65,7 @@ using namespace winsnmp;
 
 namespace {
 
-SNMPAPI_STATUS trapPortErrorCode(int error) {
+SNMPAPI_STATUS TrapPortErrorCode(int error) {
     switch (error) {
     case EADDRINUSE:
         return SNMPAPI_TL_IN_USE;
@@ -77,25 +78,25 @@ SNMPAPI_STATUS trapPortErrorCode(int error) {
 }
 
 // The caller learns why from SnmpGetLastError; the layer itself prints nothing.
-SNMPAPI_STATUS failWith(SessionObject& session, SNMPAPI_STATUS error) {
+SNMPAPI_STATUS FailWith(SessionObject& session, SNMPAPI_STATUS error) {
     session.lastError = error;
     return SNMPAPI_FAILURE;
 }
 
-SNMPAPI_STATUS checkEntity(HSNMP_ENTITY entity) {
-    State& s = state();
+SNMPAPI_STATUS CheckEntity(HSNMP_ENTITY entity) {
+    State& s = LayerState();
     const std::lock_guard lock(s.lock);
-    return s.entities.find(entity) != nullptr ? SNMPAPI_SUCCESS : SNMPAPI_FAILURE;
+    return s.entities.Find(entity) != nullptr ? SNMPAPI_SUCCESS : SNMPAPI_FAILURE;
 }
 
 } // namespace
 
 SNMPAPI_STATUS SnmpStartup(smiUINT32* majorVersion, smiUINT32* minorVersion, smiUINT32* level,
                            smiUINT32* translateMode, smiUINT32* retransmitMode) {
-    State& s = state();
+    State& s = LayerState();
     const std::lock_guard lock(s.lock);
     if (!s.started) {
-        resetDropCounters();
+        ResetDropCounters();
         s.started = true;
     }
     if (majorVersion != nullptr) {
@@ -117,13 +118,13 @@ SNMPAPI_STATUS SnmpStartup(smiUINT32* majorVersion, smiUINT32* minorVersion, smi
 }
 
 SNMPAPI_STATUS SnmpCleanup() {
-    State& s = state();
+    State& s = LayerState();
     const std::lock_guard lock(s.lock);
-    s.pdus.clear();
-    s.vbls.clear();
-    s.contexts.clear();
-    s.entities.clear();
-    s.sessions.clear(); // stops every receive thread and closes its sockets
+    s.pdus.Clear();
+    s.vbls.Clear();
+    s.contexts.Clear();
+    s.entities.Clear();
+    s.sessions.Clear(); // stops every receive thread and closes its sockets
     for (smiUINT32* storage : s.oidStorage) {
         delete[] storage;
     }
@@ -133,7 +134,7 @@ SNMPAPI_STATUS SnmpCleanup() {
 }
 
 HSNMP_SESSION SnmpOpen(void* /*window*/, unsigned int /*message*/) {
-    State& s = state();
+    State& s = LayerState();
     const std::lock_guard lock(s.lock);
     if (!s.started) {
         return 0;
@@ -141,33 +142,37 @@ HSNMP_SESSION SnmpOpen(void* /*window*/, unsigned int /*message*/) {
     int error = 0;
     SessionObject session;
     session.ports = SnmpGetPorts();
-    session.transport = SessionTransport::open(error);
+    session.transport = SessionTransport::Open(error);
     if (!session.transport) {
         return 0;
     }
-    return s.sessions.add(std::move(session));
+    SessionTransport* transport = session.transport.get();
+    const HSNMP_SESSION handle = s.sessions.Add(std::move(session));
+    transport->SetSession(handle);
+    return handle;
 }
 
 SNMPAPI_STATUS SnmpClose(HSNMP_SESSION session) {
-    State& s = state();
+    State& s = LayerState();
     const std::lock_guard lock(s.lock);
-    if (s.sessions.find(session) == nullptr) {
+    if (s.sessions.Find(session) == nullptr) {
         return SNMPAPI_FAILURE;
     }
-    releaseSessionObjects(s, session);
-    s.sessions.remove(session);
+    ReleaseSessionObjects(s, session);
+    s.sessions.Remove(session);
+    ForgetV3Failures(session);
     return SNMPAPI_SUCCESS;
 }
 
 SNMPAPI_STATUS SnmpSetTranslateMode(smiUINT32 mode) {
-    State& s = state();
+    State& s = LayerState();
     const std::lock_guard lock(s.lock);
     return s.started && mode == SNMPAPI_UNTRANSLATED_V2 ? SNMPAPI_SUCCESS : SNMPAPI_FAILURE;
 }
 
 // We never retransmit: each poll tick sends its own request.
 SNMPAPI_STATUS SnmpSetRetransmitMode(smiUINT32 mode) {
-    State& s = state();
+    State& s = LayerState();
     const std::lock_guard lock(s.lock);
     return s.started && mode == SNMPAPI_OFF ? SNMPAPI_SUCCESS : SNMPAPI_FAILURE;
 }
@@ -175,24 +180,24 @@ SNMPAPI_STATUS SnmpSetRetransmitMode(smiUINT32 mode) {
 // Nothing is ever sent again (retransmission is always off), so there is no
 // timeout or retry count to keep: only the entity is checked.
 SNMPAPI_STATUS SnmpSetTimeout(HSNMP_ENTITY entity, smiTIMETICKS) {
-    return checkEntity(entity);
+    return CheckEntity(entity);
 }
 
 SNMPAPI_STATUS SnmpSetRetry(HSNMP_ENTITY entity, smiUINT32) {
-    return checkEntity(entity);
+    return CheckEntity(entity);
 }
 
 SNMPAPI_STATUS SnmpRegister(HSNMP_SESSION session, HSNMP_ENTITY source, HSNMP_ENTITY destination,
                             HSNMP_CONTEXT context, smiOID* notification, smiUINT32 stateOn) {
-    State& s = state();
+    State& s = LayerState();
     const std::lock_guard lock(s.lock);
-    SessionObject* object = s.sessions.find(session);
+    SessionObject* object = s.sessions.Find(session);
     if (object == nullptr) {
         return SNMPAPI_FAILURE;
     }
     // Every trap goes to the caller; a notification filter is not offered.
     if (notification != nullptr) {
-        return failWith(*object, SNMPAPI_OPERATION_INVALID);
+        return FailWith(*object, SNMPAPI_OPERATION_INVALID);
     }
     auto& list = object->registrations;
     const auto same = [&](const Registration& r) {
@@ -202,46 +207,46 @@ SNMPAPI_STATUS SnmpRegister(HSNMP_SESSION session, HSNMP_ENTITY source, HSNMP_EN
         const auto end = std::remove_if(list.begin(), list.end(), same);
         if (end != list.end() || object->sourcesStale) {
             list.erase(end, list.end());
-            publishTrapSources(s, session);
+            PublishTrapSources(s, session);
         }
         return SNMPAPI_SUCCESS;
     }
     if (stateOn != SNMPAPI_ON) {
-        return failWith(*object, SNMPAPI_MODE_INVALID);
+        return FailWith(*object, SNMPAPI_MODE_INVALID);
     }
-    if (s.entities.find(destination) == nullptr ||
-        (source != 0 && s.entities.find(source) == nullptr)) {
-        return failWith(*object, SNMPAPI_ENTITY_INVALID);
+    if (s.entities.Find(destination) == nullptr ||
+        (source != 0 && s.entities.Find(source) == nullptr)) {
+        return FailWith(*object, SNMPAPI_ENTITY_INVALID);
     }
-    if (s.contexts.find(context) == nullptr) {
-        return failWith(*object, SNMPAPI_CONTEXT_INVALID);
+    if (s.contexts.Find(context) == nullptr) {
+        return FailWith(*object, SNMPAPI_CONTEXT_INVALID);
     }
     int error = 0;
-    object->trapPortFailed = !object->transport->openTrapSocket(object->ports.trapPort, error);
+    object->trapPortFailed = !object->transport->OpenTrapSocket(object->ports.trapPort, error);
     if (object->trapPortFailed) {
         object->trapPortFailure = {object->ports.trapPort, error};
-        return failWith(*object, trapPortErrorCode(error));
+        return FailWith(*object, TrapPortErrorCode(error));
     }
     if (std::none_of(list.begin(), list.end(), same)) {
         list.push_back({source, destination, context});
-        publishTrapSources(s, session);
+        PublishTrapSources(s, session);
     } else if (object->sourcesStale) {
-        publishTrapSources(s, session);
+        PublishTrapSources(s, session);
     }
     return SNMPAPI_SUCCESS;
 }
 
 SNMPAPI_STATUS SnmpGetLastError(HSNMP_SESSION session) {
-    State& s = state();
+    State& s = LayerState();
     const std::lock_guard lock(s.lock);
-    const SessionObject* object = s.sessions.find(session);
+    const SessionObject* object = s.sessions.Find(session);
     return object != nullptr ? object->lastError : SNMPAPI_SESSION_INVALID;
 }
 
 bool SnmpGetTrapPortFailure(std::uint32_t session, SnmpTrapPortFailure& failure) {
-    State& s = state();
+    State& s = LayerState();
     const std::lock_guard lock(s.lock);
-    const SessionObject* object = s.sessions.find(session);
+    const SessionObject* object = s.sessions.Find(session);
     if (object == nullptr || !object->trapPortFailed) {
         return false;
     }
@@ -251,67 +256,72 @@ bool SnmpGetTrapPortFailure(std::uint32_t session, SnmpTrapPortFailure& failure)
 
 SNMPAPI_STATUS SnmpSendMsg(HSNMP_SESSION session, HSNMP_ENTITY source, HSNMP_ENTITY destination,
                            HSNMP_CONTEXT context, HSNMP_PDU pdu) {
-    State& s = state();
+    State& s = LayerState();
     const std::lock_guard lock(s.lock);
-    SessionObject* object = s.sessions.find(session);
-    const EntityObject* target = s.entities.find(destination);
-    const ContextObject* community = s.contexts.find(context);
-    const PduObject* request = s.pdus.find(pdu);
+    SessionObject* object = s.sessions.Find(session);
+    const EntityObject* target = s.entities.Find(destination);
+    const ContextObject* community = s.contexts.Find(context);
+    const PduObject* request = s.pdus.Find(pdu);
     if (object == nullptr || target == nullptr || community == nullptr || request == nullptr ||
-        (source != 0 && s.entities.find(source) == nullptr)) {
+        (source != 0 && s.entities.Find(source) == nullptr)) {
         return SNMPAPI_FAILURE;
     }
+    const SnmpVersionSetting version = ConfiguredVersion();
+    if (version == SnmpVersionSetting::V3) {
+        return object->transport->SendV3(target->endpoint, request->pdu) ? SNMPAPI_SUCCESS
+                                                                         : SNMPAPI_FAILURE;
+    }
     Message message;
-    message.version = kVersion2c;
+    message.version = version == SnmpVersionSetting::V1 ? kVersion1 : kVersion2c;
     message.community = community->community;
     message.pdu = request->pdu;
     Octets bytes;
-    if (!encodeMessage(message, bytes)) {
+    if (!EncodeMessage(message, bytes)) {
         return SNMPAPI_FAILURE;
     }
-    return object->transport->send(target->endpoint, community->community, bytes) ? SNMPAPI_SUCCESS
+    return object->transport->Send(target->endpoint, community->community, bytes) ? SNMPAPI_SUCCESS
                                                                                   : SNMPAPI_FAILURE;
 }
 
 SNMPAPI_STATUS SnmpRecvMsg(HSNMP_SESSION session, HSNMP_ENTITY* source, HSNMP_ENTITY* destination,
                            HSNMP_CONTEXT* context, HSNMP_PDU* pdu) {
-    State& s = state();
+    State& s = LayerState();
     const std::lock_guard lock(s.lock);
-    SessionObject* object = s.sessions.find(session);
+    SessionObject* object = s.sessions.Find(session);
     if (object == nullptr) {
         return SNMPAPI_FAILURE;
     }
     if (object->sourcesStale) {
-        publishTrapSources(s, session);
+        PublishTrapSources(s, session);
     }
-    const bool taken = object->transport->consumeFront([&](Incoming& in) {
+    const bool taken = object->transport->ConsumeFront([&](Incoming& in) {
         HSNMP_ENTITY from = 0;
         HSNMP_ENTITY to = 0;
         HSNMP_CONTEXT community = 0;
         HSNMP_PDU message = 0;
         bool ok = true;
         if (source != nullptr) {
-            ok = ok && (from = s.entities.add({session, in.from})) != 0;
+            ok = ok && (from = s.entities.Add({session, in.from})) != 0;
         }
         if (destination != nullptr) {
-            ok = ok && (to = s.entities.add({session, in.to})) != 0;
+            ok = ok && (to = s.entities.Add({session, in.to})) != 0;
         }
         if (context != nullptr) {
-            ok = ok && (community = s.contexts.add({session, in.message.community})) != 0;
+            ok = ok && (community = s.contexts.Add({session, in.message.community})) != 0;
         }
         if (pdu != nullptr) {
             const SnmpOrigin origin{in.from.address, in.from.port, in.message.version,
                                     in.arrivalMicros};
             // Moved: if the handles run out, the queue still has the datagram.
             ok = ok &&
-                 (message = s.pdus.add({session, std::move(in.message.pdu), true, origin})) != 0;
+                 (message = s.pdus.Add({session, std::move(in.message.pdu), true, origin})) != 0;
         }
         if (!ok) {
             // Out of handles: leave the message queued and hand out nothing.
-            s.entities.remove(from);
-            s.entities.remove(to);
-            s.contexts.remove(community);
-            s.pdus.remove(message);
+            s.entities.Remove(from);
+            s.entities.Remove(to);
+            s.contexts.Remove(community);
+            s.pdus.Remove(message);
             return false;
         }
         if (source != nullptr) {

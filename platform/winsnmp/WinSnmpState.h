@@ -68,14 +68,14 @@ struct State {
     std::unordered_set<smiUINT32*> oidStorage; // handed out by SnmpStrToOid
 };
 
-State& state();
+State& LayerState();
 
 // Releases every object that belongs to `session`; the session itself stays.
-void releaseSessionObjects(State& s, HSNMP_SESSION session);
+void ReleaseSessionObjects(State& s, HSNMP_SESSION session);
 // Re-reads the session's registrations into its transport (after a change).
-void publishTrapSources(State& s, HSNMP_SESSION session);
+void PublishTrapSources(State& s, HSNMP_SESSION session);
 // Drops every registration whose entity or context handle was freed, and
 // marks the sessions that lost one (see SessionObject::sourcesStale).
-void pruneRegistrations(State& s);
+void PruneRegistrations(State& s);
 
 } // namespace winsnmp

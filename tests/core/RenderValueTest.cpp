@@ -10,7 +10,7 @@
 namespace {
 
 // A value as the layer keeps it; the test hands it to RenderValue as the
-// layer hands values out (winsnmp::exposeValue).
+// layer hands values out (winsnmp::ExposeValue).
 using Input = winsnmp::Value;
 
 Input Num(smiUINT32 syntax, std::int64_t n) {
@@ -48,7 +48,7 @@ Input OidOf(std::size_t count, smiUINT32 each) {
 // The smiVALUE the layer would hand out for `in`; it points into `in`.
 smiVALUE Exposed(Input& in) {
     smiVALUE value;
-    winsnmp::exposeValue(in, value);
+    winsnmp::ExposeValue(in, value);
     return value;
 }
 

@@ -121,6 +121,7 @@ private slots:
     void theWindowTakesInputWhileTheDialogIsModal();
     void theWindowIsReachableByKeyboardAndNamed();
     void boundedWithACountOfTheDropped();
+    void boundedInBytesKeepingEachMessageWhole();
     void followsTheBottomOnlyWhileAtIt();
     void filterCopyAndSaveAsCsv();
     void longCellsAreCutOnTheScreenOnly();
@@ -307,16 +308,52 @@ void RecordFeatureTest::boundedWithACountOfTheDropped() {
         Deliver(d, traps(4, 4)); // pushes out 1 and 2, while shown
         QCOMPARE(ports(window), (QStringList{"127.0.0.1:3", "127.0.0.1:4", "127.0.0.1:5",
                                              "127.0.0.1:6", "127.0.0.1:7"}));
-        QCOMPARE(LabelText(window, "TrapLogCounts"),
-                 QStringLiteral("5 messages; 2 older ones dropped (the log keeps the last 5)"));
+        QCOMPARE(
+            LabelText(window, "TrapLogCounts"),
+            QStringLiteral(
+                "5 messages; 2 older ones dropped (the log keeps the last 5, at most 32 MiB)"));
         // Closed while more than the ring holds came and went.
         window->close();
         Deliver(d, traps(8, 12));
         r.record->OpenWindow();
         QCOMPARE(ports(window), (QStringList{"127.0.0.1:15", "127.0.0.1:16", "127.0.0.1:17",
                                              "127.0.0.1:18", "127.0.0.1:19"}));
-        QCOMPARE(LabelText(window, "TrapLogCounts"),
-                 QStringLiteral("5 messages; 14 older ones dropped (the log keeps the last 5)"));
+        QCOMPARE(
+            LabelText(window, "TrapLogCounts"),
+            QStringLiteral(
+                "5 messages; 14 older ones dropped (the log keeps the last 5, at most 32 MiB)"));
+    });
+}
+
+void RecordFeatureTest::boundedInBytesKeepingEachMessageWhole() {
+    DialogFixture f;
+    // Room for three messages of 20,000 bytes, not four.
+    RecordedDialog r(std::make_unique<desk::RecordFeature>("", 100, 64 << 10));
+    r.Run([&](AgentMonitorDlgTestAccess& d) {
+        std::vector<fake::Message> traps;
+        for (int i = 0; i < 5; ++i) {
+            fake::Message trap = Trap(kLinkDown, {});
+            trap.bindings.push_back({"1.3.6.1.2.1.2.2.1.2.2",
+                                     fake::Octets(std::string(20000, 'a') + std::to_string(i))});
+            traps.push_back(At(trap, i, static_cast<std::uint16_t>(i + 1)));
+        }
+        Deliver(d, traps);
+        r.record->OpenWindow();
+        desk::TrapLogWindow* window = r.record->Window();
+        auto* view = Child<QTableView>(window, "TrapLogView");
+        QCOMPARE(view->model()->rowCount(), 3);
+        for (int row = 0; row < 3; ++row) {
+            const QString whole =
+                view->model()->index(row, 6).data(desk::TrapLogModel::kFullTextRole).toString();
+            QVERIFY(whole.endsWith(QStringLiteral(" = ") + QString(20000, QLatin1Char('a')) +
+                                   QString::number(row + 2)));
+        }
+        QCOMPARE(
+            LabelText(window, "TrapLogCounts"),
+            QStringLiteral(
+                "3 messages; 2 older ones dropped (the log keeps the last 100, at most 64 KiB)"));
+        QTest::keyClicks(Child<QLineEdit>(window, "TrapLogFilter"), "a4");
+        QCOMPARE(view->model()->rowCount(), 1);
     });
 }
 

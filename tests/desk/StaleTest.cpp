@@ -3,6 +3,7 @@
 // in the palette's own disabled colour; the cell texts never change.
 #include "tests/desk/GlanceRig.h"
 
+#include <QAccessible>
 #include <QtTest>
 
 namespace {
@@ -53,6 +54,7 @@ private slots:
     void twoSilentRoundsDimAndTheNextAnswerBrightens();
     void connectToAMuteAddressDimsTheOldValues();
     void darkPalettesGetTheirOwnDisabledColour();
+    void staleShowsWhenSelectedAndAfterSelectAll();
 };
 
 void StaleTest::loadAndConnectDimUntilAnswered() {
@@ -158,6 +160,123 @@ void StaleTest::darkPalettesGetTheirOwnDisabledColour() {
         QVERIFY(has(1, QColor(0x70, 0x70, 0x78)));
         QVERIFY(!has(1, QColor(0xEE, 0xEE, 0xEE)));
         QVERIFY(has(0, QColor(0xEE, 0xEE, 0xEE)));
+    });
+}
+
+void StaleTest::staleShowsWhenSelectedAndAfterSelectAll() {
+    GlanceRig r;
+    r.Run([&](AgentMonitorDlgTestAccess& d) {
+        QTableWidget* list = r.Data();
+        QPalette palette = list->palette();
+        const QColor selectionText(0xFF, 0xFF, 0xFF);
+        for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+            palette.setColor(group, QPalette::Highlight, QColor(0x20, 0x50, 0xB0));
+            palette.setColor(group, QPalette::HighlightedText, selectionText);
+            // A background that is neither of the selection's colours.
+            palette.setColor(group, QPalette::Base, QColor(0xE8, 0xE8, 0xE0));
+            palette.setColor(group, QPalette::AlternateBase, QColor(0xE8, 0xE8, 0xE0));
+        }
+        list->setPalette(palette);
+        const QColor dimmedSelection = desk::DimmedSelectionText(palette, QPalette::Active);
+        QVERIFY(dimmedSelection != selectionText);
+        d.Load(r.f.Mib(kMib));
+        d.SetTarget(127, 0, 0, 1);
+        d.Connect();
+        d.Tick();
+        AnswerInNextTick(d, 0);
+        QCOMPARE(Drawn(list), QStringLiteral("ndd"));
+
+        // How each row's OID is painted: "-" not on the selection's
+        // background, else "w" or "d" as its text's strongest pixel is
+        // nearer the selection's text colour or the dimmed one (the glyphs'
+        // edges are blended, italic ones more so).
+        const QColor highlight = palette.color(QPalette::Active, QPalette::Highlight);
+        const auto distance = [](const QColor& a, const QColor& b) {
+            return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) +
+                   std::abs(a.blue() - b.blue());
+        };
+        const auto painted = [&] {
+            const QImage image = list->viewport()->grab().toImage();
+            QString rows;
+            for (int row = 0; row < list->rowCount(); ++row) {
+                const QRect cell = list->visualRect(list->model()->index(row, 0));
+                // The style shades the selection a little.
+                const QColor back = image.pixelColor(cell.left() + 1, cell.top() + 1);
+                if (distance(back, highlight) > 40) {
+                    rows += QLatin1Char('-');
+                    continue;
+                }
+                QColor strongest = back;
+                for (int y = cell.top(); y <= cell.bottom(); ++y) {
+                    for (int x = cell.left(); x <= cell.right(); ++x) {
+                        const QColor pixel = image.pixelColor(x, y);
+                        if (distance(pixel, back) > distance(strongest, back)) {
+                            strongest = pixel;
+                        }
+                    }
+                }
+                rows += QLatin1Char(distance(strongest, selectionText) <
+                                            distance(strongest, dimmedSelection)
+                                        ? 'w'
+                                        : 'd');
+            }
+            return rows;
+        };
+        const auto selected = [&] {
+            QString rows;
+            for (int row = 0; row < list->rowCount(); ++row) {
+                rows += QLatin1Char(list->selectionModel()->isRowSelected(row) ? 's' : '-');
+            }
+            return rows;
+        };
+
+        // A click on the stale row 1, then on the live row 0.
+        const struct {
+            int row;
+            QString selected;
+            QString painted;
+        } clicks[] = {{1, "-s-", "-d-"}, {0, "s--", "w--"}};
+        for (const auto& click : clicks) {
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                              list->visualRect(list->model()->index(click.row, 0)).center());
+            QCOMPARE(selected(), click.selected);
+            QCOMPARE(painted(), click.painted);
+        }
+        // Ctrl+A: the live row in the selection's text colour, the stale ones dimmed.
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(selected(), QStringLiteral("sss"));
+        QCOMPARE(painted(), QStringLiteral("wdd"));
+
+        // Without the focus too, and in italics whatever the colours.
+        auto* delegate = dynamic_cast<desk::StaleDelegate*>(list->itemDelegate());
+        const auto option = [&](int row) {
+            return delegate->OptionFor(*list, list->model()->index(row, 0));
+        };
+        QCOMPARE(option(1).palette.color(QPalette::Inactive, QPalette::HighlightedText),
+                 desk::DimmedSelectionText(palette, QPalette::Inactive));
+        QCOMPARE(option(0).palette.color(QPalette::Inactive, QPalette::HighlightedText),
+                 selectionText);
+        QCOMPARE((QList<bool>{option(0).font.italic(), option(1).font.italic(),
+                              option(2).font.italic()}),
+                 (QList<bool>{false, true, true}));
+
+        // What a screen reader reads of each cell: "(stale)" and why.
+        QAccessibleTableInterface* table =
+            QAccessible::queryAccessibleInterface(list)->tableInterface();
+        QVERIFY(table != nullptr);
+        const auto heard = [&](int row, int column) {
+            QAccessibleInterface* cell = table->cellAt(row, column);
+            return cell->text(QAccessible::Name) + " / " + cell->text(QAccessible::Description);
+        };
+        const QString why = QString::fromLatin1(desk::kStaleDescription);
+        QCOMPARE(heard(0, 2), QStringLiteral("agent / "));
+        QCOMPARE(heard(1, 2), QStringLiteral("0 (stale) / ") + why);
+        QCOMPARE(heard(2, 0), QStringLiteral("1.3.6.1.2.1.2.2.1.10.1 (stale) / ") + why);
+        AnswerInNextTick(d, 1);
+        QCOMPARE(heard(1, 2), QStringLiteral("42.5 / "));
+        QCOMPARE(painted(), QStringLiteral("wwd"));
+        QCOMPARE(d.Values(), (std::vector<std::string>{"agent", "42.5", "0"}));
     });
 }
 

@@ -52,7 +52,7 @@ std::vector<std::uint8_t> Alter(std::vector<std::uint8_t> bytes, const ProxyFaul
                                 std::uint64_t serial) {
     if (faults.errorStatus != 0 || faults.oversize) {
         winsnmp::Message message;
-        if (winsnmp::decodeMessage(bytes, message) == winsnmp::DecodeError::None) {
+        if (winsnmp::DecodeMessage(bytes, message) == winsnmp::DecodeError::None) {
             if (faults.errorStatus != 0) {
                 message.pdu.errorStatus = faults.errorStatus;
                 message.pdu.errorIndex = 1;
@@ -64,7 +64,7 @@ std::vector<std::uint8_t> Alter(std::vector<std::uint8_t> bytes, const ProxyFaul
                 winsnmp::Octets encoded;
                 // Grow the string until the datagram is the largest there is.
                 value.octets.assign(winsnmp::kMaxDatagram - 200, 'x');
-                while (winsnmp::encodeMessage(message, encoded) &&
+                while (winsnmp::EncodeMessage(message, encoded) &&
                        encoded.size() < winsnmp::kMaxDatagram) {
                     value.octets.push_back('x');
                 }
@@ -72,7 +72,7 @@ std::vector<std::uint8_t> Alter(std::vector<std::uint8_t> bytes, const ProxyFaul
                     value.octets.pop_back();
                 }
             }
-            winsnmp::encodeMessage(message, bytes);
+            winsnmp::EncodeMessage(message, bytes);
         }
     }
     if (faults.truncate && !bytes.empty()) {

@@ -116,7 +116,7 @@ TEST(StormDatagrams, AreTheBytesOfSnmptrap) {
         const auto received = listener.Receive();
         ASSERT_TRUE(received.has_value());
         winsnmp::Message message;
-        ASSERT_EQ(winsnmp::decodeMessage(received->bytes, message), winsnmp::DecodeError::None);
+        ASSERT_EQ(winsnmp::DecodeMessage(received->bytes, message), winsnmp::DecodeError::None);
         const winsnmp::Octets ours =
             kit::EventTrapDatagram(row.version, kit::kCommunity, row.specific, row.event,
                                    row.upTime, message.pdu.requestId);

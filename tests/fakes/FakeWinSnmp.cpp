@@ -194,7 +194,7 @@ Stored FromCaller(const smiOID* name, const smiVALUE* value) {
     if (name != nullptr && name->ptr != nullptr) {
         s.name.assign(name->ptr, name->ptr + name->len);
     }
-    if (value != nullptr && !winsnmp::toValue(*value, s.value)) {
+    if (value != nullptr && !winsnmp::ToValue(*value, s.value)) {
         s.value.syntax = value->syntax;
     }
     return s;
@@ -207,7 +207,7 @@ void HandOut(Stored& s, smiOID* name, smiVALUE* value) {
         name->ptr = s.name.empty() ? nullptr : s.name.data();
     }
     if (value != nullptr) {
-        winsnmp::exposeValue(s.value, *value);
+        winsnmp::ExposeValue(s.value, *value);
     }
 }
 

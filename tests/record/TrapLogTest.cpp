@@ -1,5 +1,6 @@
-// The ring: bounded, oldest out first, every message counted, and a sequence
-// number that finds exactly the entries still kept.
+// The ring: bounded in messages and in bytes, oldest out first, the newest
+// always kept whole, every message counted, and a sequence number that finds
+// exactly the entries still kept.
 #include "record/TrapLog.h"
 
 #include <gtest/gtest.h>
@@ -55,9 +56,56 @@ TEST(TrapLog, KeepsTheLastMessagesAndCountsTheOthers) {
     }
 }
 
+// An entry whose one binding holds `size` bytes, numbered n.
+record::LogEntry Sized(std::int64_t n, std::size_t size) {
+    record::LogEntry entry = Numbered(n);
+    entry.AddBinding("1.3.6.1.4.1.9.9", std::string(size, 'v'));
+    return entry;
+}
+
+TEST(TrapLog, KeepsNoMoreBytesThanItsBudgetButTheNewestWhole) {
+    const std::size_t unit = Sized(0, 1000).Bytes();
+    const struct {
+        const char* what;
+        std::size_t capacity;
+        std::size_t budget;
+        std::vector<std::size_t> sizes; // of the entries appended, in order
+        std::vector<std::int64_t> kept;
+    } cases[] = {
+        {"room for three", 100, 3 * unit, {1000, 1000, 1000, 1000, 1000}, {2, 3, 4}},
+        {"just under three", 100, 3 * unit - 1, {1000, 1000, 1000, 1000}, {2, 3}},
+        {"one larger than the budget", 100, 3 * unit, {1000, 1000, 10000}, {2}},
+        {"and the next pushes it out", 100, 3 * unit, {1000, 10000, 1000}, {2}},
+        {"a large one pushes out what it needs", 100, 3 * unit, {1000, 1000, 1000, 2000}, {2, 3}},
+        {"the count binds first", 2, 3 * unit, {1000, 1000, 1000}, {1, 2}},
+        {"no budget keeps the newest", 100, 0, {1000, 1000}, {1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        record::TrapLog log(c.capacity, c.budget);
+        for (std::size_t i = 0; i < c.sizes.size(); ++i) {
+            log.Append(Sized(static_cast<std::int64_t>(i), c.sizes[i]));
+        }
+        EXPECT_EQ(Kept(log), c.kept);
+        EXPECT_EQ(log.Dropped(), c.sizes.size() - c.kept.size());
+        std::size_t bytes = 0;
+        for (std::size_t i = 0; i < log.Size(); ++i) {
+            bytes += log.At(i).Bytes();
+            // Whole: the binding has every byte it came with.
+            log.At(i).ForEachBinding([&](const record::BindingView& binding) {
+                EXPECT_EQ(binding.value.size(),
+                          c.sizes[static_cast<std::size_t>(log.At(i).timeMicros)]);
+            });
+        }
+        EXPECT_EQ(log.Bytes(), bytes);
+        EXPECT_TRUE(log.Size() == 1 || log.Bytes() <= c.budget);
+    }
+}
+
 TEST(TrapLog, TheDefaultKeepsTenThousand) {
     record::TrapLog log;
     EXPECT_EQ(log.Capacity(), 10000u);
+    EXPECT_EQ(log.Budget(), 32u << 20);
     for (int i = 0; i < 10005; ++i) {
         log.Append(Numbered(i));
     }

@@ -70,7 +70,7 @@ std::string HexOf(const std::uint8_t* bytes, std::size_t size) {
 
 std::string OidText(const std::uint32_t* arcs, std::size_t count) {
     char text[4096];
-    return winsnmp::formatOid(arcs, count, text, sizeof text) == std::string::npos ? "?" : text;
+    return winsnmp::FormatOid(arcs, count, text, sizeof text) == std::string::npos ? "?" : text;
 }
 
 // A binding in the form craft::Expected writes.
@@ -118,13 +118,13 @@ std::string Describe(const winsnmp::Pdu& pdu) {
 std::string Describe(const smiOID& name, const smiVALUE& v) {
     winsnmp::VarBind b;
     b.name.assign(name.ptr, name.ptr + name.len);
-    // A value the layer could not read comes as its bytes, which toValue refuses.
+    // A value the layer could not read comes as its bytes, which ToValue refuses.
     if ((v.syntax & ~0xFFu) == SNMP_SYNTAX_UNREADABLE) {
         b.value.syntax = v.syntax;
         b.value.octets.assign(v.value.string.ptr, v.value.string.ptr + v.value.string.len);
         return Describe(b);
     }
-    if (!winsnmp::toValue(v, b.value)) {
+    if (!winsnmp::ToValue(v, b.value)) {
         return "; a value the layer cannot hold, of syntax " + Hex2(v.syntax);
     }
     return Describe(b);
@@ -841,7 +841,7 @@ Row ProtosOwnCommunity(const std::vector<Octets>& packets) {
     rules.trapSources.push_back({kAgent, craft::Text("public")});
     for (std::size_t i = 0; i < packets.size(); ++i) {
         const winsnmp::IntakeResult judged =
-            winsnmp::takeIn(winsnmp::Channel::Trap, packets[i], {kAgent, 1}, rules);
+            winsnmp::TakeIn(winsnmp::Channel::Trap, packets[i], {kAgent, 1}, rules);
         Expect expect = Dropped(judged.verdict);
         if (judged.verdict == Verdict::Accepted) {
             expect.delivered = Describe(judged.message.pdu);

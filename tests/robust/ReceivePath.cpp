@@ -64,7 +64,7 @@ std::string MibText() {
 
 std::string OidText(const winsnmp::Oid& oid) {
     char text[1024];
-    return winsnmp::formatOid(oid.data(), oid.size(), text, sizeof text) == std::string::npos
+    return winsnmp::FormatOid(oid.data(), oid.size(), text, sizeof text) == std::string::npos
                ? std::string()
                : std::string(text);
 }
@@ -220,7 +220,7 @@ std::string ReceivePath::Feed(const std::uint8_t* data, std::size_t size) {
 
         const winsnmp::Channel channel =
             to == p.trapPort ? winsnmp::Channel::Trap : winsnmp::Channel::Answer;
-        winsnmp::IntakeResult judged = winsnmp::takeIn(
+        winsnmp::IntakeResult judged = winsnmp::TakeIn(
             channel, bytes, {route == 2 ? kStranger : kAgent, from.Port()}, p.rules);
 
         const Counts before = winsnmp::test::readCounts();

@@ -152,7 +152,7 @@ void TrapFloodSoakTest::floodWhilePolling() {
         std::vector<std::size_t> protosCounter;
         for (const Octets& packet : protos) {
             protosCounter.push_back(winsnmp::test::counterOf(
-                winsnmp::takeIn(winsnmp::Channel::Trap, packet, {kAgent, 1}, rules).verdict));
+                winsnmp::TakeIn(winsnmp::Channel::Trap, packet, {kAgent, 1}, rules).verdict));
         }
 
         // 25 datagrams a millisecond.

@@ -19,7 +19,7 @@ namespace {
 
 winsnmp::Oid OidOf(const std::string& dotted) {
     winsnmp::Oid oid;
-    winsnmp::parseOid(dotted.c_str(), oid);
+    winsnmp::ParseOid(dotted.c_str(), oid);
     return oid;
 }
 
@@ -56,7 +56,7 @@ winsnmp::Octets EventTrapDatagram(TrapVersion version, const std::string& commun
     }
     m.pdu.bindings.push_back(OidBinding(eventOid, eventOid));
     winsnmp::Octets bytes;
-    winsnmp::encodeMessage(m, bytes);
+    winsnmp::EncodeMessage(m, bytes);
     return bytes;
 }
 

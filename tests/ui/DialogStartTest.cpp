@@ -84,7 +84,8 @@ public:
 
 private:
     struct Silent final : desk::Notifier {
-        void Notify(const std::string&, const std::string&) override {}
+        void Show(std::uint32_t, const desk::Notice&) override {}
+        void Close(std::uint32_t) override {}
     };
     bool m_on;
     desk::Desk m_desk;

@@ -189,10 +189,10 @@ TEST(CodecAgainstPysnmp, DecodesAndEncodesTheSameBytes) {
         SCOPED_TRACE(row.name);
         const Octets wire = fixture("pysnmp.hex", row.name);
         Message decoded;
-        ASSERT_EQ(decodeMessage(wire, decoded), DecodeError::None);
+        ASSERT_EQ(DecodeMessage(wire, decoded), DecodeError::None);
         EXPECT_TRUE(decoded == row.expected);
         Octets encoded;
-        ASSERT_TRUE(encodeMessage(row.expected, encoded));
+        ASSERT_TRUE(EncodeMessage(row.expected, encoded));
         if (row.sameBytes) {
             EXPECT_EQ(toHex(encoded), toHex(wire));
         } else {
@@ -223,7 +223,7 @@ TEST(CodecAgainstNetSnmp, AnswersCarryEveryValueType) {
         SCOPED_TRACE(row.name);
         const Octets wire = fixture("netsnmp.hex", row.name);
         Message m;
-        ASSERT_EQ(decodeMessage(wire, m), DecodeError::None);
+        ASSERT_EQ(DecodeMessage(wire, m), DecodeError::None);
         EXPECT_EQ(m.version, kVersion2c);
         EXPECT_EQ(std::string(m.community.begin(), m.community.end()), "harbor");
         EXPECT_EQ(m.pdu.type, SNMP_PDU_RESPONSE);
@@ -232,7 +232,7 @@ TEST(CodecAgainstNetSnmp, AnswersCarryEveryValueType) {
         EXPECT_EQ(m.pdu.bindings[0].name, oidOf(row.oid));
         EXPECT_TRUE(m.pdu.bindings[0].value == row.value);
         Octets again;
-        ASSERT_TRUE(encodeMessage(m, again));
+        ASSERT_TRUE(EncodeMessage(m, again));
         EXPECT_EQ(toHex(again), toHex(wire));
     }
 }
@@ -274,12 +274,12 @@ TEST(CodecAgainstNetSnmp, ExceptionsRequestsAndNotifications) {
         SCOPED_TRACE(row.name);
         const Octets wire = fixture("netsnmp.hex", row.name);
         Message m;
-        ASSERT_EQ(decodeMessage(wire, m), DecodeError::None);
+        ASSERT_EQ(DecodeMessage(wire, m), DecodeError::None);
         Message expected = row.expected;
         expected.pdu.requestId = m.pdu.requestId; // net-snmp picks its own
         EXPECT_TRUE(m == expected);
         Octets again;
-        ASSERT_TRUE(encodeMessage(m, again));
+        ASSERT_TRUE(EncodeMessage(m, again));
         EXPECT_EQ(toHex(again), toHex(wire));
     }
 }
@@ -351,12 +351,12 @@ TEST(CodecHandMade, ValuesNeitherToolSends) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         Message m;
-        ASSERT_EQ(decodeMessage(messageWith(hex(row.valueTlv)), m), DecodeError::None);
+        ASSERT_EQ(DecodeMessage(messageWith(hex(row.valueTlv)), m), DecodeError::None);
         ASSERT_EQ(m.pdu.bindings.size(), 1u);
         EXPECT_TRUE(m.pdu.bindings[0].value == row.expected);
         // Written back, the value is the same bytes (an inform's Response repeats it).
         Octets again;
-        ASSERT_TRUE(encodeMessage(m, again));
+        ASSERT_TRUE(EncodeMessage(m, again));
         if (row.sameBytes) {
             EXPECT_EQ(toHex(again), toHex(messageWith(hex(row.valueTlv))));
         }
@@ -403,12 +403,12 @@ TEST(CodecHandMade, BadValuesAreRefused) {
         Message m;
         m.community = {'k', 'e', 'p', 't'};
         const Message before = m;
-        EXPECT_EQ(decodeMessage(messageWith(row.value), m), row.error);
+        EXPECT_EQ(DecodeMessage(messageWith(row.value), m), row.error);
         EXPECT_TRUE(m == before) << "a refused datagram changed the output";
     }
     // The boundary just inside: 128 sub-identifiers are fine.
     Message m;
-    ASSERT_EQ(decodeMessage(messageWith(tlv(0x06, arcs128)), m), DecodeError::None);
+    ASSERT_EQ(DecodeMessage(messageWith(tlv(0x06, arcs128)), m), DecodeError::None);
     EXPECT_EQ(m.pdu.bindings[0].value.oid.size(), 128u);
 }
 
@@ -476,13 +476,13 @@ TEST(CodecHandMade, BadMessagesAreRefused) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         Message m;
-        EXPECT_EQ(decodeMessage(row.bytes, m), row.error);
+        EXPECT_EQ(DecodeMessage(row.bytes, m), row.error);
     }
     // The SNMPv1 Trap-PDU tag in SNMPv2c: same rule, other direction.
     Octets v1Trap = fixture("pysnmp.hex", "v1_trap_linkup");
     v1Trap[4] = 0x01; // version byte
     Message m;
-    EXPECT_EQ(decodeMessage(v1Trap, m), DecodeError::BadPduType);
+    EXPECT_EQ(DecodeMessage(v1Trap, m), DecodeError::BadPduType);
 }
 
 TEST(CodecHandMade, EveryCutOfARealMessageIsRefused) {
@@ -495,10 +495,10 @@ TEST(CodecHandMade, EveryCutOfARealMessageIsRefused) {
             for (std::size_t cut = 0; cut < wire.size(); ++cut) {
                 Message m;
                 const Octets prefix(wire.begin(), wire.begin() + static_cast<long>(cut));
-                EXPECT_NE(decodeMessage(prefix, m), DecodeError::None) << "cut at " << cut;
+                EXPECT_NE(DecodeMessage(prefix, m), DecodeError::None) << "cut at " << cut;
             }
             Message m;
-            EXPECT_EQ(decodeMessage(cat({wire, hex("00")}), m), DecodeError::TrailingData);
+            EXPECT_EQ(DecodeMessage(cat({wire, hex("00")}), m), DecodeError::TrailingData);
         }
     }
 }
@@ -510,27 +510,27 @@ TEST(CodecEncoder, RefusesWhatCannotTravel) {
 
     Message oneArc = m;
     oneArc.pdu.bindings[0].name = {1};
-    EXPECT_FALSE(encodeMessage(oneArc, out));
+    EXPECT_FALSE(EncodeMessage(oneArc, out));
 
     Message badFirstArc = m;
     badFirstArc.pdu.bindings[0].name = {3, 1};
-    EXPECT_FALSE(encodeMessage(badFirstArc, out));
+    EXPECT_FALSE(EncodeMessage(badFirstArc, out));
 
     Message badIp = m;
     badIp.pdu.bindings[0].value = bytes(SNMP_SYNTAX_IPADDR, "abc");
-    EXPECT_FALSE(encodeMessage(badIp, out));
+    EXPECT_FALSE(EncodeMessage(badIp, out));
 
     Message bigCounter = m;
     bigCounter.pdu.bindings[0].value = number(SNMP_SYNTAX_GAUGE32, 4294967296u);
-    EXPECT_FALSE(encodeMessage(bigCounter, out));
+    EXPECT_FALSE(EncodeMessage(bigCounter, out));
 
     Message v1TrapIn2c = m;
     v1TrapIn2c.pdu.type = SNMP_PDU_V1TRAP;
-    EXPECT_FALSE(encodeMessage(v1TrapIn2c, out));
+    EXPECT_FALSE(EncodeMessage(v1TrapIn2c, out));
 
     Message huge = m;
     huge.pdu.bindings[0].value = octets(std::string(kMaxDatagram, 'x'));
-    EXPECT_FALSE(encodeMessage(huge, out));
+    EXPECT_FALSE(EncodeMessage(huge, out));
 
     EXPECT_EQ(out, before);
 }

@@ -72,7 +72,7 @@ Octets fixture(const std::string& file, const std::string& name) {
 
 Oid oidOf(std::string_view dotted) {
     Oid oid;
-    EXPECT_TRUE(parseOid(dotted, oid)) << dotted;
+    EXPECT_TRUE(ParseOid(dotted, oid)) << dotted;
     return oid;
 }
 

@@ -111,10 +111,10 @@ TEST(Intake, ChecksSenderFormKindAndCommunity) {
     const IntakeRules r = rules();
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(takeIn(row.channel, row.datagram, row.from, r).verdict, row.verdict);
+        EXPECT_EQ(TakeIn(row.channel, row.datagram, row.from, r).verdict, row.verdict);
     }
     // Nothing registered: every trap is a stranger's.
-    EXPECT_EQ(takeIn(Channel::Trap, fixture("netsnmp.hex", "trap_v2c"), {kLocal, 1}, IntakeRules{})
+    EXPECT_EQ(TakeIn(Channel::Trap, fixture("netsnmp.hex", "trap_v2c"), {kLocal, 1}, IntakeRules{})
                   .verdict,
               Verdict::Stranger);
 }
@@ -128,7 +128,7 @@ Value oidValue(std::string_view dotted) {
 
 TEST(Intake, SnmpV1TrapArrivesInSnmpV2Form) {
     const IntakeResult result =
-        takeIn(Channel::Trap, fixture("netsnmp.hex", "trap_v1"), {kLocal, 40000}, rules());
+        TakeIn(Channel::Trap, fixture("netsnmp.hex", "trap_v1"), {kLocal, 40000}, rules());
     ASSERT_EQ(result.verdict, Verdict::Accepted);
     EXPECT_EQ(result.message.pdu.type, SNMP_PDU_V1TRAP);
 
@@ -193,12 +193,12 @@ TEST(TrapTranslation, NamesTheTrapCarriesAreNotAppendedAgain) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.fixture);
         const IntakeResult result =
-            takeIn(Channel::Trap, fixture("pysnmp.hex", row.fixture), {kLocal, 40000}, r);
+            TakeIn(Channel::Trap, fixture("pysnmp.hex", row.fixture), {kLocal, 40000}, r);
         ASSERT_EQ(result.verdict, Verdict::Accepted);
         std::vector<std::string> names;
         for (const VarBind& b : result.message.pdu.bindings) {
             char text[1024];
-            names.push_back(formatOid(b.name.data(), b.name.size(), text, sizeof text) ==
+            names.push_back(FormatOid(b.name.data(), b.name.size(), text, sizeof text) ==
                                     std::string::npos
                                 ? "?"
                                 : text);
@@ -248,7 +248,7 @@ TEST(TrapTranslation, NotificationOidFromGenericAndSpecificTrap) {
         trap.trap.genericTrap = row.generic;
         trap.trap.specificTrap = row.specific;
         std::vector<VarBind> out;
-        ASSERT_EQ(translateV1Trap(trap, out), row.trapOid != nullptr);
+        ASSERT_EQ(TranslateV1Trap(trap, out), row.trapOid != nullptr);
         if (row.trapOid == nullptr) {
             continue;
         }

@@ -125,7 +125,7 @@ TEST(EntityText, ExactlyFourDecimalNumbers) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.text);
         std::uint32_t address = 0;
-        EXPECT_EQ(winsnmp::parseIpv4(row.text, address), row.ok);
+        EXPECT_EQ(winsnmp::ParseIpv4(row.text, address), row.ok);
         if (row.ok) {
             EXPECT_EQ(address, row.address);
         }

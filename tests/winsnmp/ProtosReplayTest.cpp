@@ -52,10 +52,10 @@ TEST(ProtosReplay, EveryTrapPacketGetsAVerdict) {
         std::map<std::string, std::size_t> counts;
         std::size_t delivered = 0;
         for (const Octets& payload : payloads) {
-            const IntakeResult r = takeIn(Channel::Trap, payload, {0x7F000001, 40000}, rules);
+            const IntakeResult r = TakeIn(Channel::Trap, payload, {0x7F000001, 40000}, rules);
             std::string key = verdictName(r.verdict);
             if (r.verdict == Verdict::Malformed || r.verdict == Verdict::Unsupported) {
-                key += std::string(" (") + toString(r.error) + ")";
+                key += std::string(" (") + ToString(r.error) + ")";
             }
             ++counts[key];
             if (r.verdict == Verdict::Accepted) {

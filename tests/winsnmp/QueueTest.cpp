@@ -64,41 +64,41 @@ TEST(Queue, RoomIsMadeByOldAnswersThenOldTrapsNeverInforms) {
         MessageQueue queue(budget);
         std::string outcomes;
         for (const std::string& word : Words(row.pushed)) {
-            const MessageQueue::PushResult r = queue.push(Entry(word));
+            const MessageQueue::PushResult r = queue.Push(Entry(word));
             outcomes += outcomes.empty() ? "" : " ";
             outcomes += !r.kept ? "-" : (r.putOut == 0 ? "+" : "+" + std::to_string(r.putOut));
-            EXPECT_LE(queue.bytes(), budget);
+            EXPECT_LE(queue.Bytes(), budget);
         }
         EXPECT_EQ(outcomes, row.outcomes);
         std::string taken;
-        for (Queued* q = queue.front(); q != nullptr; q = queue.front()) {
+        for (Queued* q = queue.Front(); q != nullptr; q = queue.Front()) {
             taken += (taken.empty() ? "" : " ") + std::to_string(q->arrivalMicros);
-            queue.pop();
+            queue.Pop();
         }
         EXPECT_EQ(taken, row.taken);
-        EXPECT_EQ(queue.bytes(), 0u);
-        EXPECT_EQ(queue.size(), 0u);
+        EXPECT_EQ(queue.Bytes(), 0u);
+        EXPECT_EQ(queue.Size(), 0u);
     }
 }
 
 TEST(Queue, AMessageTakenOutAndPutBackKeepsItsPlace) {
     MessageQueue queue;
     for (const char* word : {"t1", "a2", "t3"}) {
-        queue.push(Entry(word));
+        queue.Push(Entry(word));
     }
-    const std::size_t bytes = queue.bytes();
+    const std::size_t bytes = queue.Bytes();
     Queued out;
-    ASSERT_TRUE(queue.popFront(out));
+    ASSERT_TRUE(queue.PopFront(out));
     EXPECT_EQ(out.arrivalMicros, 1);
-    EXPECT_EQ(queue.bytes(), bytes - MessageQueue::weightOf(out));
-    queue.putBack(std::move(out));
-    EXPECT_EQ(queue.bytes(), bytes);
+    EXPECT_EQ(queue.Bytes(), bytes - MessageQueue::WeightOf(out));
+    queue.PutBack(std::move(out));
+    EXPECT_EQ(queue.Bytes(), bytes);
     std::string taken;
-    while (queue.popFront(out)) {
+    while (queue.PopFront(out)) {
         taken += std::to_string(out.arrivalMicros);
     }
     EXPECT_EQ(taken, "123");
-    EXPECT_EQ(queue.bytes(), 0u);
+    EXPECT_EQ(queue.Bytes(), 0u);
 }
 
 TEST(Queue, TheBudgetIsMemoryNotACount) {
@@ -108,10 +108,10 @@ TEST(Queue, TheBudgetIsMemoryNotACount) {
     constexpr std::size_t kTraps = 50000;
     for (std::size_t i = 0; i < kTraps; ++i) {
         Queued q = Entry("t" + std::to_string(i));
-        ASSERT_TRUE(queue.push(std::move(q)).kept) << i;
+        ASSERT_TRUE(queue.Push(std::move(q)).kept) << i;
     }
-    EXPECT_EQ(queue.size(), kTraps);
-    EXPECT_EQ(queue.bytes(), kTraps * (kDatagram + MessageQueue::kEntryOverhead));
+    EXPECT_EQ(queue.Size(), kTraps);
+    EXPECT_EQ(queue.Bytes(), kTraps * (kDatagram + MessageQueue::kEntryOverhead));
     const std::size_t largest =
         MessageQueue::kByteBudget / (kMaxDatagram + MessageQueue::kEntryOverhead);
     MessageQueue big;
@@ -119,13 +119,13 @@ TEST(Queue, TheBudgetIsMemoryNotACount) {
     for (std::size_t i = 0; i < 2 * largest; ++i) {
         Queued q = Entry("a" + std::to_string(i));
         q.datagram.assign(kMaxDatagram, 0x30);
-        const MessageQueue::PushResult r = big.push(std::move(q));
+        const MessageQueue::PushResult r = big.Push(std::move(q));
         kept += r.kept ? 1 : 0;
         EXPECT_EQ(r.putOut, i < largest ? 0u : 1u) << i;
     }
     EXPECT_EQ(kept, 2 * largest);
-    EXPECT_EQ(big.size(), largest);
-    EXPECT_EQ(big.front()->arrivalMicros, static_cast<std::int64_t>(largest));
+    EXPECT_EQ(big.Size(), largest);
+    EXPECT_EQ(big.Front()->arrivalMicros, static_cast<std::int64_t>(largest));
 }
 
 } // namespace

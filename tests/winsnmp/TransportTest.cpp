@@ -32,7 +32,7 @@ protected:
         Open(agent.Port());
     }
     void TearDown() override {
-        installSysCalls(nullptr);
+        InstallSysCalls(nullptr);
         LoopbackSession::TearDown();
     }
 
@@ -209,7 +209,7 @@ void sendCounted(kit::UdpPeer& from, std::uint16_t port, const std::vector<Octet
 
 Octets encoded(Message message) {
     Octets bytes;
-    EXPECT_TRUE(encodeMessage(message, bytes));
+    EXPECT_TRUE(EncodeMessage(message, bytes));
     return bytes;
 }
 
@@ -217,7 +217,7 @@ TEST_F(Transport, ABurstOfSmallTrapsIsHeldInFullAndInOrder) {
     const HSNMP_CONTEXT ctx = context("harbor");
     ASSERT_EQ(SnmpRegister(session, local, target, ctx, nullptr, SNMPAPI_ON), SNMPAPI_SUCCESS);
     Message trap;
-    ASSERT_EQ(decodeMessage(fixture("netsnmp.hex", "trap_v2c"), trap), DecodeError::None);
+    ASSERT_EQ(DecodeMessage(fixture("netsnmp.hex", "trap_v2c"), trap), DecodeError::None);
     const int traps = StormTraps(20000); // far more than any count of messages kept before
     std::vector<Octets> burst;
     for (int i = 0; i < traps; ++i) {
@@ -244,10 +244,10 @@ TEST_F(Transport, AFullQueueMakesRoomWithOldAnswersThenOldTrapsAndCountsIt) {
     const std::uint16_t ours = sendRequest(harbor);
     // Messages of 60,000 bytes fill the queue's memory with a few hundred.
     Message answer;
-    ASSERT_EQ(decodeMessage(fixture("netsnmp.hex", "answer_string"), answer), DecodeError::None);
+    ASSERT_EQ(DecodeMessage(fixture("netsnmp.hex", "answer_string"), answer), DecodeError::None);
     answer.pdu.bindings[0].value.octets.assign(60000, 'x');
     Message trap;
-    ASSERT_EQ(decodeMessage(fixture("netsnmp.hex", "trap_v2c"), trap), DecodeError::None);
+    ASSERT_EQ(DecodeMessage(fixture("netsnmp.hex", "trap_v2c"), trap), DecodeError::None);
     trap.pdu.bindings.back().value.octets.assign(60000, 't');
     Message inform = trap;
     inform.pdu.type = SNMP_PDU_INFORM;
@@ -424,8 +424,8 @@ TEST_F(Transport, AnInformIsDeliveredAndAnswered) {
     EXPECT_EQ(response->fromPort, trapPort);
     Message sent;
     Message got;
-    ASSERT_EQ(decodeMessage(inform, sent), DecodeError::None);
-    ASSERT_EQ(decodeMessage(response->bytes, got), DecodeError::None);
+    ASSERT_EQ(DecodeMessage(inform, sent), DecodeError::None);
+    ASSERT_EQ(DecodeMessage(response->bytes, got), DecodeError::None);
     EXPECT_EQ(got.version, kVersion2c);
     EXPECT_EQ(got.community, sent.community);
     EXPECT_EQ(got.pdu.type, SNMP_PDU_RESPONSE);
@@ -511,7 +511,7 @@ ssize_t faultySendto(int fd, const void* data, size_t size, int flags, const soc
     if (takeOne(g_sendtoShort)) {
         return static_cast<ssize_t>(size) - 1; // nothing sent, a short count reported
     }
-    return realSysCalls().sendto(fd, data, size, flags, to, length);
+    return RealSysCalls().sendto(fd, data, size, flags, to, length);
 }
 
 ssize_t faultyRecvfrom(int fd, void* data, size_t size, int flags, sockaddr* from,
@@ -520,7 +520,7 @@ ssize_t faultyRecvfrom(int fd, void* data, size_t size, int flags, sockaddr* fro
         errno = EINTR;
         return -1;
     }
-    const ssize_t got = realSysCalls().recvfrom(fd, data, size, flags, from, length);
+    const ssize_t got = RealSysCalls().recvfrom(fd, data, size, flags, from, length);
     if (got > 3 && takeOne(g_recvShort)) {
         return got - 3;
     }
@@ -532,7 +532,7 @@ int faultyPoll(pollfd* fds, nfds_t count, int timeout) {
         errno = EINTR;
         return -1;
     }
-    return realSysCalls().poll(fds, count, timeout);
+    return RealSysCalls().poll(fds, count, timeout);
 }
 
 int faultySocket(int domain, int type, int protocol) {
@@ -540,7 +540,7 @@ int faultySocket(int domain, int type, int protocol) {
         errno = EMFILE;
         return -1;
     }
-    return realSysCalls().socket(domain, type, protocol);
+    return RealSysCalls().socket(domain, type, protocol);
 }
 
 int faultyEventfd(unsigned int initial, int flags) {
@@ -548,11 +548,11 @@ int faultyEventfd(unsigned int initial, int flags) {
         errno = EMFILE;
         return -1;
     }
-    return realSysCalls().eventfd(initial, flags);
+    return RealSysCalls().eventfd(initial, flags);
 }
 
 SysCalls faulty() {
-    SysCalls calls = realSysCalls();
+    SysCalls calls = RealSysCalls();
     calls.sendto = faultySendto;
     calls.recvfrom = faultyRecvfrom;
     calls.poll = faultyPoll;
@@ -564,7 +564,7 @@ SysCalls faulty() {
 const SysCalls g_faulty = faulty();
 
 TEST_F(Transport, SendingSurvivesInterruptsAndReportsRealFailures) {
-    installSysCalls(&g_faulty);
+    InstallSysCalls(&g_faulty);
     const HSNMP_CONTEXT ctx = context("public");
     const HSNMP_PDU pdu = request("1.3.6.1.2.1.1.3.0");
 
@@ -591,7 +591,7 @@ TEST_F(Transport, SendingSurvivesInterruptsAndReportsRealFailures) {
 }
 
 TEST_F(Transport, ReceivingSurvivesInterruptsAndRefusesCutDatagrams) {
-    installSysCalls(&g_faulty);
+    InstallSysCalls(&g_faulty);
     const HSNMP_CONTEXT ctx = context("public");
     const std::uint16_t ours = sendRequest(ctx);
     const Octets answer = fixture("pysnmp.hex", "resp_integers");
@@ -617,7 +617,7 @@ TEST_F(Transport, ReceivingSurvivesInterruptsAndRefusesCutDatagrams) {
 }
 
 TEST_F(Transport, OpeningFailsCleanlyWithoutSocketsOrWakeUps) {
-    installSysCalls(&g_faulty);
+    InstallSysCalls(&g_faulty);
     g_socketFail = 1;
     EXPECT_EQ(SnmpOpen(nullptr, 0), 0u);
     g_eventfdFail = 1;
@@ -635,9 +635,9 @@ ssize_t neverSends(int, const void*, size_t size, int, const sockaddr*, socklen_
 
 TEST_F(Transport, ATestBuildRefusesDestinationsOffLoopback) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    SysCalls calls = realSysCalls();
+    SysCalls calls = RealSysCalls();
     calls.sendto = neverSends;
-    installSysCalls(&calls);
+    InstallSysCalls(&calls);
     const HSNMP_CONTEXT ctx = context("public");
     const HSNMP_PDU pdu = request("1.3.6.1.2.1.1.3.0");
     const HSNMP_ENTITY offMachine = SnmpStrToEntity(session, "192.0.2.1"); // TEST-NET-1

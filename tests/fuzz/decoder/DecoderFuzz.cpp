@@ -12,14 +12,14 @@ using namespace winsnmp;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const Bytes input(data, size);
     Message message;
-    if (decodeMessage(input, message) == DecodeError::None) {
+    if (DecodeMessage(input, message) == DecodeError::None) {
         Octets once;
-        if (!encodeMessage(message, once)) {
+        if (!EncodeMessage(message, once)) {
             __builtin_trap();
         }
         Message again;
         Octets twice;
-        if (decodeMessage(once, again) != DecodeError::None || !encodeMessage(again, twice) ||
+        if (DecodeMessage(once, again) != DecodeError::None || !EncodeMessage(again, twice) ||
             twice != once) {
             __builtin_trap();
         }
@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         r.trapSources.push_back({0x7F000001, {'p', 'u', 'b', 'l', 'i', 'c'}});
         return r;
     }();
-    takeIn(Channel::Answer, input, {0x7F000001, 161}, rules);
-    takeIn(Channel::Trap, input, {0x7F000001, 40000}, rules);
+    TakeIn(Channel::Answer, input, {0x7F000001, 161}, rules);
+    TakeIn(Channel::Trap, input, {0x7F000001, 40000}, rules);
     return 0;
 }

@@ -1,0 +1,61 @@
+// The real dialog over the scripted layer with every window the desk opens
+// beside it shown, for an assistive-technology client to read: Load,
+// Connect to 127.0.0.1, an answer and some traps, then the trap log and a
+// value history opened. Prints "ready" once they are up and runs until its
+// standard input closes (or a minute has passed, should the client be gone).
+#include "desk/Desk.h"
+#include "desk/Glance.h"
+#include "desk/History.h"
+#include "desk/RecordFeature.h"
+#include "tests/support/DialogFixture.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <cstdio>
+#include <unistd.h>
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    DialogFixture f;
+    desk::Desk desk;
+    const desk::Glance glance = desk::AddGlance(desk);
+    auto owned = std::make_unique<desk::RecordFeature>();
+    desk::RecordFeature* record = owned.get();
+    desk.Add(std::move(owned));
+    StartupOptions options;
+    options.watcher = desk.Watcher();
+    CAgentMonitorDlg dialog;
+    dialog.SetStartupOptions(options);
+    bool shown = false;
+    RunDialog(dialog, [&](AgentMonitorDlgTestAccess& d) {
+        d.Load(f.Mib("GET,1.3.6.1.2.1.1.3.0,Up,100,s\nTRAP,1.3.6.1.4.1.476.1.42.3.4.1.1,Fan\n"));
+        d.ConnectToLoopback();
+        d.Tick();
+        fake::Queue(Answer(kSysUpTime, fake::TimeTicks(4200)));
+        for (int i = 0; i < 3; ++i) {
+            fake::Queue(Trap(kSetEvent, {"1.3.6.1.4.1.476.1.42.3.4.1.1"}));
+        }
+        d.Ticks(3);
+        record->OpenWindow();
+        if (glance.history == nullptr || glance.history->Open(0) == nullptr) {
+            return;
+        }
+        shown = true;
+        std::puts("ready");
+        std::fflush(stdout);
+        QEventLoop loop;
+        QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+        QObject::connect(&input, &QSocketNotifier::activated, &loop, [&] {
+            char byte = 0;
+            if (read(STDIN_FILENO, &byte, 1) <= 0) {
+                loop.quit();
+            }
+        });
+        QTimer::singleShot(60'000, &loop, &QEventLoop::quit);
+        loop.exec();
+    });
+    return shown ? 0 : 1;
+}
