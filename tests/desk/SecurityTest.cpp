@@ -25,8 +25,8 @@
 #include <QtTest>
 
 #include <map>
-#include <optional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
