@@ -8,12 +8,12 @@
 // program does.
 #include "app/SecuritySetup.h"
 #include "app/SnmpConf.h"
+#include "desk/DataListFeatures.h"
 #include "desk/Desk.h"
-#include "desk/Glance.h"
-#include "desk/RecordFeature.h"
 #include "desk/SecurityFeature.h"
 #include "desk/SecurityWindow.h"
 #include "desk/Tooltips.h"
+#include "desk/TrapLogFeature.h"
 #include "desk/TrapLogWindow.h"
 #include "tests/e2e/DialogPeers.h"
 #include "tests/e2e/V3Peers.h"
@@ -360,9 +360,9 @@ void V3E2ETest::secretsStayOutOfEverythingShownOrWritten() {
     const std::string logPath = files.Path() + "/traps.jsonl";
     const std::string csvPath = files.Path() + "/traps.csv";
     desk::Desk desk;
-    const desk::Glance glance = desk::AddGlance(desk);
-    auto recordFeature = std::make_unique<desk::RecordFeature>(logPath);
-    desk::RecordFeature* record = recordFeature.get();
+    const desk::DataListFeatures features = desk::AddDataListFeatures(desk);
+    auto recordFeature = std::make_unique<desk::TrapLogFeature>(logPath);
+    desk::TrapLogFeature* record = recordFeature.get();
     desk.Add(std::move(recordFeature));
     auto securityFeature = std::make_unique<desk::SecurityFeature>();
     desk::SecurityFeature* security = securityFeature.get();
@@ -403,9 +403,9 @@ void V3E2ETest::secretsStayOutOfEverythingShownOrWritten() {
         for (QLabel* label : window->findChildren<QLabel*>()) {
             shown.push_back(label->text().toStdString());
         }
-        shown.push_back(glance.tooltips->StatusTip().toStdString());
+        shown.push_back(features.tooltips->StatusTip().toStdString());
         for (int row = 0; row < d.DataRows(); ++row) {
-            shown.push_back(glance.tooltips->DataTip(row).toStdString());
+            shown.push_back(features.tooltips->DataTip(row).toStdString());
         }
         security->OpenWindow();
         for (QWidget* field : security->Window()->findChildren<QWidget*>()) {
@@ -415,7 +415,7 @@ void V3E2ETest::secretsStayOutOfEverythingShownOrWritten() {
                 shown.push_back(label->text().toStdString());
             }
         }
-        QVERIFY(glance.tooltips->StatusTip().contains(QStringLiteral("user operator")));
+        QVERIFY(features.tooltips->StatusTip().contains(QStringLiteral("user operator")));
     });
     shown.push_back(kit::ReadFile(logPath));
     shown.push_back(kit::ReadFile(csvPath));
