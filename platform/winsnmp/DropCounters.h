@@ -6,8 +6,16 @@
 
 namespace winsnmp {
 
-void CountVerdict(Verdict verdict);
+// A refusal also becomes the last one, from `from` (unknown: 0.0.0.0:0).
+void CountVerdict(Verdict verdict, const Endpoint& from = {});
+// A message put on a queue, counted as a trap, an inform or an answer.
+void CountAccepted(int pduType);
+// A message put out of a full queue by a newer one; `from`'s own, refused.
 void CountQueueFull();
+void CountQueueFull(const Endpoint& from);
+void CountInformRetry();
+// Datagrams the kernel dropped since the last report of that socket.
+void CountKernelDrops(std::uint64_t dropped);
 void ResetDropCounters();
 
 } // namespace winsnmp

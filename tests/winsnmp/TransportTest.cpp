@@ -303,13 +303,13 @@ TEST_F(Transport, AFullQueueMakesRoomWithOldAnswersThenOldTrapsAndCountsIt) {
         release(*t);
     }
     EXPECT_TRUE(nothingWaiting());
-    // With room again the inform is kept and answered.
+    // With room again the inform is kept, and answered once taken.
     sendCounted(sender, trapPort, {encoded(inform)}, 1);
-    EXPECT_TRUE(sender.Receive().has_value());
     t = take();
     ASSERT_TRUE(t.has_value());
     EXPECT_EQ(t->type, SNMP_PDU_INFORM);
     release(*t);
+    EXPECT_TRUE(sender.Receive().has_value());
 }
 
 TEST_F(Transport, TrapsOnlyFromTheRegisteredTargetWithItsCommunity) {
@@ -413,12 +413,20 @@ TEST_F(Transport, ARegistrationEndsWithItsContextOrEntity) {
     EXPECT_TRUE(nothingWaiting());
 }
 
-TEST_F(Transport, AnInformIsDeliveredAndAnswered) {
+TEST_F(Transport, AnInformIsDeliveredAndAnsweredOnceTaken) {
     const HSNMP_CONTEXT ctx = context("public");
     ASSERT_EQ(SnmpRegister(session, local, target, ctx, nullptr, SNMPAPI_ON), 1u);
     UdpPeer sender;
     const Octets inform = fixture("pysnmp.hex", "inform");
-    ASSERT_TRUE(sender.SendTo(trapPort, inform));
+    sendCounted(sender, trapPort, {inform}, 1);
+    // Queued is not taken: the sender hears nothing yet.
+    EXPECT_FALSE(sender.Receive(std::chrono::milliseconds(300)).has_value());
+
+    const auto t = take();
+    ASSERT_TRUE(t.has_value());
+    EXPECT_EQ(t->type, SNMP_PDU_INFORM);
+    EXPECT_EQ(SnmpCountVbl(t->vbl), 3u);
+    release(*t);
     const auto response = sender.Receive();
     ASSERT_TRUE(response.has_value());
     EXPECT_EQ(response->fromPort, trapPort);
@@ -432,18 +440,108 @@ TEST_F(Transport, AnInformIsDeliveredAndAnswered) {
     EXPECT_EQ(got.pdu.requestId, 78);
     EXPECT_EQ(got.pdu.errorStatus, 0);
     EXPECT_TRUE(got.pdu.bindings == sent.pdu.bindings);
+}
 
-    const auto t = take();
+// The Responses that reach the sender, as request ids, within `quiet` of the last.
+std::vector<std::int32_t>
+responsesTo(UdpPeer& sender, std::chrono::milliseconds quiet = std::chrono::milliseconds(300)) {
+    std::vector<std::int32_t> ids;
+    while (const auto datagram = sender.Receive(quiet)) {
+        Message m;
+        EXPECT_EQ(DecodeMessage(datagram->bytes, m), DecodeError::None);
+        EXPECT_EQ(m.pdu.type, SNMP_PDU_RESPONSE);
+        ids.push_back(m.pdu.requestId);
+    }
+    return ids;
+}
+
+Octets informWithId(std::int32_t requestId) {
+    Message inform;
+    EXPECT_EQ(DecodeMessage(fixture("pysnmp.hex", "inform"), inform), DecodeError::None);
+    inform.pdu.requestId = requestId;
+    return encoded(inform);
+}
+
+// Answered are exactly the informs the program took: what it never took
+// (the session closed first) its sender sends again to whoever listens then.
+TEST_F(Transport, OnlyTheInformsTakenAreAnswered) {
+    ASSERT_EQ(SnmpRegister(session, local, target, context("public"), nullptr, SNMPAPI_ON), 1u);
+    UdpPeer sender;
+    std::vector<Octets> informs;
+    for (std::int32_t id = 1; id <= 5; ++id) {
+        informs.push_back(informWithId(id));
+    }
+    sendCounted(sender, trapPort, informs, informs.size());
+    for (std::int32_t id = 1; id <= 2; ++id) {
+        const auto t = take();
+        ASSERT_TRUE(t.has_value());
+        EXPECT_EQ(t->requestId, id);
+        release(*t);
+    }
+    EXPECT_EQ(responsesTo(sender), (std::vector<std::int32_t>{1, 2}));
+    ASSERT_EQ(SnmpClose(session), SNMPAPI_SUCCESS);
+    EXPECT_EQ(responsesTo(sender), std::vector<std::int32_t>{});
+}
+
+// A sender that heard no Response in time sends the same inform again (same
+// port, same request id). It is answered, but handed out once: the program
+// acts on an inform once, whatever came between it and its retry.
+TEST_F(Transport, ARetriedInformIsAnsweredAgainButHandedOutOnce) {
+    ASSERT_EQ(SnmpRegister(session, local, target, context("public"), nullptr, SNMPAPI_ON), 1u);
+    UdpPeer sender;
+    const Octets inform = informWithId(7);
+    Message trapMessage;
+    ASSERT_EQ(DecodeMessage(inform, trapMessage), DecodeError::None);
+    trapMessage.pdu.type = SNMP_PDU_TRAP;
+    const Octets trap = encoded(trapMessage);
+
+    // Retried while the first still waits: one waits, answered once taken.
+    SnmpDropCounters before = counters();
+    sendCounted(sender, trapPort, {inform}, 1);
+    ASSERT_TRUE(sender.SendTo(trapPort, inform));
+    ASSERT_TRUE(
+        kit::WaitUntil([&] { return counters().informRetries == before.informRetries + 1; }));
+    auto t = take();
     ASSERT_TRUE(t.has_value());
     EXPECT_EQ(t->type, SNMP_PDU_INFORM);
-    EXPECT_EQ(SnmpCountVbl(t->vbl), 3u);
     release(*t);
+    EXPECT_TRUE(nothingWaiting());
+    EXPECT_EQ(responsesTo(sender), std::vector<std::int32_t>{7});
+
+    // Retried after it was taken, behind a trap: answered at once, not handed out.
+    before = counters();
+    sendCounted(sender, trapPort, {trap}, 1);
+    ASSERT_TRUE(sender.SendTo(trapPort, inform));
+    EXPECT_EQ(responsesTo(sender), std::vector<std::int32_t>{7});
+    EXPECT_EQ(counters().informRetries, before.informRetries + 1);
+    t = take();
+    ASSERT_TRUE(t.has_value());
+    EXPECT_EQ(t->type, SNMP_PDU_TRAP);
+    release(*t);
+    EXPECT_TRUE(nothingWaiting());
+
+    // The same request id from another port is another sender's inform.
+    UdpPeer other;
+    sendCounted(other, trapPort, {inform}, 1);
+    t = take();
+    ASSERT_TRUE(t.has_value());
+    EXPECT_EQ(t->type, SNMP_PDU_INFORM);
+    release(*t);
+    EXPECT_EQ(responsesTo(other), std::vector<std::int32_t>{7});
+    EXPECT_EQ(counters().informRetries, before.informRetries + 1);
 }
 
 // The caller is told why, and the port; nothing is printed. Once the port is
 // free, the next registration opens it.
 TEST_F(Transport, ABusyTrapPortFailsAndSaysWhyWithoutPrinting) {
     const HSNMP_CONTEXT ctx = context("s3cret-community");
+    // Whether traps can arrive, as the program shows it: a registration
+    // receiver{registered, listening, port, error} at each step.
+    const auto receiver = [] {
+        const SnmpTrapReceiver r = SnmpGetTrapReceiver();
+        return std::tuple(r.registered, r.listening, r.port, r.error);
+    };
+    EXPECT_EQ(receiver(), std::tuple(false, false, trapPort, 0));
     {
         UdpPeer holder(0, trapPort); // any address, the trap port
         ASSERT_TRUE(holder.Ok());
@@ -455,8 +553,10 @@ TEST_F(Transport, ABusyTrapPortFailsAndSaysWhyWithoutPrinting) {
         ASSERT_TRUE(SnmpGetTrapPortFailure(session, failure));
         EXPECT_EQ(failure.port, trapPort);
         EXPECT_EQ(failure.error, EADDRINUSE);
+        EXPECT_EQ(receiver(), std::tuple(true, false, trapPort, EADDRINUSE));
     }
     EXPECT_EQ(SnmpRegister(session, local, target, ctx, nullptr, SNMPAPI_ON), SNMPAPI_SUCCESS);
+    EXPECT_EQ(receiver(), std::tuple(true, true, trapPort, 0));
     SnmpTrapPortFailure failure{1, 2};
     EXPECT_FALSE(SnmpGetTrapPortFailure(session, failure));
     EXPECT_EQ(failure.port, 1u);
@@ -466,6 +566,14 @@ TEST_F(Transport, ABusyTrapPortFailsAndSaysWhyWithoutPrinting) {
     ASSERT_TRUE(sender.Ok());
     ASSERT_TRUE(sender.SendTo(trapPort, Octets{0x30, 0x00}));
     EXPECT_TRUE(kit::WaitUntil([&] { return counters().malformed == before.malformed + 1; }));
+    // And it is the last refused one, named by its sender.
+    const SnmpDropCounters after = counters();
+    EXPECT_EQ(after.lastRefusedAddress, kit::kLoopback);
+    EXPECT_EQ(after.lastRefusedPort, sender.Port());
+    EXPECT_TRUE(after.lastRefusedReason == &SnmpDropCounters::malformed);
+    // Registered no more: traps are refused, so none can arrive.
+    EXPECT_EQ(SnmpRegister(session, local, target, ctx, nullptr, SNMPAPI_OFF), SNMPAPI_SUCCESS);
+    EXPECT_EQ(receiver(), std::tuple(true, false, trapPort, 0));
 }
 
 TEST_F(Transport, CloseAndCleanupGiveTheTrapPortBack) {
@@ -478,8 +586,10 @@ TEST_F(Transport, CloseAndCleanupGiveTheTrapPortBack) {
         }
         ASSERT_EQ(SnmpRegister(session, 0, target, context("harbor"), nullptr, SNMPAPI_ON), 1u);
         EXPECT_FALSE(UdpPeer(0, trapPort).Ok()) << "the session holds the trap port";
+        EXPECT_TRUE(SnmpGetTrapReceiver().listening);
         ASSERT_EQ(cleanup ? SnmpCleanup() : SnmpClose(session), SNMPAPI_SUCCESS);
         EXPECT_TRUE(UdpPeer(0, trapPort).Ok()) << "the trap socket was not closed";
+        EXPECT_FALSE(SnmpGetTrapReceiver().registered);
     }
 }
 
