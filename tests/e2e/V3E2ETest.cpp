@@ -177,16 +177,19 @@ void V3E2ETest::everyUserPollsAndSwitchesEvents() {
         const std::string y = e2e::EventRow(e2e::kEventY);
         const std::string z = e2e::EventRow(e2e::kEventZ);
         // A trap with the tool's own engine ID, then one with the agent's.
-        QVERIFY(v3kit::Send(Notification::Trap, p.trapPort, who, 1, {e2e::kEventX}));
+        QVERIFY(v3kit::Send(Notification::Trap, p.trapPort, who, 1, {e2e::kEventX},
+                            e2e::TurnEventLoop));
         QTRY_COMPARE_WITH_TIMEOUT(d.Events(), std::vector<std::string>{x}, kWaitMs);
-        QVERIFY(v3kit::Send(Notification::Trap, p.trapPort, who, 1, {e2e::kEventY}, m_engineId));
+        QVERIFY(v3kit::Send(Notification::Trap, p.trapPort, who, 1, {e2e::kEventY},
+                            e2e::TurnEventLoop, m_engineId));
         QTRY_COMPARE_WITH_TIMEOUT(d.Events(), (std::vector<std::string>{y, x}), kWaitMs);
         // An inform is answered once it verified: snmpinform ends well, and
         // the events it names are switched.
-        QVERIFY(v3kit::Send(Notification::Inform, p.trapPort, who, 1, {e2e::kEventZ}));
+        QVERIFY(v3kit::Send(Notification::Inform, p.trapPort, who, 1, {e2e::kEventZ},
+                            e2e::TurnEventLoop));
         QTRY_COMPARE_WITH_TIMEOUT(d.Events(), (std::vector<std::string>{z, y, x}), kWaitMs);
-        QVERIFY(
-            v3kit::Send(Notification::Inform, p.trapPort, who, 2, {e2e::kEventX, e2e::kEventZ}));
+        QVERIFY(v3kit::Send(Notification::Inform, p.trapPort, who, 2, {e2e::kEventX, e2e::kEventZ},
+                            e2e::TurnEventLoop));
         QTRY_COMPARE_WITH_TIMEOUT(d.Events(), std::vector<std::string>{y}, kWaitMs);
 
         // Another user's trap, and the same user's with a wrong passphrase
@@ -194,14 +197,18 @@ void V3E2ETest::everyUserPollsAndSwitchesEvents() {
         // layer went past them.
         User stranger = who;
         stranger.name = "stranger";
-        QVERIFY(v3kit::Send(Notification::Trap, p.trapPort, stranger, 2, {e2e::kEventY}));
+        QVERIFY(v3kit::Send(Notification::Trap, p.trapPort, stranger, 2, {e2e::kEventY},
+                            e2e::TurnEventLoop));
         if (who.level != SnmpSecurityLevel::NoAuthNoPriv) {
             User forger = who;
             forger.authPhrase = "not the passphrase";
-            QVERIFY(v3kit::Send(Notification::Trap, p.trapPort, forger, 2, {e2e::kEventY}));
-            QVERIFY(!v3kit::Send(Notification::Inform, p.trapPort, forger, 2, {e2e::kEventY}));
+            QVERIFY(v3kit::Send(Notification::Trap, p.trapPort, forger, 2, {e2e::kEventY},
+                                e2e::TurnEventLoop));
+            QVERIFY(!v3kit::Send(Notification::Inform, p.trapPort, forger, 2, {e2e::kEventY},
+                                 e2e::TurnEventLoop));
         }
-        QVERIFY(v3kit::Send(Notification::Trap, p.trapPort, who, 1, {e2e::kEventZ}));
+        QVERIFY(v3kit::Send(Notification::Trap, p.trapPort, who, 1, {e2e::kEventZ},
+                            e2e::TurnEventLoop));
         QTRY_COMPARE_WITH_TIMEOUT(d.Events(), (std::vector<std::string>{z, y}), kWaitMs);
     });
 }
@@ -328,11 +335,14 @@ void V3E2ETest::pysnmpInteroperates() {
         QTRY_COMPARE_WITH_TIMEOUT(d.Status(), std::string("Connect"), kWaitMs);
         const std::string x = e2e::EventRow(e2e::kEventX);
         const std::string y = e2e::EventRow(e2e::kEventY);
-        QVERIFY(v3kit::PysnmpSend(Notification::Trap, p.trapPort, user, 1, {e2e::kEventX}));
+        QVERIFY(v3kit::PysnmpSend(Notification::Trap, p.trapPort, user, 1, {e2e::kEventX},
+                                  e2e::TurnEventLoop));
         QTRY_COMPARE_WITH_TIMEOUT(d.Events(), std::vector<std::string>{x}, kWaitMs);
-        QVERIFY(v3kit::PysnmpSend(Notification::Inform, p.trapPort, user, 1, {e2e::kEventY}));
+        QVERIFY(v3kit::PysnmpSend(Notification::Inform, p.trapPort, user, 1, {e2e::kEventY},
+                                  e2e::TurnEventLoop));
         QTRY_COMPARE_WITH_TIMEOUT(d.Events(), (std::vector<std::string>{y, x}), kWaitMs);
-        QVERIFY(v3kit::PysnmpSend(Notification::Inform, p.trapPort, user, 2, {e2e::kEventX}));
+        QVERIFY(v3kit::PysnmpSend(Notification::Inform, p.trapPort, user, 2, {e2e::kEventX},
+                                  e2e::TurnEventLoop));
         QTRY_COMPARE_WITH_TIMEOUT(d.Events(), std::vector<std::string>{y}, kWaitMs);
         QVERIFY2(p.boxes.Texts().empty(), FirstBox(p).c_str());
     });
@@ -346,8 +356,10 @@ void V3E2ETest::onlyV3NotificationsWhileV3() {
             kit::SendTrap(kit::TrapVersion::V2c, p.trapPort, kit::kCommunity, 1, {e2e::kEventX}));
         QVERIFY(
             kit::SendTrap(kit::TrapVersion::V1, p.trapPort, kit::kCommunity, 1, {e2e::kEventX}));
-        QVERIFY(!kit::SendInform(p.trapPort, kit::kCommunity, 1, {e2e::kEventX}));
-        QVERIFY(v3kit::Send(Notification::Trap, p.trapPort, who, 1, {e2e::kEventY}));
+        QVERIFY(
+            !kit::SendInform(p.trapPort, kit::kCommunity, 1, {e2e::kEventX}, e2e::TurnEventLoop));
+        QVERIFY(v3kit::Send(Notification::Trap, p.trapPort, who, 1, {e2e::kEventY},
+                            e2e::TurnEventLoop));
         QTRY_COMPARE_WITH_TIMEOUT(d.Events(), std::vector<std::string>{e2e::EventRow(e2e::kEventY)},
                                   kWaitMs);
         QTRY_COMPARE_WITH_TIMEOUT(SnmpGetDropCounters().wrongVersion, refused + 3, kWaitMs);
@@ -379,12 +391,15 @@ void V3E2ETest::secretsStayOutOfEverythingShownOrWritten() {
     RunDialog(dialog, PollClock::Running, [&](AgentMonitorDlgTestAccess& d) {
         e2e::Connect(d, p);
         QTRY_COMPARE_WITH_TIMEOUT(d.Value(0), std::string(e2e::kSystemName), kWaitMs);
-        QVERIFY(v3kit::Send(Notification::Trap, p.trapPort, who, 1, {e2e::kEventX}));
-        QVERIFY(v3kit::Send(Notification::Inform, p.trapPort, who, 1, {e2e::kEventY}));
+        QVERIFY(v3kit::Send(Notification::Trap, p.trapPort, who, 1, {e2e::kEventX},
+                            e2e::TurnEventLoop));
+        QVERIFY(v3kit::Send(Notification::Inform, p.trapPort, who, 1, {e2e::kEventY},
+                            e2e::TurnEventLoop));
         // A forged trap (a wrong passphrase) is refused, and not recorded.
         User forger = who;
         forger.authPhrase = "forged " + who.authPhrase;
-        QVERIFY(v3kit::Send(Notification::Trap, p.trapPort, forger, 1, {e2e::kEventZ}));
+        QVERIFY(v3kit::Send(Notification::Trap, p.trapPort, forger, 1, {e2e::kEventZ},
+                            e2e::TurnEventLoop));
         QTRY_COMPARE_WITH_TIMEOUT(d.Events().size(), std::size_t{2}, kWaitMs);
 
         record->OpenWindow();

@@ -137,7 +137,8 @@ std::string AgentEngineId(std::uint16_t agentPort, const std::string& community)
 }
 
 bool Send(Notification kind, std::uint16_t port, const User& user, int specific,
-          const std::vector<std::string>& eventOids, const std::string& engineId) {
+          const std::vector<std::string>& eventOids, const std::function<void()>& meanwhile,
+          const std::string& engineId) {
     std::vector<std::string> argv = {kind == Notification::Trap ? "snmptrap" : "snmpinform"};
     const std::vector<std::string> options = ToolOptions(user);
     argv.insert(argv.end(), options.begin(), options.end());
@@ -152,7 +153,7 @@ bool Send(Notification kind, std::uint16_t port, const User& user, int specific,
     for (const std::string& oid : eventOids) {
         argv.insert(argv.end(), {oid, "o", oid});
     }
-    return kit::RunSnmpTool(argv).status == 0;
+    return kit::RunSnmpToolWhile(argv, meanwhile) == 0;
 }
 
 bool PysnmpInstalled() {
@@ -194,7 +195,7 @@ std::string PysnmpAgent::Log() const {
 }
 
 bool PysnmpSend(Notification kind, std::uint16_t port, const User& user, int specific,
-                const std::vector<std::string>& eventOids) {
+                const std::vector<std::string>& eventOids, const std::function<void()>& meanwhile) {
     TempDir dir;
     std::vector<std::string> argv = {
         kPython, kScript, kind == Notification::Trap ? "trap" : "inform", std::to_string(port)};
@@ -202,7 +203,16 @@ bool PysnmpSend(Notification kind, std::uint16_t port, const User& user, int spe
     argv.insert(argv.end(), rest.begin(), rest.end());
     argv.push_back(std::to_string(specific));
     argv.insert(argv.end(), eventOids.begin(), eventOids.end());
-    return kit::RunProgram(argv).status == 0;
+    kit::Process sender(argv);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (sender.Running() && std::chrono::steady_clock::now() < end) {
+        const int status = sender.Wait(std::chrono::milliseconds(5));
+        if (status >= 0) {
+            return status == 0;
+        }
+        meanwhile();
+    }
+    return false;
 }
 
 } // namespace v3kit

@@ -8,6 +8,7 @@
 #include "tests/support/TempDir.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,9 +47,12 @@ enum class Notification { Trap, Inform };
 // The set-event (1) or clear-event (2) notification naming each event by an
 // OID binding, sent by snmptrap -v3 (with `engineId`, empty for the tool's
 // own) or snmpinform -v3 to 127.0.0.1:port. For a trap: true when it was
-// sent; for an inform: true when agentmon's Response came.
+// sent; for an inform: true when agentmon's Response came. `meanwhile` runs
+// while the tool does (the dialog's loop, which has to take an inform before
+// it is answered).
 bool Send(Notification kind, std::uint16_t port, const User& user, int specific,
-          const std::vector<std::string>& eventOids, const std::string& engineId = {});
+          const std::vector<std::string>& eventOids, const std::function<void()>& meanwhile,
+          const std::string& engineId = {});
 
 // pysnmp (python3-pysnmp4) as a second engine: an agent of one user on a
 // free loopback port (answering sysDescr.0 with "PySNMP engine ..."), and a
@@ -77,6 +81,6 @@ private:
 };
 
 bool PysnmpSend(Notification kind, std::uint16_t port, const User& user, int specific,
-                const std::vector<std::string>& eventOids);
+                const std::vector<std::string>& eventOids, const std::function<void()>& meanwhile);
 
 } // namespace v3kit
