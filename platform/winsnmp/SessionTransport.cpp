@@ -171,7 +171,7 @@ bool SessionTransport::SendV3(Endpoint to, const Pdu& pdu) {
     return sent;
 }
 
-void SessionTransport::SendAll(const std::vector<Outbound>& out) {
+void SessionTransport::SendAll(const std::vector<Outbound>& out) const {
     for (const Outbound& o : out) {
         const int fd = o.via == Channel::Answer ? m_answerFd : m_trapFd.load();
         if (fd >= 0) {
@@ -211,7 +211,32 @@ void SessionTransport::PutBack(Queued&& message) {
     m_queue.PutBack(std::move(message));
 }
 
+bool SessionTransport::Unseal(const Queued& queued, Incoming& out) const {
+    std::vector<Outbound> replies;
+    V3Intake intake = m_v3->TakeIn(queued.channel, queued.datagram, queued.from, m_rules, replies);
+    SendAll(replies);
+    CountVerdict(intake.verdict);
+    if (!intake.forCaller) {
+        return false;
+    }
+    if (intake.message.pdu.type == SNMP_PDU_INFORM) {
+        // Verified now: its sender may hear that it arrived.
+        replies.clear();
+        m_v3->AnswerInform(intake, queued.from, replies);
+        SendAll(replies);
+    }
+    out.channel = queued.channel;
+    out.from = queued.from;
+    out.to = queued.to;
+    out.message = std::move(intake.message);
+    out.arrivalMicros = queued.arrivalMicros;
+    return true;
+}
+
 bool SessionTransport::StillPasses(const Queued& queued, Incoming& out) const {
+    if (queued.sealed) {
+        return Unseal(queued, out);
+    }
     IntakeResult result = queued.secured
                               ? TakeInSecured(queued.channel, queued.datagram, queued.from, m_rules)
                               : TakeIn(queued.channel, queued.datagram, queued.from, m_rules);
@@ -343,6 +368,36 @@ void SessionTransport::JudgeV3(Channel channel, Bytes datagram, Endpoint from,
         const IntakeResult result = TakeIn(channel, datagram, from, m_cache);
         CountVerdict(result.verdict == Verdict::Accepted ? Verdict::WrongVersion : result.verdict,
                      from);
+        return;
+    }
+    bool backlog = false;
+    if (channel == Channel::Trap) {
+        const std::lock_guard lock(m_lock);
+        backlog = m_queue.Size() >= kSealBacklog;
+    }
+    if (backlog) {
+        // Only the sender is checked here; the rest when it is taken (Unseal).
+        if (std::none_of(m_cache.trapSources.begin(), m_cache.trapSources.end(),
+                         [&](const TrapSource& s) { return s.address == from.address; })) {
+            CountVerdict(Verdict::Stranger);
+            return;
+        }
+        MessageQueue::PushResult pushed;
+        {
+            const std::lock_guard lock(m_lock);
+            pushed = m_queue.Push({channel,
+                                   SNMP_PDU_TRAP,
+                                   from,
+                                   {INADDR_ANY, m_trapPort},
+                                   Octets(datagram.begin(), datagram.end()),
+                                   arrival,
+                                   0,
+                                   false,
+                                   true});
+        }
+        for (std::size_t i = 0; i < pushed.putOut + (pushed.kept ? 0 : 1); ++i) {
+            CountQueueFull();
+        }
         return;
     }
     std::vector<Outbound> out;
