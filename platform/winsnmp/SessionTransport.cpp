@@ -57,6 +57,10 @@ int OpenUdp(std::uint16_t port, std::uint16_t& boundPort, int& error) {
     if (Sys().setsockopt(fd, SOL_SOCKET, SO_RCVBUFFORCE, &size, sizeof size) != 0) {
         Sys().setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
     }
+    // Each datagram then tells how many the kernel has dropped on this
+    // socket so far for want of room, so that those are counted too.
+    const int on = 1;
+    Sys().setsockopt(fd, SOL_SOCKET, SO_RXQ_OVFL, &on, sizeof on);
     const sockaddr_in address = ToSockaddr({INADDR_ANY, port});
     if (Sys().bind(fd, AsSockaddr(address), sizeof address) != 0) {
         error = errno;
@@ -90,6 +94,12 @@ bool SendDatagram(int fd, Endpoint to, const Octets& datagram) {
     return false;
 }
 
+std::int64_t SteadyMicros() {
+    return std::chrono::duration_cast<std::chrono::microseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 } // namespace
 
 std::unique_ptr<SessionTransport> SessionTransport::Open(int& error) {
@@ -103,7 +113,6 @@ std::unique_ptr<SessionTransport> SessionTransport::Open(int& error) {
         error = errno;
         return nullptr;
     }
-    transport->m_buffer.resize(kMaxDatagram + 1);
     try {
         transport->m_thread = std::thread([t = transport.get()] { t->Run(); });
     } catch (const std::system_error& e) {
@@ -201,6 +210,47 @@ void SessionTransport::SetTrapSources(std::vector<TrapSource> sources) {
     ++m_rulesVersion;
 }
 
+bool SessionTransport::PopPassing(Queued& queued, Incoming& in) {
+    // Refused ones cost a USM check each (sealed SNMPv3): at most this many
+    // a call, so that a flood of forged ones cannot hold the caller up.
+    constexpr int kMaxRefused = 64;
+    for (int refused = 0; refused < kMaxRefused && PopFront(queued); ++refused) {
+        if (StillPasses(queued, in)) {
+            return true;
+        }
+        // Its registration has ended: it leaves unanswered.
+        if (queued.pduType == SNMP_PDU_INFORM) {
+            const std::lock_guard lock(m_lock);
+            m_informs.Forget(queued.from, queued.requestId);
+        }
+    }
+    return false;
+}
+
+void SessionTransport::Acknowledge(const Queued& inform) {
+    {
+        const std::lock_guard lock(m_lock);
+        m_informs.Answered(inform.from, inform.requestId, SteadyMicros());
+    }
+    if (!inform.response.empty()) {
+        SendDatagram(m_trapFd.load(), inform.from, inform.response);
+    }
+}
+
+bool SessionTransport::IsInformRetry(InformLedger::Seen seen, const Octets& response,
+                                     Endpoint from) {
+    if (seen == InformLedger::Seen::New) {
+        return false;
+    }
+    // The one waiting is answered when it is taken, the one taken already is
+    // answered again now, and neither is handed out twice.
+    CountInformRetry();
+    if (seen == InformLedger::Seen::Answered && !response.empty()) {
+        SendDatagram(m_trapFd.load(), from, response);
+    }
+    return true;
+}
+
 bool SessionTransport::PopFront(Queued& out) {
     const std::lock_guard lock(m_lock);
     return m_queue.PopFront(out);
@@ -215,12 +265,13 @@ bool SessionTransport::Unseal(const Queued& queued, Incoming& out) const {
     std::vector<Outbound> replies;
     V3Intake intake = m_v3->TakeIn(queued.channel, queued.datagram, queued.from, m_rules, replies);
     SendAll(replies);
-    CountVerdict(intake.verdict);
     if (!intake.forCaller) {
+        CountVerdict(intake.verdict, queued.from);
         return false;
     }
+    CountAccepted(intake.message.pdu.type);
     if (intake.message.pdu.type == SNMP_PDU_INFORM) {
-        // Verified now: its sender may hear that it arrived.
+        // Verified now, and taken: its sender may hear that it arrived.
         replies.clear();
         m_v3->AnswerInform(intake, queued.from, replies);
         SendAll(replies);
@@ -284,30 +335,45 @@ void SessionTransport::Run() {
 void SessionTransport::Drain(int fd, Channel channel) {
     int interrupts = 0;
     for (int taken = 0; taken < kMaxBurst && !m_stop.load();) {
-        sockaddr_in from{};
-        socklen_t length = sizeof from;
-        const ssize_t got =
-            Sys().recvfrom(fd, m_buffer.data(), m_buffer.size(), MSG_DONTWAIT | MSG_TRUNC,
-                           reinterpret_cast<sockaddr*>(&from), &length);
+        const int got = Sys().recvmmsg(fd, m_batch.Prepare(), m_batch.Size(),
+                                       MSG_DONTWAIT | MSG_TRUNC, nullptr);
         if (got < 0) {
             if (errno == EINTR && ++interrupts < kMaxInterrupts) {
                 continue;
             }
             return; // EAGAIN: drained
         }
-        ++taken;
-        const auto size = static_cast<std::size_t>(got);
-        if (from.sin_family != AF_INET || length < sizeof from) {
-            CountVerdict(Verdict::Stranger);
-            continue;
+        for (unsigned i = 0; i < static_cast<unsigned>(got); ++i) {
+            if (const auto drops = m_batch.KernelDrops(i)) {
+                NoteKernelDrops(channel, *drops);
+            }
+            const sockaddr_in& from = m_batch.From(i);
+            if (from.sin_family != AF_INET || m_batch.FromLength(i) < sizeof from) {
+                CountVerdict(Verdict::Stranger);
+                continue;
+            }
+            const Endpoint sender{ntohl(from.sin_addr.s_addr), ntohs(from.sin_port)};
+            const std::size_t size = m_batch.Length(i);
+            if (size > kMaxDatagram) {
+                CountVerdict(Verdict::Malformed, sender); // cut by our buffer, never whole
+                continue;
+            }
+            Judge(channel, Bytes(m_batch.Data(i), size), sender);
         }
-        if (size > kMaxDatagram) {
-            // Cut by our buffer, never whole.
-            CountVerdict(Verdict::Malformed, {ntohl(from.sin_addr.s_addr), ntohs(from.sin_port)});
-            continue;
+        taken += got;
+        if (static_cast<unsigned>(got) < m_batch.Size()) {
+            return; // nothing more waiting just now
         }
-        Judge(channel, Bytes(m_buffer.data(), size),
-              {ntohl(from.sin_addr.s_addr), ntohs(from.sin_port)});
+    }
+}
+
+void SessionTransport::NoteKernelDrops(Channel channel, std::uint32_t reported) {
+    // The kernel's count is the socket's total so far, and wraps at 2^32.
+    std::uint32_t& last = m_kernelDrops[channel == Channel::Answer ? 0 : 1];
+    const std::uint32_t dropped = reported - last;
+    last = reported;
+    if (dropped != 0) {
+        CountKernelDrops(dropped);
     }
 }
 
@@ -331,8 +397,20 @@ void SessionTransport::Judge(Channel channel, Bytes datagram, Endpoint from) {
             CountVerdict(result.verdict, from);
             return;
         }
-        const int type = result.message.pdu.type;
+        Queued queued;
+        queued.channel = channel;
+        queued.pduType = result.message.pdu.type;
+        queued.requestId = result.message.pdu.requestId;
+        queued.from = from;
+        queued.to = {INADDR_ANY, channel == Channel::Answer ? m_answerPort : m_trapPort};
+        queued.arrivalMicros = arrival;
+        const int queuedType = queued.pduType;
+        const bool inform = queuedType == SNMP_PDU_INFORM;
+        if (inform) {
+            queued.response = ResponseTo(result.message);
+        }
         MessageQueue::PushResult pushed;
+        InformLedger::Seen seen = InformLedger::Seen::New;
         {
             const std::lock_guard lock(m_lock);
             if (m_cacheVersion != m_rulesVersion.load()) {
@@ -341,10 +419,19 @@ void SessionTransport::Judge(Channel channel, Bytes datagram, Endpoint from) {
                 m_cacheVersion = m_rulesVersion.load();
                 continue;
             }
-            const Endpoint local{INADDR_ANY,
-                                 channel == Channel::Answer ? m_answerPort : m_trapPort};
-            pushed = m_queue.Push(
-                {channel, type, from, local, Octets(datagram.begin(), datagram.end()), arrival, 0});
+            if (inform) {
+                seen = m_informs.Look(from, queued.requestId, SteadyMicros());
+            }
+            if (seen == InformLedger::Seen::New) {
+                queued.datagram.assign(datagram.begin(), datagram.end());
+                pushed = m_queue.Push(std::move(queued));
+                if (pushed.kept && inform) {
+                    m_informs.Waits(from, result.message.pdu.requestId);
+                }
+            }
+        }
+        if (IsInformRetry(seen, queued.response, from)) {
+            return;
         }
         for (std::size_t i = 0; i < pushed.putOut; ++i) {
             CountQueueFull();
@@ -354,10 +441,7 @@ void SessionTransport::Judge(Channel channel, Bytes datagram, Endpoint from) {
             CountQueueFull(from);
             return;
         }
-        CountAccepted(type);
-        if (type == SNMP_PDU_INFORM) {
-            AnswerInform(result.message, from);
-        }
+        CountAccepted(queuedType);
         return;
     }
 }
@@ -379,24 +463,27 @@ void SessionTransport::JudgeV3(Channel channel, Bytes datagram, Endpoint from,
         // Only the sender is checked here; the rest when it is taken (Unseal).
         if (std::none_of(m_cache.trapSources.begin(), m_cache.trapSources.end(),
                          [&](const TrapSource& s) { return s.address == from.address; })) {
-            CountVerdict(Verdict::Stranger);
+            CountVerdict(Verdict::Stranger, from);
             return;
         }
+        Queued queued;
+        queued.channel = channel;
+        queued.pduType = SNMP_PDU_TRAP; // its lane; what it is shows when it is taken
+        queued.from = from;
+        queued.to = {INADDR_ANY, m_trapPort};
+        queued.datagram.assign(datagram.begin(), datagram.end());
+        queued.arrivalMicros = arrival;
+        queued.sealed = true;
         MessageQueue::PushResult pushed;
         {
             const std::lock_guard lock(m_lock);
-            pushed = m_queue.Push({channel,
-                                   SNMP_PDU_TRAP,
-                                   from,
-                                   {INADDR_ANY, m_trapPort},
-                                   Octets(datagram.begin(), datagram.end()),
-                                   arrival,
-                                   0,
-                                   false,
-                                   true});
+            pushed = m_queue.Push(std::move(queued));
         }
-        for (std::size_t i = 0; i < pushed.putOut + (pushed.kept ? 0 : 1); ++i) {
+        for (std::size_t i = 0; i < pushed.putOut; ++i) {
             CountQueueFull();
+        }
+        if (!pushed.kept) {
+            CountQueueFull(from);
         }
         return;
     }
@@ -416,12 +503,42 @@ void SessionTransport::JudgeV3(Channel channel, Bytes datagram, Endpoint from,
         CountVerdict(Verdict::Malformed, from);
         return;
     }
-    const int type = plain.pdu.type;
+    Queued queued;
+    queued.channel = channel;
+    queued.pduType = plain.pdu.type;
+    queued.requestId = plain.pdu.requestId;
+    queued.from = from;
+    queued.to = {INADDR_ANY, channel == Channel::Answer ? m_answerPort : m_trapPort};
+    queued.arrivalMicros = arrival;
+    queued.secured = true;
+    const int queuedType = queued.pduType;
+    const bool inform = queuedType == SNMP_PDU_INFORM;
+    if (inform) {
+        // Made now, while the engine has the inform's security parameters;
+        // sent once a caller has taken it.
+        out.clear();
+        m_v3->AnswerInform(intake, from, out);
+        if (!out.empty()) {
+            queued.response = std::move(out.front().datagram);
+        }
+    }
     MessageQueue::PushResult pushed;
+    InformLedger::Seen seen = InformLedger::Seen::New;
     {
         const std::lock_guard lock(m_lock);
-        const Endpoint local{INADDR_ANY, channel == Channel::Answer ? m_answerPort : m_trapPort};
-        pushed = m_queue.Push({channel, type, from, local, std::move(bytes), arrival, 0, true});
+        if (inform) {
+            seen = m_informs.Look(from, queued.requestId, SteadyMicros());
+        }
+        if (seen == InformLedger::Seen::New) {
+            queued.datagram = std::move(bytes);
+            pushed = m_queue.Push(std::move(queued));
+            if (pushed.kept && inform) {
+                m_informs.Waits(from, plain.pdu.requestId);
+            }
+        }
+    }
+    if (IsInformRetry(seen, queued.response, from)) {
+        return;
     }
     for (std::size_t i = 0; i < pushed.putOut; ++i) {
         CountQueueFull();
@@ -430,15 +547,10 @@ void SessionTransport::JudgeV3(Channel channel, Bytes datagram, Endpoint from,
         CountQueueFull(from);
         return;
     }
-    CountAccepted(type);
-    if (type == SNMP_PDU_INFORM) {
-        out.clear();
-        m_v3->AnswerInform(intake, from, out);
-        SendAll(out);
-    }
+    CountAccepted(queuedType);
 }
 
-void SessionTransport::AnswerInform(const Message& inform, Endpoint from) {
+Octets SessionTransport::ResponseTo(const Message& inform) {
     // RFC 3416 section 4.2.7: the Response carries the request id and bindings.
     Message response;
     response.version = kVersion2c;
@@ -452,10 +564,10 @@ void SessionTransport::AnswerInform(const Message& inform, Endpoint from) {
         response.pdu.bindings.clear();
         response.pdu.errorStatus = kTooBig;
         if (!EncodeMessage(response, bytes)) {
-            return;
+            bytes.clear();
         }
     }
-    SendDatagram(m_trapFd.load(), from, bytes);
+    return bytes;
 }
 
 } // namespace winsnmp

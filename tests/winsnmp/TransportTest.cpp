@@ -15,6 +15,8 @@
 #include <cerrno>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <memory>
+#include <thread>
 
 namespace winsnmp::test {
 namespace {
@@ -303,13 +305,13 @@ TEST_F(Transport, AFullQueueMakesRoomWithOldAnswersThenOldTrapsAndCountsIt) {
         release(*t);
     }
     EXPECT_TRUE(nothingWaiting());
-    // With room again the inform is kept and answered.
+    // With room again the inform is kept, and answered once taken.
     sendCounted(sender, trapPort, {encoded(inform)}, 1);
-    EXPECT_TRUE(sender.Receive().has_value());
     t = take();
     ASSERT_TRUE(t.has_value());
     EXPECT_EQ(t->type, SNMP_PDU_INFORM);
     release(*t);
+    EXPECT_TRUE(sender.Receive().has_value());
 }
 
 TEST_F(Transport, TrapsOnlyFromTheRegisteredTargetWithItsCommunity) {
@@ -413,12 +415,20 @@ TEST_F(Transport, ARegistrationEndsWithItsContextOrEntity) {
     EXPECT_TRUE(nothingWaiting());
 }
 
-TEST_F(Transport, AnInformIsDeliveredAndAnswered) {
+TEST_F(Transport, AnInformIsDeliveredAndAnsweredOnceTaken) {
     const HSNMP_CONTEXT ctx = context("public");
     ASSERT_EQ(SnmpRegister(session, local, target, ctx, nullptr, SNMPAPI_ON), 1u);
     UdpPeer sender;
     const Octets inform = fixture("pysnmp.hex", "inform");
-    ASSERT_TRUE(sender.SendTo(trapPort, inform));
+    sendCounted(sender, trapPort, {inform}, 1);
+    // Queued is not taken: the sender hears nothing yet.
+    EXPECT_FALSE(sender.Receive(std::chrono::milliseconds(300)).has_value());
+
+    const auto t = take();
+    ASSERT_TRUE(t.has_value());
+    EXPECT_EQ(t->type, SNMP_PDU_INFORM);
+    EXPECT_EQ(SnmpCountVbl(t->vbl), 3u);
+    release(*t);
     const auto response = sender.Receive();
     ASSERT_TRUE(response.has_value());
     EXPECT_EQ(response->fromPort, trapPort);
@@ -432,12 +442,95 @@ TEST_F(Transport, AnInformIsDeliveredAndAnswered) {
     EXPECT_EQ(got.pdu.requestId, 78);
     EXPECT_EQ(got.pdu.errorStatus, 0);
     EXPECT_TRUE(got.pdu.bindings == sent.pdu.bindings);
+}
 
-    const auto t = take();
+// The Responses that reach the sender, as request ids, within `quiet` of the last.
+std::vector<std::int32_t>
+responsesTo(UdpPeer& sender, std::chrono::milliseconds quiet = std::chrono::milliseconds(300)) {
+    std::vector<std::int32_t> ids;
+    while (const auto datagram = sender.Receive(quiet)) {
+        Message m;
+        EXPECT_EQ(DecodeMessage(datagram->bytes, m), DecodeError::None);
+        EXPECT_EQ(m.pdu.type, SNMP_PDU_RESPONSE);
+        ids.push_back(m.pdu.requestId);
+    }
+    return ids;
+}
+
+Octets informWithId(std::int32_t requestId) {
+    Message inform;
+    EXPECT_EQ(DecodeMessage(fixture("pysnmp.hex", "inform"), inform), DecodeError::None);
+    inform.pdu.requestId = requestId;
+    return encoded(inform);
+}
+
+// Answered are exactly the informs the program took: what it never took
+// (the session closed first) its sender sends again to whoever listens then.
+TEST_F(Transport, OnlyTheInformsTakenAreAnswered) {
+    ASSERT_EQ(SnmpRegister(session, local, target, context("public"), nullptr, SNMPAPI_ON), 1u);
+    UdpPeer sender;
+    std::vector<Octets> informs;
+    for (std::int32_t id = 1; id <= 5; ++id) {
+        informs.push_back(informWithId(id));
+    }
+    sendCounted(sender, trapPort, informs, informs.size());
+    for (std::int32_t id = 1; id <= 2; ++id) {
+        const auto t = take();
+        ASSERT_TRUE(t.has_value());
+        EXPECT_EQ(t->requestId, id);
+        release(*t);
+    }
+    EXPECT_EQ(responsesTo(sender), (std::vector<std::int32_t>{1, 2}));
+    ASSERT_EQ(SnmpClose(session), SNMPAPI_SUCCESS);
+    EXPECT_EQ(responsesTo(sender), std::vector<std::int32_t>{});
+}
+
+// A sender that heard no Response in time sends the same inform again (same
+// port, same request id). It is answered, but handed out once: the program
+// acts on an inform once, whatever came between it and its retry.
+TEST_F(Transport, ARetriedInformIsAnsweredAgainButHandedOutOnce) {
+    ASSERT_EQ(SnmpRegister(session, local, target, context("public"), nullptr, SNMPAPI_ON), 1u);
+    UdpPeer sender;
+    const Octets inform = informWithId(7);
+    Message trapMessage;
+    ASSERT_EQ(DecodeMessage(inform, trapMessage), DecodeError::None);
+    trapMessage.pdu.type = SNMP_PDU_TRAP;
+    const Octets trap = encoded(trapMessage);
+
+    // Retried while the first still waits: one waits, answered once taken.
+    SnmpDropCounters before = counters();
+    sendCounted(sender, trapPort, {inform}, 1);
+    ASSERT_TRUE(sender.SendTo(trapPort, inform));
+    ASSERT_TRUE(
+        kit::WaitUntil([&] { return counters().informRetries == before.informRetries + 1; }));
+    auto t = take();
     ASSERT_TRUE(t.has_value());
     EXPECT_EQ(t->type, SNMP_PDU_INFORM);
-    EXPECT_EQ(SnmpCountVbl(t->vbl), 3u);
     release(*t);
+    EXPECT_TRUE(nothingWaiting());
+    EXPECT_EQ(responsesTo(sender), std::vector<std::int32_t>{7});
+
+    // Retried after it was taken, behind a trap: answered at once, not handed out.
+    before = counters();
+    sendCounted(sender, trapPort, {trap}, 1);
+    ASSERT_TRUE(sender.SendTo(trapPort, inform));
+    EXPECT_EQ(responsesTo(sender), std::vector<std::int32_t>{7});
+    EXPECT_EQ(counters().informRetries, before.informRetries + 1);
+    t = take();
+    ASSERT_TRUE(t.has_value());
+    EXPECT_EQ(t->type, SNMP_PDU_TRAP);
+    release(*t);
+    EXPECT_TRUE(nothingWaiting());
+
+    // The same request id from another port is another sender's inform.
+    UdpPeer other;
+    sendCounted(other, trapPort, {inform}, 1);
+    t = take();
+    ASSERT_TRUE(t.has_value());
+    EXPECT_EQ(t->type, SNMP_PDU_INFORM);
+    release(*t);
+    EXPECT_EQ(responsesTo(other), std::vector<std::int32_t>{7});
+    EXPECT_EQ(counters().informRetries, before.informRetries + 1);
 }
 
 // The caller is told why, and the port; nothing is printed. Once the port is
@@ -533,15 +626,14 @@ ssize_t faultySendto(int fd, const void* data, size_t size, int flags, const soc
     return RealSysCalls().sendto(fd, data, size, flags, to, length);
 }
 
-ssize_t faultyRecvfrom(int fd, void* data, size_t size, int flags, sockaddr* from,
-                       socklen_t* length) {
+int faultyRecvmmsg(int fd, mmsghdr* messages, unsigned int count, int flags, timespec* timeout) {
     if (takeOne(g_recvEintr)) {
         errno = EINTR;
         return -1;
     }
-    const ssize_t got = RealSysCalls().recvfrom(fd, data, size, flags, from, length);
-    if (got > 3 && takeOne(g_recvShort)) {
-        return got - 3;
+    const int got = RealSysCalls().recvmmsg(fd, messages, count, flags, timeout);
+    if (got > 0 && messages[0].msg_len > 3 && takeOne(g_recvShort)) {
+        messages[0].msg_len -= 3;
     }
     return got;
 }
@@ -573,7 +665,7 @@ int faultyEventfd(unsigned int initial, int flags) {
 SysCalls faulty() {
     SysCalls calls = RealSysCalls();
     calls.sendto = faultySendto;
-    calls.recvfrom = faultyRecvfrom;
+    calls.recvmmsg = faultyRecvmmsg;
     calls.poll = faultyPoll;
     calls.socket = faultySocket;
     calls.eventfd = faultyEventfd;
@@ -644,6 +736,80 @@ TEST_F(Transport, OpeningFailsCleanlyWithoutSocketsOrWakeUps) {
     const HSNMP_SESSION ok = SnmpOpen(nullptr, 0);
     EXPECT_NE(ok, 0u);
     EXPECT_EQ(SnmpClose(ok), SNMPAPI_SUCCESS);
+}
+
+// --- What the kernel drops is counted ------------------------------------------
+
+std::atomic<bool> g_readerHeld{false};
+std::atomic<bool> g_readerWaiting{false};
+
+// The receive thread's poll, held while the test fills its socket.
+int heldPoll(pollfd* fds, nfds_t count, int timeout) {
+    while (g_readerHeld.load()) {
+        g_readerWaiting = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    g_readerWaiting = false;
+    return RealSysCalls().poll(fds, count, timeout);
+}
+
+// A receive buffer of some hundred small datagrams instead of thousands.
+int smallBuffer(int fd, int level, int name, const void* value, socklen_t length) {
+    if (level == SOL_SOCKET && (name == SO_RCVBUF || name == SO_RCVBUFFORCE)) {
+        const int size = 64 << 10;
+        return RealSysCalls().setsockopt(fd, level, SO_RCVBUF, &size, sizeof size);
+    }
+    return RealSysCalls().setsockopt(fd, level, name, value, length);
+}
+
+// A burst into a socket whose reader is held: what the kernel could not keep
+// is counted as kernelDrops, beside what the layer accepted, and every
+// datagram sent is one or the other.
+TEST_F(Transport, DatagramsTheKernelDropsAreCounted) {
+    SysCalls calls = RealSysCalls();
+    calls.poll = heldPoll;
+    calls.setsockopt = smallBuffer;
+    InstallSysCalls(&calls);
+    g_readerHeld = true;
+    const auto release = [](void*) { g_readerHeld = false; };
+    const std::unique_ptr<void, decltype(release)> letGo(&g_readerHeld, release);
+    // Opening the trap socket wakes the thread, which then waits in poll.
+    ASSERT_EQ(SnmpRegister(session, local, target, context("harbor"), nullptr, SNMPAPI_ON), 1u);
+    ASSERT_TRUE(kit::WaitUntil([] { return g_readerWaiting.load(); }));
+
+    Message trap;
+    ASSERT_EQ(DecodeMessage(fixture("netsnmp.hex", "trap_v2c"), trap), DecodeError::None);
+    UdpPeer sender;
+    const SnmpDropCounters before = counters();
+    std::uint64_t sent = 0;
+    const auto sendOne = [&] {
+        trap.pdu.requestId = static_cast<std::int32_t>(sent++);
+        ASSERT_TRUE(sender.SendTo(trapPort, encoded(trap)));
+    };
+    constexpr int kBurst = 2000;
+    for (int i = 0; i < kBurst; ++i) {
+        sendOne();
+    }
+    g_readerHeld = false;
+    SnmpDropCounters now{};
+    const auto settled = [&] {
+        now = counters();
+        return (now.accepted - before.accepted) + (now.kernelDrops - before.kernelDrops) == sent;
+    };
+    // The kernel tells a socket's drops with the next datagram it keeps.
+    for (int i = 0; i < 20 && !kit::WaitUntil(settled, std::chrono::milliseconds(300)); ++i) {
+        sendOne();
+    }
+    ASSERT_TRUE(settled()) << "accepted " << now.accepted - before.accepted << ", kernel "
+                           << now.kernelDrops - before.kernelDrops << ", sent " << sent;
+    EXPECT_GT(now.kernelDrops - before.kernelDrops, 0u);
+    EXPECT_EQ(now.queueFull, before.queueFull);
+    std::uint64_t taken = 0;
+    while (const auto t = take(std::chrono::milliseconds(0))) {
+        ++taken;
+        this->release(*t);
+    }
+    EXPECT_EQ(taken, now.accepted - before.accepted);
 }
 
 // --- Test builds stay on this machine -------------------------------------------
