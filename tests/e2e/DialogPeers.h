@@ -144,7 +144,7 @@ inline void RunConnected(DialogPeers& p,
         QTRY_COMPARE_WITH_TIMEOUT(d.Status(), std::string("Connect"), kWaitMs);
         steps(d);
     });
-    QVERIFY(p.boxes.Texts().empty());
+    QCOMPARE(p.boxes.Texts(), std::vector<std::string>{});
 }
 
 } // namespace e2e
