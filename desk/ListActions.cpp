@@ -1,5 +1,6 @@
 #include "desk/ListActions.h"
 
+#include "desk/ExportFile.h"
 #include "desk/ListText.h"
 #include "platform/base/AfxMessageBox.h"
 #include "platform/wnd/FileDialog.h"
@@ -10,7 +11,6 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QShortcut>
 #include <QTableWidget>
 
@@ -55,7 +55,7 @@ void SelectAll(QTableWidget& view) {
 void ExportByDialog(QTableWidget& view, List list) {
     QPointer<QTableWidget> alive(&view); // the dialog may close while the file dialog is open
     CFileDialog dialog(FALSE, "csv", list == List::Data ? "data.csv" : "events.csv",
-                       OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, "CSV file(*.csv)|*.csv||", nullptr);
+                       OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, kCsvFileTypes, nullptr);
     if (dialog.DoModal() != IDOK || !alive) {
         return;
     }
@@ -122,18 +122,7 @@ bool ExportCsv(const QTableWidget& view, const QString& path, QString& error) {
     for (int row = 0; row < view.rowCount(); ++row) {
         table << Cells(view, row);
     }
-    // All or nothing: a failed write leaves an existing file as it was.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        error = file.errorString();
-        return false;
-    }
-    file.write(Csv(table).toUtf8());
-    if (!file.commit()) {
-        error = file.errorString();
-        return false;
-    }
-    return true;
+    return WriteExportFile(path, Csv(table), error);
 }
 
 void ListActions::DialogReady(QWidget* dialog) {

@@ -1,5 +1,6 @@
 #include "desk/TrapLogWindow.h"
 
+#include "desk/ExportFile.h"
 #include "desk/ToolWindow.h"
 
 #include "platform/base/AfxMessageBox.h"
@@ -21,7 +22,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QTableView>
@@ -243,20 +243,16 @@ std::string TrapLogWindow::ShownCsv() const {
 
 void TrapLogWindow::SaveCsv() {
     CFileDialog dialog(FALSE, "csv", "trap-log.csv", OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
-                       "CSV files (*.csv)|*.csv|All files (*)|*||");
+                       kCsvFileTypes);
     if (dialog.DoModal() != IDOK) {
         return;
     }
     const std::string path = dialog.GetPathName().str();
-    const std::string csv = ShownCsv();
-    QSaveFile file(QFile::decodeName(QByteArray::fromStdString(path)));
-    const bool saved = file.open(QIODevice::WriteOnly) &&
-                       file.write(csv.data(), static_cast<qint64>(csv.size())) ==
-                           static_cast<qint64>(csv.size()) &&
-                       file.commit();
+    QString error;
+    const bool saved =
+        WriteExportFile(QFile::decodeName(QByteArray::fromStdString(path)), ShownCsv(), error);
     if (!saved) {
-        const std::string text =
-            "Cannot save the trap log as " + path + ": " + AfxToBytes(file.errorString());
+        const std::string text = "Cannot save the trap log as " + path + ": " + AfxToBytes(error);
         AfxMessageBox(text.c_str(), MB_ICONERROR);
     }
 }

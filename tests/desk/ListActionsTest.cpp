@@ -12,8 +12,10 @@
 #include <QMenu>
 #include <QtTest>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <sys/stat.h>
 
 namespace {
 
@@ -131,6 +133,7 @@ private slots:
     void eventsListCopies();
     void exportAsCsvReadsBack();
     void exportThatCannotWriteSaysSo();
+    void exportIsSafeForSpreadsheetsAndPrivate();
 };
 
 void ListActionsTest::menusOfBothLists() {
@@ -264,8 +267,9 @@ void ListActionsTest::exportAsCsvReadsBack() {
         QCOMPARE(request.defaultExtension, std::string("csv"));
         QCOMPARE(request.fileName, std::string("data.csv"));
         QVERIFY(request.flags & OFN_OVERWRITEPROMPT);
-        QCOMPARE(request.filters.size(), std::size_t{1});
-        QCOMPARE(request.filters[0].description, std::string("CSV file(*.csv)"));
+        QCOMPARE(request.filters.size(), std::size_t{2});
+        QCOMPARE(request.filters[0].description, std::string("CSV files (*.csv)"));
+        QCOMPARE(request.filters[1].description, std::string("All files (*)"));
         QVERIFY(r.f.boxes.Boxes().empty());
 
         const std::string bytes = Bytes(path);
@@ -308,6 +312,49 @@ void ListActionsTest::exportThatCannotWriteSaysSo() {
         QVERIFY2(box.text.rfind("Cannot write " + path + ": ", 0) == 0, box.text.c_str());
         QCOMPARE(box.type, UINT(MB_OK | MB_ICONERROR));
         QVERIFY(!std::filesystem::exists(path));
+    });
+}
+
+void ListActionsTest::exportIsSafeForSpreadsheetsAndPrivate() {
+    GlanceRig r;
+    r.Run([&](AgentMonitorDlgTestAccess& d) {
+        d.Load(r.f.Mib("GET,1.3.6.1.2.1.1.5.0,Name,,\nGET,1.3.6.1.2.1.1.1.0,Description,,\n"
+                       "GET,1.3.6.1.2.1.1.7.0,Services,,\n"));
+        d.SetTarget(127, 0, 0, 1);
+        d.Connect();
+        fake::Queue(Answer("1.3.6.1.2.1.1.5.0",
+                           fake::Octets("=HYPERLINK(\"http://127.0.0.1/\",\"open\")")));
+        fake::Queue(Answer("1.3.6.1.2.1.1.1.0", fake::Octets("@SUM(A1:A9)")));
+        fake::Queue(Answer("1.3.6.1.2.1.1.7.0", fake::Integer(-12)));
+        d.Tick();
+        const std::string path = r.f.dir.Path() + "/new.csv";
+        FileDialogAnswer answer(path);
+        const mode_t mask = ::umask(022);
+        QVERIFY(Choose(r, desk::List::Data, "&Export"));
+        QString error;
+        const QList<QStringList> records = ReadCsv(QString::fromStdString(path), error);
+        QCOMPARE(error, QString());
+        QCOMPARE(records.size(), 4);
+        // The apostrophe before a formula; a negative number stays a number.
+        QCOMPARE(records[1][2], QStringLiteral("'=HYPERLINK(\"http://127.0.0.1/\",\"open\")"));
+        QCOMPARE(records[2][2], QStringLiteral("'@SUM(A1:A9)"));
+        QCOMPARE(records[3][2], QStringLiteral("-12"));
+        // The clipboard gets the text as it is.
+        Select(r.Data(), {0});
+        QVERIFY(Choose(r, desk::List::Data, "Copy &value"));
+        QCOMPARE(Clipboard(), QStringLiteral("=HYPERLINK(\"http://127.0.0.1/\",\"open\")"));
+
+        // Created for its owner only; a file that was there keeps its mode.
+        QCOMPARE(std::filesystem::status(path).permissions(),
+                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+        const std::string shared = r.f.dir.Write("shared.csv", "old\r\n");
+        std::filesystem::permissions(shared, std::filesystem::perms(0640));
+        answer.SetPath(shared);
+        QVERIFY(Choose(r, desk::List::Data, "&Export"));
+        ::umask(mask);
+        QCOMPARE(ReadCsv(QString::fromStdString(shared), error), records);
+        QCOMPARE(std::filesystem::status(shared).permissions(), std::filesystem::perms(0640));
+        QVERIFY(r.f.boxes.Boxes().empty());
     });
 }
 
