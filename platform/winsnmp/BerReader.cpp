@@ -40,6 +40,12 @@ const char* ToString(DecodeError error) {
         return "bad trap field";
     case DecodeError::UnsupportedVersion:
         return "unsupported version";
+    case DecodeError::BadV3Header:
+        return "bad SNMPv3 header";
+    case DecodeError::BadSecurityModel:
+        return "unknown security model";
+    case DecodeError::BadSecurityParams:
+        return "bad USM security parameters";
     }
     return "?";
 }

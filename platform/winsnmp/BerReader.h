@@ -29,6 +29,9 @@ enum class DecodeError {
     BadPduType,         // unknown PDU tag, or one this version does not carry
     BadTrapField,       // SNMPv1 trap fields that cannot be translated
     UnsupportedVersion, // SNMPv3 or any version but 1 and 2c
+    BadV3Header,        // SNMPv3 msgGlobalData out of range, or privacy without authentication
+    BadSecurityModel,   // an SNMPv3 security model other than the USM
+    BadSecurityParams,  // USM parameters out of range: an engine ID or user over 32 octets
 };
 
 const char* ToString(DecodeError error);

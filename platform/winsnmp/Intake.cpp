@@ -73,4 +73,25 @@ IntakeResult TakeIn(Channel channel, Bytes datagram, Endpoint from, const Intake
     return result;
 }
 
+IntakeResult TakeInSecured(Channel channel, Bytes datagram, Endpoint from,
+                           const IntakeRules& rules) {
+    IntakeResult result;
+    if (!KnownSender(channel, from, rules)) {
+        result.verdict = Verdict::Stranger;
+        return result;
+    }
+    result.error = DecodeMessage(datagram, result.message);
+    if (result.error != DecodeError::None) {
+        result.verdict = Verdict::Malformed;
+        return result;
+    }
+    if (!Takes(channel, result.message.pdu.type)) {
+        result.verdict = Verdict::Unexpected;
+        return result;
+    }
+    result.message.version = kVersion3;
+    result.verdict = Verdict::Accepted;
+    return result;
+}
+
 } // namespace winsnmp

@@ -66,4 +66,9 @@ struct IntakeResult {
 // checked first, so a stranger's bytes are never parsed.
 IntakeResult TakeIn(Channel channel, Bytes datagram, Endpoint from, const IntakeRules& rules);
 
+// A queued SNMPv3 message (Queued::secured), judged again when taken: the
+// sender and the kind as above; its user was checked when it arrived.
+IntakeResult TakeInSecured(Channel channel, Bytes datagram, Endpoint from,
+                           const IntakeRules& rules);
+
 } // namespace winsnmp

@@ -334,4 +334,20 @@ bool EncodeMessage(const Message& message, Octets& out) {
     return true;
 }
 
+DecodeError DecodePdu(std::uint8_t tag, Bytes contents, Pdu& out) {
+    if (!PduAllowed(kVersion2c, tag)) {
+        return DecodeError::BadPduType;
+    }
+    Pdu pdu;
+    const DecodeError error = ReadPdu(tag, contents, pdu);
+    if (error == DecodeError::None) {
+        out = std::move(pdu);
+    }
+    return error;
+}
+
+bool EncodePdu(const Pdu& pdu, Octets& out) {
+    return PduAllowed(kVersion2c, pdu.type) && PutPdu(out, pdu);
+}
+
 } // namespace winsnmp

@@ -18,6 +18,11 @@ DecodeError DecodeMessage(Bytes datagram, Message& out);
 // type that the version does not carry, or a result above kMaxDatagram.
 bool EncodeMessage(const Message& message, Octets& out);
 
+// One PDU (tag and contents) alone, for the SNMPv3 scopedPDU, which carries
+// the same PDUs as SNMPv2c; the same rules as in a message.
+DecodeError DecodePdu(std::uint8_t tag, Bytes contents, Pdu& out);
+bool EncodePdu(const Pdu& pdu, Octets& out);
+
 // Whether `type` may travel in a message of `version` (RFC 3584 section 2.1).
 bool PduAllowed(std::int32_t version, int type);
 

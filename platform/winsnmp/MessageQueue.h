@@ -31,6 +31,9 @@ struct Queued {
     Octets datagram;
     std::int64_t arrivalMicros = 0; // system clock, when the receive thread judged it
     std::uint64_t sequence = 0;     // arrival order over the lanes; set by Push
+    // The datagram is an SNMPv3 message's verified plaintext, kept in the
+    // SNMPv2c form with the user name as its community (V3Engine.h).
+    bool secured = false;
 };
 
 class MessageQueue {

@@ -4,6 +4,7 @@
 #include "platform/winsnmp/DropCounters.h"
 #include "platform/winsnmp/MessageCodec.h"
 #include "platform/winsnmp/SysCalls.h"
+#include "platform/winsnmp/V3Failures.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
@@ -132,24 +133,51 @@ void SessionTransport::Wake() {
     }
 }
 
+void SessionTransport::AddPeer(Endpoint to, const Octets& community) {
+    const std::lock_guard lock(m_lock);
+    auto& peers = m_rules.peers;
+    const auto known = std::find_if(peers.begin(), peers.end(), [&](const AnswerPeer& p) {
+        return p.endpoint == to && p.community == community;
+    });
+    if (known != peers.end()) {
+        std::rotate(known, known + 1, peers.end()); // most recent last
+    } else {
+        if (peers.size() >= kMaxPeers) {
+            peers.erase(peers.begin());
+        }
+        peers.push_back({to, community});
+        ++m_rulesVersion;
+    }
+}
+
 bool SessionTransport::Send(Endpoint to, const Octets& community, const Octets& datagram) {
-    {
-        const std::lock_guard lock(m_lock);
-        auto& peers = m_rules.peers;
-        const auto known = std::find_if(peers.begin(), peers.end(), [&](const AnswerPeer& p) {
-            return p.endpoint == to && p.community == community;
-        });
-        if (known != peers.end()) {
-            std::rotate(known, known + 1, peers.end()); // most recent last
-        } else {
-            if (peers.size() >= kMaxPeers) {
-                peers.erase(peers.begin());
-            }
-            peers.push_back({to, community});
-            ++m_rulesVersion;
+    AddPeer(to, community);
+    return SendDatagram(m_answerFd, to, datagram);
+}
+
+bool SessionTransport::SendV3(Endpoint to, const Pdu& pdu) {
+    std::vector<Outbound> out;
+    if (!m_v3->SendRequest(to, pdu, out)) {
+        return false;
+    }
+    // The answers' sender is checked as for SNMPv2c; the user stands in
+    // for the community.
+    const std::string user = SnmpGetSecurity().user;
+    AddPeer(to, Octets(user.begin(), user.end()));
+    bool sent = true;
+    for (const Outbound& o : out) {
+        sent = SendDatagram(m_answerFd, o.to, o.datagram) && sent;
+    }
+    return sent;
+}
+
+void SessionTransport::SendAll(const std::vector<Outbound>& out) {
+    for (const Outbound& o : out) {
+        const int fd = o.via == Channel::Answer ? m_answerFd : m_trapFd.load();
+        if (fd >= 0) {
+            SendDatagram(fd, o.to, o.datagram);
         }
     }
-    return SendDatagram(m_answerFd, to, datagram);
 }
 
 bool SessionTransport::OpenTrapSocket(std::uint16_t port, int& error) {
@@ -184,7 +212,9 @@ void SessionTransport::PutBack(Queued&& message) {
 }
 
 bool SessionTransport::StillPasses(const Queued& queued, Incoming& out) const {
-    IntakeResult result = TakeIn(queued.channel, queued.datagram, queued.from, m_rules);
+    IntakeResult result = queued.secured
+                              ? TakeInSecured(queued.channel, queued.datagram, queued.from, m_rules)
+                              : TakeIn(queued.channel, queued.datagram, queued.from, m_rules);
     if (result.verdict != Verdict::Accepted) {
         return false;
     }
@@ -265,6 +295,10 @@ void SessionTransport::Judge(Channel channel, Bytes datagram, Endpoint from) {
         m_cache = m_rules;
         m_cacheVersion = m_rulesVersion.load();
     }
+    if (ConfiguredVersion() == SnmpVersionSetting::V3) {
+        JudgeV3(channel, datagram, from, arrival);
+        return;
+    }
     while (true) {
         IntakeResult result = TakeIn(channel, datagram, from, m_cache);
         if (result.verdict != Verdict::Accepted) {
@@ -299,6 +333,51 @@ void SessionTransport::Judge(Channel channel, Bytes datagram, Endpoint from) {
             AnswerInform(result.message, from);
         }
         return;
+    }
+}
+
+void SessionTransport::JudgeV3(Channel channel, Bytes datagram, Endpoint from,
+                               std::int64_t arrival) {
+    if (!IsV3Datagram(datagram)) {
+        const IntakeResult result = TakeIn(channel, datagram, from, m_cache);
+        CountVerdict(result.verdict == Verdict::Accepted ? Verdict::WrongVersion : result.verdict);
+        return;
+    }
+    std::vector<Outbound> out;
+    const V3Intake intake = m_v3->TakeIn(channel, datagram, from, m_cache, out);
+    SendAll(out);
+    if (intake.verdict != Verdict::Accepted || !intake.forCaller) {
+        CountVerdict(intake.verdict); // a Report the engine took counts as accepted
+        return;
+    }
+    Message plain;
+    plain.version = kVersion2c;
+    plain.community = intake.message.community;
+    plain.pdu = intake.message.pdu;
+    Octets bytes;
+    if (!EncodeMessage(plain, bytes)) {
+        CountVerdict(Verdict::Malformed);
+        return;
+    }
+    const int type = plain.pdu.type;
+    MessageQueue::PushResult pushed;
+    {
+        const std::lock_guard lock(m_lock);
+        const Endpoint local{INADDR_ANY, channel == Channel::Answer ? m_answerPort : m_trapPort};
+        pushed = m_queue.Push({channel, type, from, local, std::move(bytes), arrival, 0, true});
+    }
+    for (std::size_t i = 0; i < pushed.putOut; ++i) {
+        CountQueueFull();
+    }
+    if (!pushed.kept) {
+        CountQueueFull();
+        return;
+    }
+    CountVerdict(Verdict::Accepted);
+    if (type == SNMP_PDU_INFORM) {
+        out.clear();
+        m_v3->AnswerInform(intake, from, out);
+        SendAll(out);
     }
 }
 

@@ -10,6 +10,7 @@
 
 #include "platform/winsnmp/Intake.h"
 #include "platform/winsnmp/MessageQueue.h"
+#include "platform/winsnmp/V3Engine.h"
 
 #include <atomic>
 #include <cstdint>
@@ -40,6 +41,13 @@ public:
     // Sends one datagram and from then on takes answers from `to` with
     // `community`. False when nothing (or not all of it) was sent.
     bool Send(Endpoint to, const Octets& community, const Octets& datagram);
+
+    // SNMPv3 (when configured): the request protected for the configured
+    // user, or held while the agent's engine is discovered. False, with the
+    // session's failure kept, when it cannot be sent.
+    bool SendV3(Endpoint to, const Pdu& pdu);
+    // The session handle, for the SNMPv3 failures kept under it.
+    void SetSession(std::uint32_t session) { m_v3->SetSession(session); }
 
     // Opens the trap socket on `port` of any local address, once. False
     // with an errno value in `error`.
@@ -91,6 +99,11 @@ private:
     // of the rules.
     void Judge(Channel channel, Bytes datagram, Endpoint from);
     void AnswerInform(const Message& inform, Endpoint from);
+    // Judge() while SNMPv3 is configured: SNMPv1/v2c is refused, SNMPv3 goes
+    // through the engine.
+    void JudgeV3(Channel channel, Bytes datagram, Endpoint from, std::int64_t arrival);
+    void SendAll(const std::vector<Outbound>& out);
+    void AddPeer(Endpoint to, const Octets& community);
     void Wake();
 
     int m_answerFd = -1;
@@ -109,6 +122,8 @@ private:
     IntakeRules m_cache;
     std::uint64_t m_cacheVersion = 0;
     std::vector<std::uint8_t> m_buffer;
+
+    std::unique_ptr<V3Engine> m_v3 = std::make_unique<V3Engine>();
 
     std::thread m_thread;
 };

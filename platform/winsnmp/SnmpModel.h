@@ -54,6 +54,7 @@ struct Pdu {
 
 constexpr std::int32_t kVersion1 = 0;  // SNMPv1 (RFC 1157)
 constexpr std::int32_t kVersion2c = 1; // SNMPv2c (RFC 1901)
+constexpr std::int32_t kVersion3 = 3;  // SNMPv3 (RFC 3412), see V3Message.h
 
 struct Message {
     std::int32_t version = kVersion2c;

@@ -5,6 +5,7 @@
 #include <openssl/crypto.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <map>
 #include <mutex>
@@ -62,6 +63,7 @@ namespace {
 std::mutex g_securityLock;
 SnmpSecurity g_security;
 std::uint64_t g_securityVersion = 1;
+std::atomic<SnmpVersionSetting> g_version{SnmpVersionSetting::V2c};
 
 struct FailureBook {
     std::mutex lock;
@@ -97,6 +99,7 @@ void SnmpConfigureSecurity(const SnmpSecurity& security) {
     const std::lock_guard lock(g_securityLock);
     g_security = security;
     ++g_securityVersion;
+    g_version.store(security.version);
 }
 
 SnmpSecurity SnmpGetSecurity() {
@@ -247,12 +250,16 @@ std::string SnmpDescribeSecurity(const SnmpSecurity& security) {
 
 namespace winsnmp {
 
-std::uint64_t securityVersion() {
+std::uint64_t SecurityVersion() {
     const std::lock_guard lock(g_securityLock);
     return g_securityVersion;
 }
 
-std::string v3FailureText(SnmpV3FailureKind kind, const std::string& user) {
+SnmpVersionSetting ConfiguredVersion() {
+    return g_version.load(std::memory_order_relaxed);
+}
+
+std::string V3FailureText(SnmpV3FailureKind kind, const std::string& user) {
     const std::string who = "SNMPv3 user \"" + user + "\"";
     switch (kind) {
     case SnmpV3FailureKind::None:
@@ -290,17 +297,17 @@ std::string v3FailureText(SnmpV3FailureKind kind, const std::string& user) {
     return {};
 }
 
-void recordV3Failure(std::uint32_t session, SnmpV3FailureKind kind, const std::string& user) {
+void RecordV3Failure(std::uint32_t session, SnmpV3FailureKind kind, const std::string& user) {
     FailureBook& book = failures();
     const std::lock_guard lock(book.lock);
     SnmpV3Failure& failure = book.last[session];
     failure.kind = kind;
     failure.user = user;
-    failure.text = v3FailureText(kind, user);
+    failure.text = V3FailureText(kind, user);
     failure.serial = ++book.serial;
 }
 
-void forgetV3Failures(std::uint32_t session) {
+void ForgetV3Failures(std::uint32_t session) {
     FailureBook& book = failures();
     const std::lock_guard lock(book.lock);
     book.last.erase(session);

@@ -3,6 +3,7 @@
 
 #include "platform/winsnmp/DropCounters.h"
 #include "platform/winsnmp/MessageCodec.h"
+#include "platform/winsnmp/V3Failures.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -145,7 +146,10 @@ HSNMP_SESSION SnmpOpen(void* /*window*/, unsigned int /*message*/) {
     if (!session.transport) {
         return 0;
     }
-    return s.sessions.Add(std::move(session));
+    SessionTransport* transport = session.transport.get();
+    const HSNMP_SESSION handle = s.sessions.Add(std::move(session));
+    transport->SetSession(handle);
+    return handle;
 }
 
 SNMPAPI_STATUS SnmpClose(HSNMP_SESSION session) {
@@ -156,6 +160,7 @@ SNMPAPI_STATUS SnmpClose(HSNMP_SESSION session) {
     }
     ReleaseSessionObjects(s, session);
     s.sessions.Remove(session);
+    ForgetV3Failures(session);
     return SNMPAPI_SUCCESS;
 }
 
@@ -261,8 +266,13 @@ SNMPAPI_STATUS SnmpSendMsg(HSNMP_SESSION session, HSNMP_ENTITY source, HSNMP_ENT
         (source != 0 && s.entities.Find(source) == nullptr)) {
         return SNMPAPI_FAILURE;
     }
+    const SnmpVersionSetting version = ConfiguredVersion();
+    if (version == SnmpVersionSetting::V3) {
+        return object->transport->SendV3(target->endpoint, request->pdu) ? SNMPAPI_SUCCESS
+                                                                         : SNMPAPI_FAILURE;
+    }
     Message message;
-    message.version = kVersion2c;
+    message.version = version == SnmpVersionSetting::V1 ? kVersion1 : kVersion2c;
     message.community = community->community;
     message.pdu = request->pdu;
     Octets bytes;

@@ -396,7 +396,7 @@ void SecurityTest::aRefusedUserIsOneBoxAConnect() {
     f.RunConnected("GET,1.3.6.1.2.1.1.5.0,Name,,\n", [&](AgentMonitorDlgTestAccess& d) {
         d.Ticks(2);
         QVERIFY(f.boxes.Texts().empty());
-        winsnmp::recordV3Failure(d.Session(), SnmpV3FailureKind::WrongDigest, "operator");
+        winsnmp::RecordV3Failure(d.Session(), SnmpV3FailureKind::WrongDigest, "operator");
         d.Tick();
         QCOMPARE(f.boxes.Texts().size(), 1u);
         const std::string box = f.boxes.Texts()[0];
@@ -407,7 +407,7 @@ void SecurityTest::aRefusedUserIsOneBoxAConnect() {
         // More failures of the same Connect: no more boxes, and the poll
         // goes on.
         const std::size_t sent = Sent();
-        winsnmp::recordV3Failure(d.Session(), SnmpV3FailureKind::DecryptionError, "operator");
+        winsnmp::RecordV3Failure(d.Session(), SnmpV3FailureKind::DecryptionError, "operator");
         d.Ticks(3);
         QCOMPARE(f.boxes.Texts().size(), 1u);
         QCOMPARE(Sent(), sent + 3);
@@ -416,7 +416,7 @@ void SecurityTest::aRefusedUserIsOneBoxAConnect() {
         d.ConnectToLoopback();
         d.Ticks(2);
         QCOMPARE(f.boxes.Texts().size(), 1u);
-        winsnmp::recordV3Failure(d.Session(), SnmpV3FailureKind::UnknownUser, "operator");
+        winsnmp::RecordV3Failure(d.Session(), SnmpV3FailureKind::UnknownUser, "operator");
         d.Tick();
         QCOMPARE(f.boxes.Texts().size(), 2u);
         QVERIFY2(Mentions(f.boxes.Texts()[1], "does not know"), f.boxes.Texts()[1].c_str());

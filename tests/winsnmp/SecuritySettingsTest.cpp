@@ -101,7 +101,7 @@ TEST(SecuritySettings, SecretCopiesMovesAndClears) {
 
 TEST(SecuritySettings, ConfiguredSettingsComeBackWhole) {
     const SnmpSecurity before = SnmpGetSecurity();
-    const std::uint64_t version = winsnmp::securityVersion();
+    const std::uint64_t version = winsnmp::SecurityVersion();
     const SnmpSecurity s =
         V3(SnmpSecurityLevel::AuthPriv, SnmpAuthProtocol::SHA384, SnmpPrivProtocol::AES192);
     SnmpConfigureSecurity(s);
@@ -112,7 +112,7 @@ TEST(SecuritySettings, ConfiguredSettingsComeBackWhole) {
     EXPECT_EQ(got.priv, SnmpPrivProtocol::AES192);
     EXPECT_EQ(got.authPassphrase.View(), "auth-secret-1");
     EXPECT_EQ(got.privPassphrase.View(), "priv-secret-2");
-    EXPECT_GT(winsnmp::securityVersion(), version);
+    EXPECT_GT(winsnmp::SecurityVersion(), version);
     SnmpConfigureSecurity(before);
 }
 
@@ -121,14 +121,14 @@ TEST(SecuritySettings, EachSessionKeepsItsLastFailureWithAGrowingSerial) {
     constexpr std::uint32_t kTwo = 0x10000002;
     SnmpV3Failure f;
     EXPECT_FALSE(SnmpGetV3Failure(kOne, f));
-    winsnmp::recordV3Failure(kOne, SnmpV3FailureKind::WrongDigest, "alice");
-    winsnmp::recordV3Failure(kTwo, SnmpV3FailureKind::UnknownUser, "bob");
+    winsnmp::RecordV3Failure(kOne, SnmpV3FailureKind::WrongDigest, "alice");
+    winsnmp::RecordV3Failure(kTwo, SnmpV3FailureKind::UnknownUser, "bob");
     ASSERT_TRUE(SnmpGetV3Failure(kOne, f));
     EXPECT_EQ(f.kind, SnmpV3FailureKind::WrongDigest);
     EXPECT_NE(f.text.find("\"alice\""), std::string::npos) << f.text;
     EXPECT_NE(f.text.find("authentication passphrase"), std::string::npos) << f.text;
     const std::uint64_t first = f.serial;
-    winsnmp::recordV3Failure(kOne, SnmpV3FailureKind::DecryptionError, "alice");
+    winsnmp::RecordV3Failure(kOne, SnmpV3FailureKind::DecryptionError, "alice");
     ASSERT_TRUE(SnmpGetV3Failure(kOne, f));
     EXPECT_EQ(f.kind, SnmpV3FailureKind::DecryptionError);
     EXPECT_GT(f.serial, first);
@@ -138,7 +138,7 @@ TEST(SecuritySettings, EachSessionKeepsItsLastFailureWithAGrowingSerial) {
     SnmpClearV3Failure(kOne);
     EXPECT_FALSE(SnmpGetV3Failure(kOne, f));
     EXPECT_TRUE(SnmpGetV3Failure(kTwo, f));
-    winsnmp::forgetV3Failures(kTwo);
+    winsnmp::ForgetV3Failures(kTwo);
     EXPECT_FALSE(SnmpGetV3Failure(kTwo, f));
 }
 
