@@ -3,11 +3,11 @@
 #include "app/Options.h"
 #include "app/SecuritySetup.h"
 #include "app/SessionBus.h"
+#include "desk/DataListFeatures.h"
 #include "desk/Desk.h"
-#include "desk/Glance.h"
 #include "desk/NotifyFeature.h"
-#include "desk/RecordFeature.h"
 #include "desk/SecurityFeature.h"
+#include "desk/TrapLogFeature.h"
 #include "platform/winsnmp/SnmpSettings.h"
 #include "res/ResourceModule.h"
 #include "res/VersionInfo.h"
@@ -63,8 +63,8 @@ int main(int argc, char** argv) {
         AfxSetResourceModule(&AgentmonResourceModule());
         QGuiApplication::setDesktopFileName(QStringLiteral("agentmon"));
         desk::Desk desk;
-        desk::AddGlance(desk);
-        desk.Add(std::make_unique<desk::RecordFeature>(options.logPath));
+        desk::AddDataListFeatures(desk);
+        desk.Add(std::make_unique<desk::TrapLogFeature>(options.logPath));
         desk.Add(std::make_unique<desk::SecurityFeature>(securityProblems));
         if (options.notify) {
             desk.Add(std::make_unique<desk::NotifyFeature>(desk::MakeDesktopNotifier()));

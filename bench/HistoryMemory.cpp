@@ -2,7 +2,7 @@
 // polling for one hour and for two (one answer per 200 ms tick, round robin,
 // Counter32 answers), for 100 rows and for 1, as the record counts it and as
 // the heap grew (glibc's mallinfo2). Figures only.
-#include "history/Record.h"
+#include "history/RowHistory.h"
 
 #include <malloc.h>
 
@@ -33,7 +33,7 @@ struct Figure {
 Figure Poll(int rows, int hours) {
     const std::size_t before = HeapInUse();
     std::int64_t now = 1'700'000'000'000'000;
-    auto record = std::make_unique<history::Record>([&] { return now; });
+    auto record = std::make_unique<history::RowHistory>([&] { return now; });
     std::vector<MibItem> items(static_cast<std::size_t>(rows));
     for (int i = 0; i < rows; ++i) {
         std::snprintf(items[static_cast<std::size_t>(i)].oid, sizeof items[0].oid,

@@ -10,7 +10,7 @@
 // the resident memory; at the end the peak.
 #include "bench/BenchDialog.h"
 #include "desk/Desk.h"
-#include "desk/RecordFeature.h"
+#include "desk/TrapLogFeature.h"
 #include "platform/winsnmp/MessageCodec.h"
 #include "platform/winsnmp/OidText.h"
 #include "platform/winsnmp/TrapTranslation.h"
@@ -116,8 +116,8 @@ int main(int argc, char** argv) {
         }
     }
     desk::Desk desk;
-    auto feature = std::make_unique<desk::RecordFeature>(logPath);
-    desk::RecordFeature* record = feature.get();
+    auto feature = std::make_unique<desk::TrapLogFeature>(logPath);
+    desk::TrapLogFeature* record = feature.get();
     desk.Add(std::move(feature));
     CAgentMonitorDlg dialog;
     StartupOptions options;

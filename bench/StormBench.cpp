@@ -17,7 +17,7 @@
 // folder); --bare leaves them out.
 #include "bench/BenchDialog.h"
 #include "desk/Desk.h"
-#include "desk/RecordFeature.h"
+#include "desk/TrapLogFeature.h"
 #include "tests/support/DialogDriver.h"
 #include "tests/support/ProcSelf.h"
 #include "tests/support/SnmpPeers.h"
@@ -50,7 +50,7 @@ double Ms(Clock::duration d) {
 // The features the program gives its dialog (app/main.cpp), so that what they
 // cost in a storm shows in these figures: the trap log, with its file.
 void AddProgramFeatures(desk::Desk& desk, const std::string& logPath) {
-    desk.Add(std::make_unique<desk::RecordFeature>(logPath));
+    desk.Add(std::make_unique<desk::TrapLogFeature>(logPath));
 }
 
 // Times what the dialog's timers make it do: each poll tick (the 200 ms

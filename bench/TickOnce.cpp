@@ -1,27 +1,27 @@
-// tick_once ours|glance|netsnmp COUNT: COUNT poll ticks of one side
+// tick_once ours|features|netsnmp COUNT: COUNT poll ticks of one side
 // (TickRig.h), after a warm-up round, for callgrind's
 // --toggle-collect=TickRig::OurTick() or TickRig::NetSnmpTick() to count the
-// instructions of the ticks alone. "glance" is ours with the program's desk
+// instructions of the ticks alone. "features" is ours with the program's desk
 // and the Data list's features watching the dialog.
 #include "bench/TickRig.h"
+#include "desk/DataListFeatures.h"
 #include "desk/Desk.h"
-#include "desk/Glance.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 int main(int argc, char** argv) {
-    const bool glance = argc == 3 && std::strcmp(argv[1], "glance") == 0;
+    const bool features = argc == 3 && std::strcmp(argv[1], "features") == 0;
     if (argc != 3 ||
-        (std::strcmp(argv[1], "ours") != 0 && std::strcmp(argv[1], "netsnmp") != 0 && !glance)) {
-        std::fputs("usage: tick_once ours|glance|netsnmp COUNT\n", stderr);
+        (std::strcmp(argv[1], "ours") != 0 && std::strcmp(argv[1], "netsnmp") != 0 && !features)) {
+        std::fputs("usage: tick_once ours|features|netsnmp COUNT\n", stderr);
         return 2;
     }
     const bool ours = std::strcmp(argv[1], "netsnmp") != 0;
     desk::Desk desk;
-    if (glance) {
-        desk::AddGlance(desk);
+    if (features) {
+        desk::AddDataListFeatures(desk);
     }
     const long count = std::strtol(argv[2], nullptr, 10);
     return TickRig::Run(
@@ -42,5 +42,5 @@ int main(int argc, char** argv) {
             std::printf("%s %ld tick(s)\n", argv[1], count);
             return 0;
         },
-        glance ? desk.Watcher() : nullptr);
+        features ? desk.Watcher() : nullptr);
 }

@@ -20,14 +20,18 @@ QPoint KeyboardPoint(const QTableWidget& view) {
 
 } // namespace
 
-Desk::Desk() {
+Desk::Desk(std::function<std::int64_t()> clock) : m_rows(std::move(clock)) {
     m_watchers.Add(&m_lists);
+    m_watchers.Add(&m_rows);
 }
 
 Desk::~Desk() = default;
 
 void Desk::Add(std::unique_ptr<Feature> feature) {
     m_watchers.Add(feature.get());
+    for (watch::DialogWatcher* part : feature->Parts()) {
+        m_watchers.Add(part);
+    }
     m_features.push_back(std::move(feature));
 }
 

@@ -1,14 +1,17 @@
 // Everything beyond the dialog itself: the features (windows, menus, tooltips,
-// colour, records) that watch the dialog through its seam. The program gives
-// the dialog the desk's watcher, which tells every feature in turn; the desk
-// also owns the context menus of the two lists, which each feature fills with
-// its own entries.
+// colour, the trap log) that follow the dialog as its watchers. The program
+// gives the dialog the desk's watcher, which tells the history of the Data
+// rows and then every feature; the desk also owns the context menus of the
+// two lists, which each feature fills with its own entries.
 #pragma once
 
+#include "history/RowHistory.h"
 #include "watch/Watchers.h"
 
 #include <QPointer>
 #include <QWidget>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -27,17 +30,25 @@ public:
     // Adds this feature's entries to the context menu of `list`, opened over
     // the rows that are selected now.
     virtual void FillMenu(List /*list*/, QTableWidget& /*view*/, QMenu& /*menu*/) {}
+    // Watchers of its own (parts it holds, which live as long as it does)
+    // that the dialog is to tell directly rather than through the feature.
+    virtual std::vector<watch::DialogWatcher*> Parts() { return {}; }
 };
 
 class Desk final {
 public:
-    Desk();
+    // `clock` is the row history's.
+    explicit Desk(std::function<std::int64_t()> clock = history::SystemMicros);
     ~Desk();
     Desk(const Desk&) = delete;
     Desk& operator=(const Desk&) = delete;
 
-    // Features are told in the order they were added, and fill menus in it.
+    // Features fill menus in the order they were added. None may rely on
+    // being told before another: each reads only its own state and the row
+    // history, which is told before any feature.
     void Add(std::unique_ptr<Feature> feature);
+    // Each Data row's history, for the features to read.
+    const history::RowHistory& Rows() const { return m_rows; }
     // What the dialog is to tell (start-up options' watcher).
     watch::DialogWatcher* Watcher() { return &m_watchers; }
 
@@ -60,6 +71,7 @@ private:
     void ShowMenu(List list, const QPoint& at);
 
     Lists m_lists{*this};
+    history::RowHistory m_rows;
     std::vector<std::unique_ptr<Feature>> m_features;
     watch::Watchers m_watchers;
 };

@@ -2,7 +2,7 @@
 
 #include "desk/HistoryWindow.h"
 #include "desk/ListText.h"
-#include "history/Record.h"
+#include "history/RowHistory.h"
 #include "platform/wnd/TextCodec.h"
 
 #include <QAction>
@@ -44,16 +44,16 @@ void History::DialogClosing() {
 }
 
 void History::MibLoaded(const char*, std::span<const MibItem>, std::span<const MibItem>) {
-    std::vector<bool> taken(static_cast<std::size_t>(m_record.Rows()), false);
+    std::vector<bool> taken(static_cast<std::size_t>(m_rows.Rows()), false);
     std::vector<QPointer<HistoryWindow>> open;
     for (const QPointer<HistoryWindow>& window : m_windows) {
         if (!window) {
             continue;
         }
         int row = -1;
-        for (int i = 0; i < m_record.Rows() && row < 0; ++i) {
+        for (int i = 0; i < m_rows.Rows() && row < 0; ++i) {
             if (!taken[static_cast<std::size_t>(i)] &&
-                AfxFromBytes(m_record.Row(i).item.oid) == window->Oid()) {
+                AfxFromBytes(m_rows.Row(i).item.oid) == window->Oid()) {
                 row = i;
             }
         }
@@ -79,7 +79,7 @@ void History::AnswerShown(int row, const smiVALUE&, const char*) {
 }
 
 void History::TickDone() {
-    for (const int row : m_record.TurnedStale()) {
+    for (const int row : m_rows.TurnedStale()) {
         if (HistoryWindow* window = WindowOf(row)) {
             window->Refresh();
         }
@@ -98,13 +98,13 @@ void History::FillMenu(List list, QTableWidget& view, QMenu& menu) {
 }
 
 HistoryWindow* History::Open(int row) {
-    if (!m_dialog || !m_view || row < 0 || row >= m_record.Rows() || row >= m_view->rowCount()) {
+    if (!m_dialog || !m_view || row < 0 || row >= m_rows.Rows() || row >= m_view->rowCount()) {
         return nullptr;
     }
     HistoryWindow* window = WindowOf(row);
     if (window == nullptr) {
         m_windows.erase(std::remove(m_windows.begin(), m_windows.end(), nullptr), m_windows.end());
-        window = new HistoryWindow(m_record, row, m_dialog);
+        window = new HistoryWindow(m_rows, row, m_dialog);
         m_windows.emplace_back(window);
     }
     window->show();

@@ -13,7 +13,7 @@
 class QTableWidget;
 
 namespace history {
-class Record;
+class RowHistory;
 }
 
 namespace desk {
@@ -22,7 +22,7 @@ class HistoryWindow;
 
 class History final : public Feature {
 public:
-    explicit History(const history::Record& record) : m_record(record) {}
+    explicit History(const history::RowHistory& rows) : m_rows(rows) {}
 
     void DialogReady(QWidget* dialog) override;
     void DialogClosing() override;
@@ -43,7 +43,7 @@ private:
     // The row Ctrl+H and the menu mean: the first selected, else the current one.
     int ChosenRow() const;
 
-    const history::Record& m_record;
+    const history::RowHistory& m_rows;
     QPointer<QWidget> m_dialog;
     QPointer<QTableWidget> m_view;
     std::vector<QPointer<HistoryWindow>> m_windows;

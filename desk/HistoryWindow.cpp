@@ -1,7 +1,7 @@
 #include "desk/HistoryWindow.h"
 
 #include "desk/ToolWindow.h"
-#include "history/Record.h"
+#include "history/RowHistory.h"
 #include "history/ValueText.h"
 #include "platform/wnd/TextCodec.h"
 
@@ -36,15 +36,15 @@ double Msecs(std::int64_t micros) {
 
 } // namespace
 
-HistoryWindow::HistoryWindow(const history::Record& record, int row, QWidget* dialog)
-    : QWidget(dialog, Qt::Window), m_record(record), m_row(row), m_note(new QLabel(this)),
+HistoryWindow::HistoryWindow(const history::RowHistory& rows, int row, QWidget* dialog)
+    : QWidget(dialog, Qt::Window), m_rows(rows), m_row(row), m_note(new QLabel(this)),
       m_reading(new QLabel(this)), m_view(new QChartView(this)), m_chart(new QChart),
       m_time(new QDateTimeAxis(m_chart)), m_values(new QValueAxis(m_chart)),
       m_marker(new QScatterSeries(m_chart)) {
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("HistoryWindow"));
 
-    const MibItem& item = record.Row(row).item;
+    const MibItem& item = rows.Row(row).item;
     m_oid = AfxFromBytes(item.oid);
     m_name = AfxFromBytes(item.name);
     m_unit = AfxFromBytes(item.unit);
@@ -107,7 +107,7 @@ HistoryWindow::~HistoryWindow() = default;
 
 void HistoryWindow::Follow(int row) {
     m_row = row;
-    m_curve = history::Curve(m_record.Row(row).item.scale);
+    m_curve = history::Curve(m_rows.Row(row).item.scale);
     Rebuild();
 }
 
@@ -119,8 +119,8 @@ void HistoryWindow::Rebuild() {
     m_lines.clear();
     m_points.clear();
     m_read = SIZE_MAX;
-    m_curve = history::Curve(m_record.Row(m_row).item.scale);
-    const history::Ring& ring = m_record.History(m_row);
+    m_curve = history::Curve(m_rows.Row(m_row).item.scale);
+    const history::Ring& ring = m_rows.History(m_row);
     const std::uint64_t first = ring.Pushed() - ring.Size();
     for (std::size_t i = 0; i < ring.Size(); ++i) {
         Take(ring[i], first + i);
@@ -130,7 +130,7 @@ void HistoryWindow::Rebuild() {
 }
 
 void HistoryWindow::Refresh() {
-    const history::Ring& ring = m_record.History(m_row);
+    const history::Ring& ring = m_rows.History(m_row);
     const std::uint64_t fresh = ring.Pushed() - m_taken;
     if (fresh == 0) {
         return;
@@ -196,8 +196,8 @@ void HistoryWindow::DropOlderThan(std::uint64_t oldest) {
 }
 
 void HistoryWindow::Update() {
-    const history::Ring& ring = m_record.History(m_row);
-    const std::optional<history::LastAnswer>& last = m_record.Row(m_row).answer;
+    const history::Ring& ring = m_rows.History(m_row);
+    const std::optional<history::LastAnswer>& last = m_rows.Row(m_row).answer;
     bool answered = false;
     for (std::size_t i = 0; i < ring.Size() && !answered; ++i) {
         answered = ring[i].kind != history::Kind::Break;
@@ -261,7 +261,7 @@ void HistoryWindow::Read(std::size_t point) {
     m_marker->replace(QList<QPointF>{{Msecs(shown.micros), shown.value}});
     QString text =
         (m_read == SIZE_MAX ? QStringLiteral("Latest: ") : QStringLiteral("At ")) + Describe(shown);
-    const history::Ring& ring = m_record.History(m_row);
+    const history::Ring& ring = m_rows.History(m_row);
     if (m_read == SIZE_MAX && !ring.Empty() && ring.Newest().kind == history::Kind::NotNumber) {
         text += QStringLiteral(" (the last answer is not a number)");
     }
@@ -295,7 +295,7 @@ QString HistoryWindow::ValueText(double value) const {
     char text[64];
     if (m_rate) {
         std::snprintf(text, sizeof text, "%.2f", value);
-    } else if (m_record.Row(m_row).item.scale > 1) {
+    } else if (m_rows.Row(m_row).item.scale > 1) {
         std::snprintf(text, sizeof text, "%.1f", value);
     } else {
         std::snprintf(text, sizeof text, "%.0f", value);

@@ -24,21 +24,21 @@ class QScatterSeries;
 class QValueAxis;
 
 namespace history {
-class Record;
+class RowHistory;
 }
 
 namespace desk {
 
 class HistoryWindow final : public QWidget {
 public:
-    HistoryWindow(const history::Record& record, int row, QWidget* dialog);
+    HistoryWindow(const history::RowHistory& rows, int row, QWidget* dialog);
     ~HistoryWindow() override;
 
     int Row() const { return m_row; }
     const QString& Oid() const { return m_oid; }
     // The item moved to another row (a file loaded again): plot it from there.
     void Follow(int row);
-    // Takes the answers the record got since the last call.
+    // Takes the answers the row history got since the last call.
     void Refresh();
 
     // What the window shows, for reading it without pixels.
@@ -70,7 +70,7 @@ private:
     QString Describe(const Point& point) const;
     QString ValueText(double value) const;
 
-    const history::Record& m_record;
+    const history::RowHistory& m_rows;
     int m_row;
     QString m_oid;
     QString m_name;

@@ -23,7 +23,7 @@ QString Field(const QString& text, QChar separator) {
     return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
-QString Record(const QStringList& fields, QChar separator) {
+QString Line(const QStringList& fields, QChar separator) {
     QStringList out;
     out.reserve(fields.size());
     for (const QString& field : fields) {
@@ -37,7 +37,7 @@ QString Record(const QStringList& fields, QChar separator) {
 QString TabSeparated(const QList<QStringList>& rows) {
     QStringList lines;
     for (const QStringList& row : rows) {
-        lines << Record(row, QLatin1Char('\t'));
+        lines << Line(row, QLatin1Char('\t'));
     }
     return lines.join(QLatin1Char('\n'));
 }

@@ -1,6 +1,6 @@
 #include "desk/StaleRows.h"
 
-#include "history/Record.h"
+#include "history/RowHistory.h"
 
 #include <QTableWidget>
 
@@ -15,7 +15,7 @@ QStyleOptionViewItem StaleDelegate::OptionFor(const QWidget& view, const QModelI
 
 void StaleDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const {
     QStyledItemDelegate::initStyleOption(option, index);
-    if (!m_record.Stale(index.row())) {
+    if (!m_rows.Stale(index.row())) {
         return;
     }
     const QColor dimmed = option->palette.color(QPalette::Disabled, QPalette::Text);
@@ -46,7 +46,7 @@ QString StaleAccessibleText(const QString& text) {
 void StaleRows::DialogReady(QWidget* dialog) {
     m_view = dialog->findChild<QTableWidget*>(QStringLiteral("IDC_DATA_LIST"));
     if (m_view) {
-        m_view->setItemDelegate(new StaleDelegate(m_record, m_view));
+        m_view->setItemDelegate(new StaleDelegate(m_rows, m_view));
     }
     m_drawnStale.clear();
 }
@@ -68,15 +68,15 @@ void StaleRows::AnswerShown(int row, const smiVALUE&, const char*) {
 }
 
 void StaleRows::TickDone() {
-    for (const int row : m_record.TurnedStale()) {
+    for (const int row : m_rows.TurnedStale()) {
         SyncRow(row);
     }
 }
 
 void StaleRows::Sync() {
-    m_drawnStale.assign(static_cast<std::size_t>(m_record.Rows()), false);
-    for (int row = 0; row < m_record.Rows(); ++row) {
-        const bool stale = m_record.Stale(row);
+    m_drawnStale.assign(static_cast<std::size_t>(m_rows.Rows()), false);
+    for (int row = 0; row < m_rows.Rows(); ++row) {
+        const bool stale = m_rows.Stale(row);
         m_drawnStale[static_cast<std::size_t>(row)] = stale;
         Describe(row, stale);
     }
@@ -108,7 +108,7 @@ void StaleRows::SyncRow(int row) {
     if (row < 0 || static_cast<std::size_t>(row) >= m_drawnStale.size()) {
         return;
     }
-    const bool stale = m_record.Stale(row);
+    const bool stale = m_rows.Stale(row);
     if (m_drawnStale[static_cast<std::size_t>(row)] == stale) {
         return;
     }

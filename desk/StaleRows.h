@@ -16,7 +16,7 @@
 class QTableWidget;
 
 namespace history {
-class Record;
+class RowHistory;
 }
 
 namespace desk {
@@ -34,8 +34,8 @@ QColor DimmedSelectionText(const QPalette& palette, QPalette::ColorGroup group);
 // palette's disabled text (so dark palettes get their own).
 class StaleDelegate final : public QStyledItemDelegate {
 public:
-    StaleDelegate(const history::Record& record, QObject* parent)
-        : QStyledItemDelegate(parent), m_record(record) {}
+    StaleDelegate(const history::RowHistory& rows, QObject* parent)
+        : QStyledItemDelegate(parent), m_rows(rows) {}
 
     // The options a cell is painted with.
     QStyleOptionViewItem OptionFor(const QWidget& view, const QModelIndex& index) const;
@@ -44,12 +44,12 @@ protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
 
 private:
-    const history::Record& m_record;
+    const history::RowHistory& m_rows;
 };
 
 class StaleRows final : public Feature {
 public:
-    explicit StaleRows(const history::Record& record) : m_record(record) {}
+    explicit StaleRows(const history::RowHistory& rows) : m_rows(rows) {}
 
     void DialogReady(QWidget* dialog) override;
     void DialogClosing() override;
@@ -67,7 +67,7 @@ private:
     // What the row's cells tell assistive technology.
     void Describe(int row, bool stale);
 
-    const history::Record& m_record;
+    const history::RowHistory& m_rows;
     QPointer<QTableWidget> m_view;
     std::vector<bool> m_drawnStale;
 };

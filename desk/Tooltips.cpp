@@ -1,7 +1,7 @@
 #include "desk/Tooltips.h"
 
 #include "desk/StaleRows.h"
-#include "history/Record.h"
+#include "history/RowHistory.h"
 #include "history/ValueText.h"
 #include "platform/winsnmp/SnmpSecurity.h"
 #include "platform/wnd/TextCodec.h"
@@ -111,16 +111,16 @@ void Tooltips::AnswerShown(int row, const smiVALUE&, const char*) {
 
 QString Tooltips::When(std::int64_t micros) const {
     const QDateTime at = QDateTime::fromMSecsSinceEpoch(micros / 1000);
-    const std::int64_t ago = std::max<std::int64_t>(0, (m_record.Now() - micros) / 1'000'000);
+    const std::int64_t ago = std::max<std::int64_t>(0, (m_rows.Now() - micros) / 1'000'000);
     return at.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) +
            QStringLiteral(" (%1 s ago)").arg(ago);
 }
 
 QString Tooltips::DataTip(int row) const {
-    if (!m_data || row < 0 || row >= m_data->rowCount() || row >= m_record.Rows()) {
+    if (!m_data || row < 0 || row >= m_data->rowCount() || row >= m_rows.Rows()) {
         return {};
     }
-    const history::RowFacts& facts = m_record.Row(row);
+    const history::RowFacts& facts = m_rows.Row(row);
     const QTableWidgetItem* cell = m_data->item(row, kValueColumn);
     QStringList lines;
     lines << QStringLiteral("OID: ") + AfxFromBytes(facts.item.oid);
@@ -149,24 +149,24 @@ QString Tooltips::DataTip(int row) const {
                  QStringLiteral(", unit: ") + (unit.isEmpty() ? QStringLiteral("none") : unit);
     lines << QStringLiteral("Last answer: ") +
                  (facts.answer ? When(facts.answer->micros) : QStringLiteral("no answer yet"));
-    if (m_record.Stale(row)) {
+    if (m_rows.Stale(row)) {
         lines << QString::fromLatin1(kStaleDescription);
     }
     return lines.join(QLatin1Char('\n'));
 }
 
 QString Tooltips::MibFileTip() const {
-    return m_record.HasFile() ? AfxFromBytes(m_record.Path()) : QString();
+    return m_rows.HasFile() ? AfxFromBytes(m_rows.Path()) : QString();
 }
 
 QString Tooltips::StatusTip() const {
-    const std::optional<std::int64_t> last = m_record.LastAnswerMicros();
+    const std::optional<std::int64_t> last = m_rows.LastAnswerMicros();
     QString tip =
         QStringLiteral("Last answer: ") +
         (last ? When(*last) : QStringLiteral("none since Connect")) +
         QStringLiteral("\nRequests sent since Connect: %1\nAnswers received since Connect: %2")
-            .arg(m_record.RequestsSinceConnect())
-            .arg(m_record.AnswersSinceConnect());
+            .arg(m_rows.RequestsSinceConnect())
+            .arg(m_rows.AnswersSinceConnect());
     // What is in force, when it is not what the dialog itself tells (a
     // community): the user and the protocols, never a passphrase.
     const SnmpSecurity security = SnmpGetSecurity();

@@ -16,7 +16,7 @@ class QLabel;
 class QTableWidget;
 
 namespace history {
-class Record;
+class RowHistory;
 }
 
 namespace desk {
@@ -27,7 +27,7 @@ QString TipMarkup(const QString& plain);
 
 class Tooltips final : public QObject, public Feature {
 public:
-    explicit Tooltips(const history::Record& record) : m_record(record) {}
+    explicit Tooltips(const history::RowHistory& rows) : m_rows(rows) {}
 
     void DialogReady(QWidget* dialog) override;
     void DialogClosing() override;
@@ -44,7 +44,7 @@ protected:
 private:
     QString When(std::int64_t micros) const;
 
-    const history::Record& m_record;
+    const history::RowHistory& m_rows;
     QPointer<QTableWidget> m_data;
     QPointer<QLabel> m_mibFile;
     QPointer<QLabel> m_status;

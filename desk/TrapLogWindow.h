@@ -1,4 +1,4 @@
-// The trap log window: every message the record kept, newest at the bottom
+// The trap log window: every message the trap log kept, newest at the bottom
 // and followed while the operator is at the bottom; a filter; what the SNMP
 // layer refused; Copy of the selected rows as tab-separated text and Save as
 // CSV. A window of its own beside the dialog, never part of it.

@@ -3,16 +3,11 @@
 #include "platform/base/AfxMessageBox.h"
 
 #include <algorithm>
-#include <bit>
 #include <climits>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <string>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace {
 
@@ -88,71 +83,13 @@ bool IsTextByte(BYTE byte) {
     return byte != ',' && byte != '\n' && byte != '\r' && byte != '#';
 }
 
-#if defined(__SSE2__)
-// One bit for each of the 16 bytes that is ',', LF, CR or '#'.
-unsigned SpecialMask(__m128i piece) {
-    const __m128i commaOrLf = _mm_or_si128(_mm_cmpeq_epi8(piece, _mm_set1_epi8(',')),
-                                           _mm_cmpeq_epi8(piece, _mm_set1_epi8('\n')));
-    const __m128i crOrHash = _mm_or_si128(_mm_cmpeq_epi8(piece, _mm_set1_epi8('\r')),
-                                          _mm_cmpeq_epi8(piece, _mm_set1_epi8('#')));
-    return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(commaOrLf, crOrHash)));
-}
-
-// FALSE when all 64 bytes are above ',' (0x2C), the highest special byte, so
-// that none is special: quicker than SpecialMask, and the usual answer within
-// OIDs (digits and dots) and words.
-bool MayHoldSpecial(__m128i a, __m128i b, __m128i c, __m128i d) {
-    const __m128i least = _mm_min_epu8(_mm_min_epu8(a, b), _mm_min_epu8(c, d));
-    // Raising a byte of at least 0x2D to 0x2D leaves it as it is.
-    const __m128i raised = _mm_max_epu8(least, _mm_set1_epi8(0x2D));
-    return _mm_movemask_epi8(_mm_cmpeq_epi8(raised, least)) != 0xFFFF;
-}
-#endif
-
 // Copies the run of field text at the start of `bytes`, up to the first ',',
 // LF, CR or '#', to `to` and returns its length. `to` has room for all of
-// `bytes`: the copy goes in whole 16-byte pieces, so bytes after the run may
-// land there too.
+// `bytes`.
 std::size_t CopyTextRun(std::span<const BYTE> bytes, char* to) {
-    const BYTE* const from = bytes.data();
-    const std::size_t size = bytes.size();
-    std::size_t i = 0; // the bytes before it are text, and copied
-#if defined(__SSE2__)
-    const auto take = [&](std::size_t at) {
-        const __m128i piece = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + at));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + at), piece);
-        return piece;
-    };
-    const auto end = [](std::size_t start, unsigned mask) {
-        return start + static_cast<std::size_t>(std::countr_zero(mask));
-    };
-    // Most fields are short: their first 16 bytes get the exact test, the
-    // bytes after them 64 a step with the quicker test first.
-    if (size >= 16) {
-        if (const unsigned mask = SpecialMask(take(0))) {
-            return end(0, mask);
-        }
-        i = 16;
-    }
-    for (; size - i >= 64; i += 64) {
-        const __m128i pieces[4] = {take(i), take(i + 16), take(i + 32), take(i + 48)};
-        if (!MayHoldSpecial(pieces[0], pieces[1], pieces[2], pieces[3])) {
-            continue;
-        }
-        for (std::size_t k = 0; k < 4; ++k) {
-            if (const unsigned mask = SpecialMask(pieces[k])) {
-                return end(i + 16 * k, mask);
-            }
-        }
-    }
-    for (; size - i >= 16; i += 16) {
-        if (const unsigned mask = SpecialMask(take(i))) {
-            return end(i, mask);
-        }
-    }
-#endif
-    for (; i < size && IsTextByte(from[i]); ++i) {
-        to[i] = static_cast<char>(from[i]);
+    std::size_t i = 0;
+    for (; i < bytes.size() && IsTextByte(bytes[i]); ++i) {
+        to[i] = static_cast<char>(bytes[i]);
     }
     return i;
 }

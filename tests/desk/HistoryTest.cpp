@@ -4,7 +4,7 @@
 // following its item across loads; a row without numbers says so.
 #include "desk/History.h"
 #include "desk/HistoryWindow.h"
-#include "tests/desk/GlanceRig.h"
+#include "tests/desk/DataListRig.h"
 
 #include <QChart>
 #include <QChartView>
@@ -42,7 +42,7 @@ Lines Shown(const desk::HistoryWindow* window) {
 }
 
 // Connected, every row asked for once.
-void Connect(AgentMonitorDlgTestAccess& d, GlanceRig& r) {
+void Connect(AgentMonitorDlgTestAccess& d, DataListRig& r) {
     d.Load(r.f.Mib(kMib));
     d.SetTarget(127, 0, 0, 1);
     d.Connect();
@@ -50,7 +50,7 @@ void Connect(AgentMonitorDlgTestAccess& d, GlanceRig& r) {
 }
 
 // At `seconds`, the agent's answers for `oid` come in with the next tick.
-void AnswerAt(AgentMonitorDlgTestAccess& d, GlanceRig& r, double seconds, const char* oid,
+void AnswerAt(AgentMonitorDlgTestAccess& d, DataListRig& r, double seconds, const char* oid,
               const fake::Value& value) {
     r.At(seconds);
     fake::Queue(Answer(oid, value));
@@ -101,14 +101,14 @@ private slots:
 };
 
 void HistoryTest::doubleClickOpensALivePlotOfTheRate() {
-    GlanceRig r;
+    DataListRig r;
     r.Run([&](AgentMonitorDlgTestAccess& d) {
         Connect(d, r);
         AnswerAt(d, r, 0, kIn, fake::Counter32(1000));
         AnswerAt(d, r, 10, kIn, fake::Counter32(2000));
         AnswerAt(d, r, 20, kIn, fake::Counter32(4000));
         DoubleClick(r.Data(), 0);
-        desk::HistoryWindow* window = r.glance.history->WindowOf(0);
+        desk::HistoryWindow* window = r.features.history->WindowOf(0);
         QVERIFY(window != nullptr);
         QTRY_VERIFY(window->isVisible());
         QCOMPARE(window->windowTitle(), QStringLiteral("Octets in \u2013 history"));
@@ -144,18 +144,18 @@ void HistoryTest::doubleClickOpensALivePlotOfTheRate() {
                  (std::vector<std::pair<std::int64_t, double>>{{Ms(110), 100}}));
         // Another double-click raises the same window.
         DoubleClick(r.Data(), 0);
-        QCOMPARE(r.glance.history->WindowOf(0), window);
+        QCOMPARE(r.features.history->WindowOf(0), window);
     });
 }
 
 void HistoryTest::hoverAndKeysReadAPoint() {
-    GlanceRig r;
+    DataListRig r;
     r.Run([&](AgentMonitorDlgTestAccess& d) {
         Connect(d, r);
         for (int i = 0; i < 4; ++i) {
             AnswerAt(d, r, 10 * i, kTemp, fake::Integer(200 + 5 * i * i));
         }
-        desk::HistoryWindow* window = r.glance.history->Open(1);
+        desk::HistoryWindow* window = r.features.history->Open(1);
         QVERIFY(QTest::qWaitForWindowActive(window));
         QCOMPARE(Shown(window),
                  (Lines{{{Ms(0), 20}, {Ms(10), 20.5}, {Ms(20), 22}, {Ms(30), 24.5}}}));
@@ -192,12 +192,12 @@ void HistoryTest::hoverAndKeysReadAPoint() {
 
         // Escape closes it.
         QTest::keyClick(view, Qt::Key_Escape);
-        QTRY_VERIFY(r.glance.history->WindowOf(1) == nullptr);
+        QTRY_VERIFY(r.features.history->WindowOf(1) == nullptr);
     });
 }
 
 void HistoryTest::aRowWithoutNumbersSaysSo() {
-    GlanceRig r;
+    DataListRig r;
     r.Run([&](AgentMonitorDlgTestAccess& d) {
         Connect(d, r);
         QVERIFY(QTest::qWaitForWindowActive(d.Window()));
@@ -206,7 +206,7 @@ void HistoryTest::aRowWithoutNumbersSaysSo() {
         QTRY_VERIFY(data->hasFocus());
         data->selectRow(2);
         QTest::keyClick(data, Qt::Key_H, Qt::ControlModifier);
-        desk::HistoryWindow* window = r.glance.history->WindowOf(2);
+        desk::HistoryWindow* window = r.features.history->WindowOf(2);
         QVERIFY(window != nullptr);
         QCOMPARE(window->Note(),
                  QStringLiteral("No answer yet: the plot starts with the first one."));
@@ -216,7 +216,7 @@ void HistoryTest::aRowWithoutNumbersSaysSo() {
         QVERIFY(!window->findChild<QChartView*>()->isVisibleTo(window));
 
         // A counter's first answer has no rate yet; the second one has.
-        desk::HistoryWindow* counter = r.glance.history->Open(0);
+        desk::HistoryWindow* counter = r.features.history->Open(0);
         AnswerAt(d, r, 2, kIn, fake::Counter32(5));
         QCOMPARE(counter->Note(),
                  QStringLiteral("A counter's rate needs two answers: waiting for the next one."));
@@ -228,7 +228,7 @@ void HistoryTest::aRowWithoutNumbersSaysSo() {
 }
 
 void HistoryTest::fromTheMenuAndAcrossLoads() {
-    GlanceRig r;
+    DataListRig r;
     r.Run([&](AgentMonitorDlgTestAccess& d) {
         Connect(d, r);
         AnswerAt(d, r, 0, kTemp, fake::Integer(215));
@@ -238,7 +238,7 @@ void HistoryTest::fromTheMenuAndAcrossLoads() {
         QAction* history = menu->actions().back();
         QVERIFY(history->text().startsWith(QStringLiteral("&History\u2026")));
         history->trigger();
-        QPointer<desk::HistoryWindow> window = r.glance.history->WindowOf(1);
+        QPointer<desk::HistoryWindow> window = r.features.history->WindowOf(1);
         QVERIFY(window);
         const Lines before{{{Ms(0), 21.5}, {Ms(5), -1.5}}};
         QCOMPARE(Shown(window), before);
@@ -251,23 +251,23 @@ void HistoryTest::fromTheMenuAndAcrossLoads() {
         d.Load(r.f.Mib(std::string("GET,") + kTemp + ",Temperature,10,C\nGET," + kIn + ",In,,\n"));
         QVERIFY(window);
         QCOMPARE(window->Row(), 0);
-        QCOMPARE(r.glance.history->WindowOf(0), window.data());
+        QCOMPARE(r.features.history->WindowOf(0), window.data());
         QCOMPARE(Shown(window), before);
         AnswerAt(d, r, 9, kTemp, fake::Integer(0));
         QCOMPARE(Shown(window), (Lines{{{Ms(0), 21.5}, {Ms(5), -1.5}}, {{Ms(9), 0}}}));
         // A file without it: the window closes.
         d.Load(r.f.Mib(std::string("GET,") + kName + ",System name,,\n"));
         QTRY_VERIFY(!window);
-        QVERIFY(r.glance.history->WindowOf(0) == nullptr);
+        QVERIFY(r.features.history->WindowOf(0) == nullptr);
     });
 }
 
 void HistoryTest::theReadingRoundsAsTheDataList() {
-    GlanceRig r;
+    DataListRig r;
     r.Run([&](AgentMonitorDlgTestAccess& d) {
         Connect(d, r);
         AnswerAt(d, r, 0, "1.3.6.1.2.1.1.3.0", fake::TimeTicks(625)); // 6.25, a tie
-        desk::HistoryWindow* window = r.glance.history->Open(3);
+        desk::HistoryWindow* window = r.features.history->Open(3);
         QCOMPARE(Shown(window), (Lines{{{Ms(0), 6.25}}}));
         QCOMPARE(d.Value(3), std::string("6.2"));
         QCOMPARE(window->Reading(), QStringLiteral("Latest: 2023-11-14 22:13:20, 6.2 s"));

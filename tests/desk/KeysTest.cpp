@@ -1,7 +1,7 @@
 // With the Data list's features on the desk the dialog is laid out, tabbed
 // and ended by its keys exactly as without them; the new keys (Ctrl+O, the
 // menu key) reach what they name.
-#include "tests/desk/GlanceRig.h"
+#include "tests/desk/DataListRig.h"
 #include "tests/support/FileDialogAnswer.h"
 #include "tests/support/FocusedControl.h"
 
@@ -85,7 +85,7 @@ void KeysTest::layoutAndTabOrderAsWithoutTheFeatures() {
             bareOrder = TabOrder();
         });
     }
-    GlanceRig r;
+    DataListRig r;
     RunDialog(r.dialog, [&](AgentMonitorDlgTestAccess& d) {
         QWidget* window = d.Window();
         r.dialog.SetDlgItemText(IDC_MIB_FILE, "x");
@@ -113,7 +113,7 @@ void KeysTest::enterAndEscapeStillEndTheDialog() {
     QFETCH(QString, control);
     QFETCH(int, key);
     QFETCH(int, result);
-    GlanceRig r;
+    DataListRig r;
     FileDialogAnswer files("");
     const INT_PTR ended = RunDialog(r.dialog, [&](AgentMonitorDlgTestAccess& d) {
         QWidget* window = d.Window();
@@ -132,7 +132,7 @@ void KeysTest::enterAndEscapeStillEndTheDialog() {
 }
 
 void KeysTest::ctrlOClicksLoad() {
-    GlanceRig r;
+    DataListRig r;
     const std::string path = r.f.Mib("GET,1.3.6.1.2.1.1.5.0,Name,,\nGET,1.3.6.1.2.1.1.3.0,Up,,\n");
     FileDialogAnswer files(path);
     RunDialog(r.dialog, [&](AgentMonitorDlgTestAccess& d) {
@@ -158,7 +158,7 @@ void KeysTest::theMenuKeyOpensTheListsMenu_data() {
 
 void KeysTest::theMenuKeyOpensTheListsMenu() {
     QFETCH(bool, shiftF10);
-    GlanceRig r;
+    DataListRig r;
     const INT_PTR ended = RunDialog(r.dialog, [&](AgentMonitorDlgTestAccess& d) {
         QWidget* window = d.Window();
         d.Load(r.f.Mib("GET,1.3.6.1.2.1.1.5.0,Name,,\n"));

@@ -2,7 +2,7 @@
 // each entry of the context menu and after Ctrl+C and Ctrl+A, and the CSV
 // file read back by Python's csv module.
 #include "desk/ListText.h"
-#include "tests/desk/GlanceRig.h"
+#include "tests/desk/DataListRig.h"
 #include "tests/support/FileDialogAnswer.h"
 #include "tests/support/Process.h"
 
@@ -36,7 +36,7 @@ const QList<QStringList> kRows = {
     {"1.3.6.1.2.1.2.2.1.10.1", "Octets; in", "4294967295", "bytes"},
 };
 
-void Fill(AgentMonitorDlgTestAccess& d, GlanceRig& r) {
+void Fill(AgentMonitorDlgTestAccess& d, DataListRig& r) {
     d.Load(r.f.Mib(kMib));
     d.SetTarget(127, 0, 0, 1);
     d.Connect();
@@ -58,7 +58,7 @@ QStringList Texts(QMenu* menu) {
 }
 
 // Runs the entry of the list's context menu whose text starts with `text`.
-bool Choose(GlanceRig& r, desk::List list, const QString& text) {
+bool Choose(DataListRig& r, desk::List list, const QString& text) {
     std::unique_ptr<QMenu> menu = r.desk.MenuFor(list);
     for (QAction* action : menu->actions()) {
         if (action->text().startsWith(text) && action->isEnabled()) {
@@ -137,7 +137,7 @@ private slots:
 };
 
 void ListActionsTest::menusOfBothLists() {
-    GlanceRig r;
+    DataListRig r;
     r.Run([&](AgentMonitorDlgTestAccess& d) {
         QCOMPARE(Texts(r.desk.MenuFor(desk::List::Data).get()),
                  (QStringList{"&Copy\tCtrl+C (off)", "Copy &value (off)", "Copy &OID (off)", "-",
@@ -161,7 +161,7 @@ void ListActionsTest::menusOfBothLists() {
 }
 
 void ListActionsTest::copyFromTheMenu() {
-    GlanceRig r;
+    DataListRig r;
     r.Run([&](AgentMonitorDlgTestAccess& d) {
         Fill(d, r);
         QCOMPARE(desk::Cells(*r.Data(), 1), kRows[1]);
@@ -194,7 +194,7 @@ void ListActionsTest::copyFromTheMenu() {
 }
 
 void ListActionsTest::ctrlCAndCtrlADoTheSame() {
-    GlanceRig r;
+    DataListRig r;
     r.Run([&](AgentMonitorDlgTestAccess& d) {
         Fill(d, r);
         QTableWidget* data = r.Data();
@@ -220,7 +220,7 @@ void ListActionsTest::ctrlCAndCtrlADoTheSame() {
 }
 
 void ListActionsTest::nothingSelectedCopiesNothing() {
-    GlanceRig r;
+    DataListRig r;
     r.Run([&](AgentMonitorDlgTestAccess& d) {
         Fill(d, r);
         QTableWidget* data = r.Data();
@@ -234,7 +234,7 @@ void ListActionsTest::nothingSelectedCopiesNothing() {
 }
 
 void ListActionsTest::eventsListCopies() {
-    GlanceRig r;
+    DataListRig r;
     r.Run([&](AgentMonitorDlgTestAccess& d) {
         Fill(d, r);
         QTableWidget* events = r.List(desk::List::Events);
@@ -255,7 +255,7 @@ void ListActionsTest::eventsListCopies() {
 }
 
 void ListActionsTest::exportAsCsvReadsBack() {
-    GlanceRig r;
+    DataListRig r;
     r.Run([&](AgentMonitorDlgTestAccess& d) {
         Fill(d, r);
         const std::string path = r.f.dir.Path() + "/out.csv";
@@ -301,7 +301,7 @@ void ListActionsTest::exportAsCsvReadsBack() {
 }
 
 void ListActionsTest::exportThatCannotWriteSaysSo() {
-    GlanceRig r;
+    DataListRig r;
     r.Run([&](AgentMonitorDlgTestAccess& d) {
         Fill(d, r);
         const std::string path = r.f.dir.Path() + "/no such folder/out.csv";
@@ -316,7 +316,7 @@ void ListActionsTest::exportThatCannotWriteSaysSo() {
 }
 
 void ListActionsTest::exportIsSafeForSpreadsheetsAndPrivate() {
-    GlanceRig r;
+    DataListRig r;
     r.Run([&](AgentMonitorDlgTestAccess& d) {
         d.Load(r.f.Mib("GET,1.3.6.1.2.1.1.5.0,Name,,\nGET,1.3.6.1.2.1.1.1.0,Description,,\n"
                        "GET,1.3.6.1.2.1.1.7.0,Services,,\n"));

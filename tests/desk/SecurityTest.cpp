@@ -4,12 +4,12 @@
 // start-up settings, the one box per Connect for a refused user, and where
 // the settings in force are shown (never a passphrase).
 #include "desk/Desk.h"
-#include "desk/RecordFeature.h"
 #include "desk/SecurityFeature.h"
 #include "desk/SecurityWindow.h"
 #include "desk/Tooltips.h"
+#include "desk/TrapLogFeature.h"
 #include "desk/TrapLogWindow.h"
-#include "history/Record.h"
+#include "history/RowHistory.h"
 #include "platform/winsnmp/SnmpSecurity.h"
 #include "platform/winsnmp/V3Failures.h"
 #include "tests/support/DialogFixture.h"
@@ -90,22 +90,22 @@ struct SecuredDialog {
         auto feature = std::make_unique<desk::SecurityFeature>(
             std::move(problems), std::make_unique<MemoryKeyring>(keyring));
         security = feature.get();
-        auto tipFeature = std::make_unique<desk::Tooltips>(record);
+        auto tipFeature = std::make_unique<desk::Tooltips>(rows);
         tips = tipFeature.get();
-        auto recordFeature = std::make_unique<desk::RecordFeature>();
-        log = recordFeature.get();
+        auto logFeature = std::make_unique<desk::TrapLogFeature>();
+        log = logFeature.get();
         desk.Add(std::move(feature));
         desk.Add(std::move(tipFeature));
-        desk.Add(std::move(recordFeature));
+        desk.Add(std::move(logFeature));
         options.watcher = desk.Watcher();
         dialog.SetStartupOptions(options);
     }
     MemoryKeyring::Book keyring;
-    history::Record record;
+    history::RowHistory rows;
     desk::Desk desk;
     desk::SecurityFeature* security = nullptr;
     desk::Tooltips* tips = nullptr;
-    desk::RecordFeature* log = nullptr;
+    desk::TrapLogFeature* log = nullptr;
     StartupOptions options;
     CAgentMonitorDlg dialog;
 };

@@ -1,7 +1,7 @@
 // Stale Data rows in the real dialog: dimmed after Load and Connect until
 // answered, dimmed again after two silent rounds, back with the next answer,
 // in the palette's own disabled colour; the cell texts never change.
-#include "tests/desk/GlanceRig.h"
+#include "tests/desk/DataListRig.h"
 
 #include <QAccessible>
 #include <QtTest>
@@ -34,7 +34,7 @@ void AnswerInNextTick(AgentMonitorDlgTestAccess& d, int row) {
 const std::vector<std::string> kAnswered = {"agent", "42.5", "99"};
 
 // Loaded, connected to 127.0.0.1, every row answered once.
-void LoadConnectAndAnswerEveryRow(AgentMonitorDlgTestAccess& d, GlanceRig& r) {
+void LoadConnectAndAnswerEveryRow(AgentMonitorDlgTestAccess& d, DataListRig& r) {
     d.Load(r.f.Mib(kMib));
     d.SetTarget(127, 0, 0, 1);
     d.Connect();
@@ -58,7 +58,7 @@ private slots:
 };
 
 void StaleTest::loadAndConnectDimUntilAnswered() {
-    GlanceRig r;
+    DataListRig r;
     r.Run([&](AgentMonitorDlgTestAccess& d) {
         d.Load(r.f.Mib(kMib));
         QCOMPARE(Drawn(r.Data()), QStringLiteral("ddd")); // Load's "0" is no value of the agent's
@@ -80,7 +80,7 @@ void StaleTest::loadAndConnectDimUntilAnswered() {
 }
 
 void StaleTest::twoSilentRoundsDimAndTheNextAnswerBrightens() {
-    GlanceRig r;
+    DataListRig r;
     r.Run([&](AgentMonitorDlgTestAccess& d) {
         LoadConnectAndAnswerEveryRow(d, r);
         QCOMPARE(Drawn(r.Data()), QStringLiteral("nnn"));
@@ -104,7 +104,7 @@ void StaleTest::twoSilentRoundsDimAndTheNextAnswerBrightens() {
 }
 
 void StaleTest::connectToAMuteAddressDimsTheOldValues() {
-    GlanceRig r;
+    DataListRig r;
     r.Run([&](AgentMonitorDlgTestAccess& d) {
         LoadConnectAndAnswerEveryRow(d, r);
         QCOMPARE(Drawn(r.Data()), QStringLiteral("nnn"));
@@ -122,7 +122,7 @@ void StaleTest::connectToAMuteAddressDimsTheOldValues() {
 }
 
 void StaleTest::darkPalettesGetTheirOwnDisabledColour() {
-    GlanceRig r;
+    DataListRig r;
     r.Run([&](AgentMonitorDlgTestAccess& d) {
         QPalette dark;
         dark.setColor(QPalette::Base, QColor(0x20, 0x20, 0x20));
@@ -164,7 +164,7 @@ void StaleTest::darkPalettesGetTheirOwnDisabledColour() {
 }
 
 void StaleTest::staleShowsWhenSelectedAndAfterSelectAll() {
-    GlanceRig r;
+    DataListRig r;
     r.Run([&](AgentMonitorDlgTestAccess& d) {
         QTableWidget* list = r.Data();
         QPalette palette = list->palette();

@@ -1,7 +1,7 @@
 // Tooltips in the real dialog: on a Data cell what the row's value really is
 // (one row per syntax), on the MIB file field the full path, on the status
 // field the last answer and the counts since Connect.
-#include "tests/desk/GlanceRig.h"
+#include "tests/desk/DataListRig.h"
 
 #include <QLabel>
 #include <QtTest>
@@ -112,7 +112,7 @@ void TooltipTest::dataCellsTellWhatTheValueIs() {
     QFETCH(fake::Value, value);
     QFETCH(QString, cell);
     QFETCH(QString, lines);
-    GlanceRig r;
+    DataListRig r;
     r.Run([&](AgentMonitorDlgTestAccess& d) {
         d.Load(r.f.Mib(std::string("GET,") + kOid + ",A <name> & more," +
                        scaleAndUnit.toStdString() + "\n"));
@@ -137,7 +137,7 @@ void TooltipTest::dataCellsTellWhatTheValueIs() {
 }
 
 void TooltipTest::aRowWithoutAnswerAndAStaleOne() {
-    GlanceRig r;
+    DataListRig r;
     r.Run([&](AgentMonitorDlgTestAccess& d) {
         d.Load(r.f.Mib("GET,1.3.6.1.2.1.1.3.0,Up,100,s\nGET,1.3.6.1.2.1.1.5.0,Name,,\n"));
         const QString item0 = "OID: 1.3.6.1.2.1.1.3.0\nName: Up\nValue: 0\n";
@@ -167,7 +167,7 @@ void TooltipTest::aRowWithoutAnswerAndAStaleOne() {
 }
 
 void TooltipTest::aTipOnShowFollowsItsRowsAnswers() {
-    GlanceRig r;
+    DataListRig r;
     r.Run([&](AgentMonitorDlgTestAccess& d) {
         d.Load(r.f.Mib("GET,1.3.6.1.2.1.1.3.0,Up,100,s\nGET,1.3.6.1.2.1.1.5.0,Name,,\n"));
         d.SetTarget(127, 0, 0, 1);
@@ -199,7 +199,7 @@ void TooltipTest::aTipOnShowFollowsItsRowsAnswers() {
 }
 
 void TooltipTest::mibFileAndStatusFields() {
-    GlanceRig r;
+    DataListRig r;
     r.Run([&](AgentMonitorDlgTestAccess& d) {
         auto* file = d.Window()->findChild<QLabel*>("IDC_MIB_FILE");
         auto* status = d.Window()->findChild<QLabel*>("IDC_STATUS");

@@ -3,10 +3,10 @@
 // Connect to 127.0.0.1, an answer and some traps, then the trap log and a
 // value history opened. Prints "ready" once they are up and runs until its
 // standard input closes (or a minute has passed, should the client be gone).
+#include "desk/DataListFeatures.h"
 #include "desk/Desk.h"
-#include "desk/Glance.h"
 #include "desk/History.h"
-#include "desk/RecordFeature.h"
+#include "desk/TrapLogFeature.h"
 #include "tests/support/DialogFixture.h"
 
 #include <QApplication>
@@ -21,9 +21,9 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     DialogFixture f;
     desk::Desk desk;
-    const desk::Glance glance = desk::AddGlance(desk);
-    auto owned = std::make_unique<desk::RecordFeature>();
-    desk::RecordFeature* record = owned.get();
+    const desk::DataListFeatures features = desk::AddDataListFeatures(desk);
+    auto owned = std::make_unique<desk::TrapLogFeature>();
+    desk::TrapLogFeature* trapLog = owned.get();
     desk.Add(std::move(owned));
     StartupOptions options;
     options.watcher = desk.Watcher();
@@ -39,8 +39,8 @@ int main(int argc, char** argv) {
             fake::Queue(Trap(kSetEvent, {"1.3.6.1.4.1.476.1.42.3.4.1.1"}));
         }
         d.Ticks(3);
-        record->OpenWindow();
-        if (glance.history == nullptr || glance.history->Open(0) == nullptr) {
+        trapLog->OpenWindow();
+        if (features.history == nullptr || features.history->Open(0) == nullptr) {
             return;
         }
         shown = true;

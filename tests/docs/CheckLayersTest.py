@@ -15,8 +15,8 @@ import tempfile
 PLANTS = [
     ("mib/MibConfig.cpp", "ui/AgentMonitorDlg.h", "of agentmon_ui (above it)"),
     ("watch/DialogWatcher.h", "events/TrapRules.h", "of agentmon_events (above it)"),
-    ("history/Record.h", "mib/MibConfig.h", "of agentmon_mib (beside it)"),
-    ("record/LogText.cpp", "history/Record.h", "of agentmon_history (beside it)"),
+    ("history/RowHistory.h", "mib/MibConfig.h", "of agentmon_mib (beside it)"),
+    ("record/LogText.cpp", "history/RowHistory.h", "of agentmon_history (beside it)"),
     ("core/RenderValue.cpp", "tests/support/TempDir.h", "which is no part of the program"),
 ]
 

@@ -5,7 +5,7 @@
 // it as a value; values are written whole with their syntax; a second run
 // appends.
 #include "desk/Desk.h"
-#include "desk/RecordFeature.h"
+#include "desk/TrapLogFeature.h"
 #include "desk/TrapLogWindow.h"
 #include "platform/winsnmp/SnmpSettings.h"
 #include "tests/e2e/DialogPeers.h"
@@ -109,8 +109,8 @@ void RecordE2ETest::everyMessageIsLoggedAndEveryRefusalCounted() {
     std::string shown; // everything the window showed, copied and saved
     {
         desk::Desk desk;
-        auto feature = std::make_unique<desk::RecordFeature>(log);
-        desk::RecordFeature* record = feature.get();
+        auto feature = std::make_unique<desk::TrapLogFeature>(log);
+        desk::TrapLogFeature* record = feature.get();
         desk.Add(std::move(feature));
         e2e::RunConnected(
             p,
@@ -196,7 +196,7 @@ void RecordE2ETest::everyMessageIsLoggedAndEveryRefusalCounted() {
     // The next run appends to the same file.
     {
         desk::Desk desk;
-        desk.Add(std::make_unique<desk::RecordFeature>(log));
+        desk.Add(std::make_unique<desk::TrapLogFeature>(log));
         e2e::RunConnected(
             p,
             [&](AgentMonitorDlgTestAccess& d) {
@@ -237,8 +237,8 @@ void RecordE2ETest::valuesAreWholeAndTypedAndTheCommunityIsHidden() {
     std::string shown;
     {
         desk::Desk desk;
-        auto feature = std::make_unique<desk::RecordFeature>(log);
-        desk::RecordFeature* record = feature.get();
+        auto feature = std::make_unique<desk::TrapLogFeature>(log);
+        desk::TrapLogFeature* record = feature.get();
         desk.Add(std::move(feature));
         e2e::RunConnected(
             p,

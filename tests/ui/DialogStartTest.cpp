@@ -1,9 +1,9 @@
 // The dialog as it comes up, laid out from its template, and the framework's
 // ways of ending it.
+#include "desk/DataListFeatures.h"
 #include "desk/Desk.h"
-#include "desk/Glance.h"
 #include "desk/NotifyFeature.h"
-#include "desk/RecordFeature.h"
+#include "desk/TrapLogFeature.h"
 #include "desk/TrapLogWindow.h"
 #include "platform/wnd/DialogUnits.h"
 #include "platform/wnd/IPAddressCtrl.h"
@@ -53,10 +53,10 @@ public:
         if (!on) {
             return;
         }
-        desk::AddGlance(m_desk);
-        auto record = std::make_unique<desk::RecordFeature>();
-        m_record = record.get();
-        m_desk.Add(std::move(record));
+        desk::AddDataListFeatures(m_desk);
+        auto trapLog = std::make_unique<desk::TrapLogFeature>();
+        m_trapLog = trapLog.get();
+        m_desk.Add(std::move(trapLog));
         m_desk.Add(std::make_unique<desk::NotifyFeature>(std::make_unique<Silent>()));
     }
     void Attach(CAgentMonitorDlg& dlg) {
@@ -75,8 +75,8 @@ public:
         QTRY_COMPARE(QApplication::activeWindow(), window);
         QWidget* focus = QApplication::focusWidget();
         QTest::keyClick(focus, Qt::Key_L, Qt::ControlModifier);
-        QVERIFY(m_record->Window() != nullptr);
-        QTRY_VERIFY(m_record->Window()->isVisible());
+        QVERIFY(m_trapLog->Window() != nullptr);
+        QTRY_VERIFY(m_trapLog->Window()->isVisible());
         window->activateWindow();
         QTRY_COMPARE(QApplication::activeWindow(), window);
         focus->setFocus();
@@ -89,7 +89,7 @@ private:
     };
     bool m_on;
     desk::Desk m_desk;
-    desk::RecordFeature* m_record = nullptr;
+    desk::TrapLogFeature* m_trapLog = nullptr;
 };
 
 void FeatureRows() {

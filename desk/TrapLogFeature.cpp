@@ -1,4 +1,4 @@
-#include "desk/RecordFeature.h"
+#include "desk/TrapLogFeature.h"
 
 #include "desk/TrapLogWindow.h"
 #include "platform/base/AfxMessageBox.h"
@@ -21,7 +21,7 @@ namespace desk {
 
 // Tooltips of the Events rows, answered when asked, so the rows themselves
 // stay exactly what the Events list puts in them.
-class RecordFeature::EventTips final : public QObject {
+class TrapLogFeature::EventTips final : public QObject {
 public:
     EventTips(QTableWidget& view, const record::AlarmTimes& times)
         : QObject(&view), m_view(view), m_times(times) {
@@ -61,7 +61,7 @@ private:
     const record::AlarmTimes& m_times;
 };
 
-RecordFeature::RecordFeature(const std::string& logPath, std::size_t capacity, std::size_t budget)
+TrapLogFeature::TrapLogFeature(const std::string& logPath, std::size_t capacity, std::size_t budget)
     : m_log(capacity, budget) {
     m_recorder.OnLogged([this](const record::LogEntry& entry) { Logged(entry); });
     m_flush.setSingleShot(true);
@@ -78,15 +78,15 @@ RecordFeature::RecordFeature(const std::string& logPath, std::size_t capacity, s
     }
 }
 
-RecordFeature::~RecordFeature() {
+TrapLogFeature::~TrapLogFeature() {
     FlushFile();
 }
 
-QKeySequence RecordFeature::Shortcut() {
+QKeySequence TrapLogFeature::Shortcut() {
     return QKeySequence(Qt::CTRL | Qt::Key_L);
 }
 
-void RecordFeature::FillMenu(List list, QTableWidget&, QMenu& menu) {
+void TrapLogFeature::FillMenu(List list, QTableWidget&, QMenu& menu) {
     if (list != List::Events) {
         return;
     }
@@ -95,7 +95,7 @@ void RecordFeature::FillMenu(List list, QTableWidget&, QMenu& menu) {
     QObject::connect(open, &QAction::triggered, &menu, [this] { OpenWindow(); });
 }
 
-void RecordFeature::DialogReady(QWidget* dialog) {
+void TrapLogFeature::DialogReady(QWidget* dialog) {
     m_dialog = dialog;
     auto* shortcut = new QShortcut(Shortcut(), dialog);
     QObject::connect(shortcut, &QShortcut::activated, dialog, [this] { OpenWindow(); });
@@ -105,18 +105,13 @@ void RecordFeature::DialogReady(QWidget* dialog) {
     ReportLater();
 }
 
-void RecordFeature::DialogClosing() {
+void TrapLogFeature::DialogClosing() {
     FlushFile();
     m_window.reset();
     m_dialog = nullptr;
 }
 
-void RecordFeature::MibLoaded(const char* path, std::span<const MibItem> getItems,
-                              std::span<const MibItem> trapItems) {
-    m_recorder.MibLoaded(path, getItems, trapItems);
-}
-
-void RecordFeature::Connected(const BYTE (&)[4]) {
+void TrapLogFeature::Connected(const BYTE (&)[4]) {
     // The community the traps are registered with, as the dialog read it
     // from its box: values equal to it are hidden in the record.
     if (m_dialog == nullptr) {
@@ -127,23 +122,7 @@ void RecordFeature::Connected(const BYTE (&)[4]) {
     }
 }
 
-void RecordFeature::MessageTaken(const watch::MessageInfo& info) {
-    m_recorder.MessageTaken(info);
-}
-
-void RecordFeature::BindingRead(smiUINT32 position, const smiOID& name, const smiVALUE& value) {
-    m_recorder.BindingRead(position, name, value);
-}
-
-void RecordFeature::TrapBindingRead(const watch::TrapBinding& binding) {
-    m_recorder.TrapBindingRead(binding);
-}
-
-void RecordFeature::MessageDone() {
-    m_recorder.MessageDone();
-}
-
-void RecordFeature::TickDone() {
+void TrapLogFeature::TickDone() {
     FlushFile();
     if (m_window != nullptr && m_window->isVisible()) {
         m_window->Sync();
@@ -151,7 +130,7 @@ void RecordFeature::TickDone() {
     ReportLater();
 }
 
-void RecordFeature::Logged(const record::LogEntry& entry) {
+void TrapLogFeature::Logged(const record::LogEntry& entry) {
     if (!m_file.IsOpen()) {
         return;
     }
@@ -162,19 +141,19 @@ void RecordFeature::Logged(const record::LogEntry& entry) {
     }
 }
 
-void RecordFeature::FlushFile() {
+void TrapLogFeature::FlushFile() {
     m_flush.stop();
     if (m_file.IsOpen() && !m_file.Flush()) {
         FileFailed("write");
     }
 }
 
-void RecordFeature::FileFailed(const char* doing) {
+void TrapLogFeature::FileFailed(const char* doing) {
     m_problem = std::string("Cannot ") + doing + " the trap log file " + m_file.Path() + ": " +
                 m_file.Error() + ".\nThe program goes on without writing it.";
 }
 
-void RecordFeature::ReportLater() {
+void TrapLogFeature::ReportLater() {
     if (m_problem.empty() || m_reported || m_dialog == nullptr) {
         return;
     }
@@ -184,7 +163,7 @@ void RecordFeature::ReportLater() {
     m_problem.clear();
 }
 
-void RecordFeature::OpenWindow() {
+void TrapLogFeature::OpenWindow() {
     if (m_window == nullptr) {
         m_window = std::make_unique<TrapLogWindow>(m_log);
     }
@@ -199,7 +178,7 @@ void RecordFeature::OpenWindow() {
     m_window->activateWindow();
 }
 
-TrapLogWindow* RecordFeature::Window() const {
+TrapLogWindow* TrapLogFeature::Window() const {
     return m_window.get();
 }
 

@@ -4,11 +4,11 @@
 // the same work with net-snmp's library in the same process (which tells
 // the desk nothing), so that its ratio can be set beside the bare tick's.
 #include "bench/TickBenchmarks.h"
+#include "desk/DataListFeatures.h"
 #include "desk/Desk.h"
-#include "desk/Glance.h"
 
 int main(int argc, char** argv) {
     desk::Desk desk;
-    desk::AddGlance(desk);
-    return RunTickBenchmarks(argc, argv, "tick_glance", desk.Watcher());
+    desk::AddDataListFeatures(desk);
+    return RunTickBenchmarks(argc, argv, "tick_features", desk.Watcher());
 }

@@ -1,9 +1,9 @@
-// The record in the real dialog over the scripted layer: the trap log
+// The trap log in the real dialog over the scripted layer: the trap log
 // window's rows for every kind of message and of outcome, opened from the
 // Events menu and by Ctrl+L from every control, kept while closed, bounded,
 // following the bottom, filtered, copied and saved; the layer's refusals;
 // the Events rows' tooltips; and a log file that cannot be opened or written.
-#include "tests/desk/RecordTestKit.h"
+#include "tests/desk/TrapLogTestKit.h"
 
 #include "platform/wnd/IPAddressCtrl.h"
 #include "tests/support/FileDialogAnswer.h"
@@ -23,7 +23,7 @@
 #include <fstream>
 #include <sstream>
 
-using namespace recordkit;
+using namespace traplogkit;
 
 namespace {
 
@@ -112,7 +112,7 @@ QString ToolTipAt(QTableWidget* list, int row) {
 
 } // namespace
 
-class RecordFeatureTest : public QObject {
+class TrapLogFeatureTest : public QObject {
     Q_OBJECT
 
 private slots:
@@ -131,15 +131,15 @@ private slots:
     void logFileThatCannotBeUsedIsReportedOnce();
 };
 
-void RecordFeatureTest::rowsShowWhatEachMessageDid() {
+void TrapLogFeatureTest::rowsShowWhatEachMessageDid() {
     DialogFixture f;
-    RecordedDialog r;
+    TrapLogDialog r;
     r.Run([&](AgentMonitorDlgTestAccess& d) {
         d.Load(f.Mib(Alarms()));
         Deliver(d, EveryKind());
-        // The dialog did exactly what it does without the record.
+        // The dialog did exactly what it does without the trap log.
         QCOMPARE(d.Events(), std::vector<std::string>{std::string(kY) + " / Door \"open\""});
-        QCOMPARE(r.record->Log().Size(), std::size_t{7});
+        QCOMPARE(r.trapLog->Log().Size(), std::size_t{7});
 
         desk::TrapLogWindow* window = r.OpenFromMenu();
         QVERIFY(window != nullptr);
@@ -158,9 +158,9 @@ void RecordFeatureTest::rowsShowWhatEachMessageDid() {
     });
 }
 
-void RecordFeatureTest::ctrlLOpensFromEveryControlAndTheWindowKeepsItsContent() {
+void TrapLogFeatureTest::ctrlLOpensFromEveryControlAndTheWindowKeepsItsContent() {
     DialogFixture f;
-    RecordedDialog r;
+    TrapLogDialog r;
     r.Run([&](AgentMonitorDlgTestAccess& d) {
         d.Load(f.Mib(Alarms()));
         Deliver(d, {At(Trap(kSetEvent, {kX}), 1)});
@@ -177,7 +177,7 @@ void RecordFeatureTest::ctrlLOpensFromEveryControlAndTheWindowKeepsItsContent() 
         int messages = 1;
         for (const auto& [what, control] : controls) {
             QVERIFY2(control != nullptr, what);
-            if (desk::TrapLogWindow* open = r.record->Window()) {
+            if (desk::TrapLogWindow* open = r.trapLog->Window()) {
                 QTest::mouseClick(Child<QPushButton>(open, "TrapLogClose"), Qt::LeftButton);
                 QTRY_VERIFY2(!open->isVisible(), what);
             }
@@ -188,13 +188,13 @@ void RecordFeatureTest::ctrlLOpensFromEveryControlAndTheWindowKeepsItsContent() 
             QTRY_COMPARE(QApplication::activeWindow(), d.Window());
             control->setFocus();
             QTest::keyClick(control, Qt::Key_L, Qt::ControlModifier);
-            desk::TrapLogWindow* window = r.record->Window();
+            desk::TrapLogWindow* window = r.trapLog->Window();
             QVERIFY2(window != nullptr, what);
             QTRY_VERIFY2(window->isVisible(), what);
             QCOMPARE(Rows(window).size(), messages);
         }
         // Escape closes the window, not the dialog.
-        desk::TrapLogWindow* window = r.record->Window();
+        desk::TrapLogWindow* window = r.trapLog->Window();
         QTest::keyClick(Child<QWidget>(window, "TrapLogView"), Qt::Key_Escape);
         QTRY_VERIFY(!window->isVisible());
         QVERIFY(d.Window()->isVisible());
@@ -205,13 +205,13 @@ void RecordFeatureTest::ctrlLOpensFromEveryControlAndTheWindowKeepsItsContent() 
     });
 }
 
-void RecordFeatureTest::theWindowTakesInputWhileTheDialogIsModal() {
+void TrapLogFeatureTest::theWindowTakesInputWhileTheDialogIsModal() {
     DialogFixture f;
-    RecordedDialog r;
+    TrapLogDialog r;
     r.Run([&](AgentMonitorDlgTestAccess& d) {
         QVERIFY(QApplication::activeModalWidget() == d.Window());
-        r.record->OpenWindow();
-        desk::TrapLogWindow* window = r.record->Window();
+        r.trapLog->OpenWindow();
+        desk::TrapLogWindow* window = r.trapLog->Window();
         QTRY_VERIFY(window->isVisible());
         // Through the window system, where a modal dialog blocks other windows.
         auto* close = Child<QPushButton>(window, "TrapLogClose");
@@ -221,14 +221,14 @@ void RecordFeatureTest::theWindowTakesInputWhileTheDialogIsModal() {
     });
 }
 
-void RecordFeatureTest::theWindowIsReachableByKeyboardAndNamed() {
+void TrapLogFeatureTest::theWindowIsReachableByKeyboardAndNamed() {
     DialogFixture f;
-    RecordedDialog r;
+    TrapLogDialog r;
     r.Run([&](AgentMonitorDlgTestAccess& d) {
         QTRY_COMPARE(QApplication::activeWindow(), d.Window());
         QTest::keyClick(Child<QWidget>(d.Window(), "IDC_DATA_LIST"), Qt::Key_L,
                         Qt::ControlModifier);
-        desk::TrapLogWindow* window = r.record->Window();
+        desk::TrapLogWindow* window = r.trapLog->Window();
         QVERIFY(window != nullptr);
         QTRY_COMPARE(QApplication::activeWindow(), window);
         const auto focused = [] {
@@ -283,9 +283,9 @@ void RecordFeatureTest::theWindowIsReachableByKeyboardAndNamed() {
     });
 }
 
-void RecordFeatureTest::boundedWithACountOfTheDropped() {
+void TrapLogFeatureTest::boundedWithACountOfTheDropped() {
     DialogFixture f;
-    RecordedDialog r(std::make_unique<desk::RecordFeature>("", 5));
+    TrapLogDialog r(std::make_unique<desk::TrapLogFeature>("", 5));
     r.Run([&](AgentMonitorDlgTestAccess& d) {
         const auto ports = [](QWidget* window) {
             QStringList sources;
@@ -301,8 +301,8 @@ void RecordFeatureTest::boundedWithACountOfTheDropped() {
             }
             return messages;
         };
-        r.record->OpenWindow();
-        desk::TrapLogWindow* window = r.record->Window();
+        r.trapLog->OpenWindow();
+        desk::TrapLogWindow* window = r.trapLog->Window();
         Deliver(d, traps(1, 3));
         QCOMPARE(ports(window), (QStringList{"127.0.0.1:1", "127.0.0.1:2", "127.0.0.1:3"}));
         Deliver(d, traps(4, 4)); // pushes out 1 and 2, while shown
@@ -315,7 +315,7 @@ void RecordFeatureTest::boundedWithACountOfTheDropped() {
         // Closed while more than the ring holds came and went.
         window->close();
         Deliver(d, traps(8, 12));
-        r.record->OpenWindow();
+        r.trapLog->OpenWindow();
         QCOMPARE(ports(window), (QStringList{"127.0.0.1:15", "127.0.0.1:16", "127.0.0.1:17",
                                              "127.0.0.1:18", "127.0.0.1:19"}));
         QCOMPARE(
@@ -325,10 +325,10 @@ void RecordFeatureTest::boundedWithACountOfTheDropped() {
     });
 }
 
-void RecordFeatureTest::boundedInBytesKeepingEachMessageWhole() {
+void TrapLogFeatureTest::boundedInBytesKeepingEachMessageWhole() {
     DialogFixture f;
     // Room for three messages of 20,000 bytes, not four.
-    RecordedDialog r(std::make_unique<desk::RecordFeature>("", 100, 64 << 10));
+    TrapLogDialog r(std::make_unique<desk::TrapLogFeature>("", 100, 64 << 10));
     r.Run([&](AgentMonitorDlgTestAccess& d) {
         std::vector<fake::Message> traps;
         for (int i = 0; i < 5; ++i) {
@@ -338,8 +338,8 @@ void RecordFeatureTest::boundedInBytesKeepingEachMessageWhole() {
             traps.push_back(At(trap, i, static_cast<std::uint16_t>(i + 1)));
         }
         Deliver(d, traps);
-        r.record->OpenWindow();
-        desk::TrapLogWindow* window = r.record->Window();
+        r.trapLog->OpenWindow();
+        desk::TrapLogWindow* window = r.trapLog->Window();
         auto* view = Child<QTableView>(window, "TrapLogView");
         QCOMPARE(view->model()->rowCount(), 3);
         for (int row = 0; row < 3; ++row) {
@@ -357,16 +357,16 @@ void RecordFeatureTest::boundedInBytesKeepingEachMessageWhole() {
     });
 }
 
-void RecordFeatureTest::followsTheBottomOnlyWhileAtIt() {
+void TrapLogFeatureTest::followsTheBottomOnlyWhileAtIt() {
     DialogFixture f;
-    RecordedDialog r;
+    TrapLogDialog r;
     r.Run([&](AgentMonitorDlgTestAccess& d) {
         const auto traps = [](int count) {
             return std::vector<fake::Message>(static_cast<std::size_t>(count),
                                               At(Trap(kLinkDown, {}), 0));
         };
-        r.record->OpenWindow();
-        desk::TrapLogWindow* window = r.record->Window();
+        r.trapLog->OpenWindow();
+        desk::TrapLogWindow* window = r.trapLog->Window();
         window->resize(700, 300);
         QTRY_VERIFY(window->isVisible());
         auto* view = Child<QTableView>(window, "TrapLogView");
@@ -396,14 +396,14 @@ void RecordFeatureTest::followsTheBottomOnlyWhileAtIt() {
     });
 }
 
-void RecordFeatureTest::filterCopyAndSaveAsCsv() {
+void TrapLogFeatureTest::filterCopyAndSaveAsCsv() {
     DialogFixture f;
-    RecordedDialog r;
+    TrapLogDialog r;
     r.Run([&](AgentMonitorDlgTestAccess& d) {
         d.Load(f.Mib(Alarms()));
         Deliver(d, EveryKind());
-        r.record->OpenWindow();
-        desk::TrapLogWindow* window = r.record->Window();
+        r.trapLog->OpenWindow();
+        desk::TrapLogWindow* window = r.trapLog->Window();
         const QStringList all = EveryKindRows();
 
         auto* filter = Child<QLineEdit>(window, "TrapLogFilter");
@@ -481,16 +481,16 @@ void RecordFeatureTest::filterCopyAndSaveAsCsv() {
     });
 }
 
-void RecordFeatureTest::longCellsAreCutOnTheScreenOnly() {
+void TrapLogFeatureTest::longCellsAreCutOnTheScreenOnly() {
     DialogFixture f;
-    RecordedDialog r;
+    TrapLogDialog r;
     r.Run([&](AgentMonitorDlgTestAccess& d) {
         fake::Message trap = Trap(kLinkDown, {});
         const std::string text = std::string(300, 'a') + "needle";
         trap.bindings.push_back({"1.3.6.1.2.1.2.2.1.2.2", fake::Octets(text)});
         Deliver(d, {At(trap, 1)});
-        r.record->OpenWindow();
-        desk::TrapLogWindow* window = r.record->Window();
+        r.trapLog->OpenWindow();
+        desk::TrapLogWindow* window = r.trapLog->Window();
         auto* view = Child<QTableView>(window, "TrapLogView");
         const QModelIndex bindings = view->model()->index(0, 6);
         const QString full = QStringLiteral("1.3.6.1.2.1.1.3.0 = 4200; 1.3.6.1.6.3.1.1.4.1.0 = "
@@ -508,12 +508,12 @@ void RecordFeatureTest::longCellsAreCutOnTheScreenOnly() {
     });
 }
 
-void RecordFeatureTest::refusedMessagesAreCountedByReason() {
+void TrapLogFeatureTest::refusedMessagesAreCountedByReason() {
     DialogFixture f;
-    RecordedDialog r;
+    TrapLogDialog r;
     r.Run([&](AgentMonitorDlgTestAccess& d) {
-        r.record->OpenWindow();
-        desk::TrapLogWindow* window = r.record->Window();
+        r.trapLog->OpenWindow();
+        desk::TrapLogWindow* window = r.trapLog->Window();
         QCOMPARE(LabelText(window, "TrapLogRefused"),
                  QStringLiteral("Accepted 0; refused: wrong community 0, foreign source 0, "
                                 "malformed 0, unsupported version 0, unexpected 0, queue full 0"));
@@ -531,9 +531,9 @@ void RecordFeatureTest::refusedMessagesAreCountedByReason() {
     });
 }
 
-void RecordFeatureTest::eventsRowsTellTheirTimesAndStayAsTheyWere() {
+void TrapLogFeatureTest::eventsRowsTellTheirTimesAndStayAsTheyWere() {
     DialogFixture f;
-    RecordedDialog r;
+    TrapLogDialog r;
     r.Run([&](AgentMonitorDlgTestAccess& d) {
         d.Load(f.Mib(Alarms()));
         Deliver(d, {At(Trap(kSetEvent, {kX}), 1000), At(Trap(kSetEvent, {kY}), 2000),
@@ -566,7 +566,7 @@ void RecordFeatureTest::eventsRowsTellTheirTimesAndStayAsTheyWere() {
     });
 }
 
-void RecordFeatureTest::logFileThatCannotBeUsedIsReportedOnce_data() {
+void TrapLogFeatureTest::logFileThatCannotBeUsedIsReportedOnce_data() {
     QTest::addColumn<QString>("path");
     QTest::addColumn<bool>("atStart");
     QTest::addColumn<QString>("box");
@@ -580,12 +580,12 @@ void RecordFeatureTest::logFileThatCannotBeUsedIsReportedOnce_data() {
                           "The program goes on without writing it.");
 }
 
-void RecordFeatureTest::logFileThatCannotBeUsedIsReportedOnce() {
+void TrapLogFeatureTest::logFileThatCannotBeUsedIsReportedOnce() {
     QFETCH(QString, path);
     QFETCH(bool, atStart);
     QFETCH(QString, box);
     DialogFixture f;
-    RecordedDialog r(std::make_unique<desk::RecordFeature>(path.toStdString()));
+    TrapLogDialog r(std::make_unique<desk::TrapLogFeature>(path.toStdString()));
     r.Run([&](AgentMonitorDlgTestAccess& d) {
         d.Load(f.Mib(Alarms()));
         if (atStart) {
@@ -602,9 +602,9 @@ void RecordFeatureTest::logFileThatCannotBeUsedIsReportedOnce() {
         QCOMPARE(f.boxes.Boxes()[0].type, UINT{MB_ICONERROR});
         // The program went on: the alarm is shown and every trap is in the window.
         QCOMPARE(d.Events(), std::vector<std::string>{std::string(kX) + " / Fan failure"});
-        QCOMPARE(r.record->Log().Size(), std::size_t{3});
+        QCOMPARE(r.trapLog->Log().Size(), std::size_t{3});
     });
 }
 
-QTEST_MAIN(RecordFeatureTest)
-#include "RecordFeatureTest.moc"
+QTEST_MAIN(TrapLogFeatureTest)
+#include "TrapLogFeatureTest.moc"

@@ -1,4 +1,4 @@
-#include "history/Record.h"
+#include "history/RowHistory.h"
 
 #include <algorithm>
 #include <chrono>
@@ -6,7 +6,7 @@
 
 namespace history {
 
-// The bound said in Record.h: 36,000 samples of this size.
+// The bound said in RowHistory.h: 36,000 samples of this size.
 static_assert(sizeof(Sample) == 24);
 
 namespace {
@@ -32,13 +32,13 @@ std::int64_t SystemMicros() {
         .count();
 }
 
-Record::Record(std::function<std::int64_t()> clock) : m_clock(std::move(clock)) {}
+RowHistory::RowHistory(std::function<std::int64_t()> clock) : m_clock(std::move(clock)) {}
 
-std::size_t Record::CapacityPerRow(int rows) {
+std::size_t RowHistory::CapacityPerRow(int rows) {
     return rows > 0 ? 2 * kAnswersPerHour / static_cast<std::size_t>(rows) : 0;
 }
 
-void Record::Loaded(const char* path, std::span<const MibItem> items) {
+void RowHistory::Loaded(const char* path, std::span<const MibItem> items) {
     const std::int64_t now = m_clock();
     const int rows = static_cast<int>(items.size());
     const std::size_t capacity = CapacityPerRow(rows);
@@ -70,7 +70,22 @@ void Record::Loaded(const char* path, std::span<const MibItem> items) {
     m_loaded = true;
 }
 
-void Record::ConnectStarted() {
+void RowHistory::MibLoaded(const char* path, std::span<const MibItem> getItems,
+                           std::span<const MibItem> /*trapItems*/) {
+    Loaded(path, getItems);
+}
+
+void RowHistory::MessageTaken(const watch::MessageInfo& info) {
+    if (info.type == SNMP_PDU_RESPONSE) {
+        ResponseTaken();
+    }
+}
+
+void RowHistory::AnswerShown(int row, const smiVALUE& value, const char* /*text*/) {
+    Answered(row, value);
+}
+
+void RowHistory::ConnectStarted() {
     const std::int64_t now = m_clock();
     for (Ring& ring : m_rings) {
         ring.Push(Break(now));
@@ -81,16 +96,16 @@ void Record::ConnectStarted() {
     m_lastAnswer.reset();
 }
 
-void Record::RequestSent(int /*row*/) {
+void RowHistory::RequestSent(int /*row*/) {
     ++m_requests;
 }
 
-void Record::ResponseTaken() {
+void RowHistory::ResponseTaken() {
     ++m_answers;
     m_lastAnswer = m_clock();
 }
 
-void Record::Answered(int row, const smiVALUE& value) {
+void RowHistory::Answered(int row, const smiVALUE& value) {
     if (row < 0 || row >= Rows()) {
         return;
     }
@@ -111,7 +126,7 @@ void Record::Answered(int row, const smiVALUE& value) {
     m_staleness.Answered(row);
 }
 
-void Record::TickDone() {
+void RowHistory::TickDone() {
     m_staleness.Tick(m_turned);
     if (m_turned.empty()) {
         return;
@@ -122,17 +137,17 @@ void Record::TickDone() {
     }
 }
 
-const RowFacts& Record::Row(int row) const {
+const RowFacts& RowHistory::Row(int row) const {
     static const RowFacts none{};
     return row >= 0 && row < Rows() ? m_rows[static_cast<std::size_t>(row)] : none;
 }
 
-const Ring& Record::History(int row) const {
+const Ring& RowHistory::History(int row) const {
     static const Ring none{};
     return row >= 0 && row < Rows() ? m_rings[static_cast<std::size_t>(row)] : none;
 }
 
-std::size_t Record::Bytes() const {
+std::size_t RowHistory::Bytes() const {
     std::size_t bytes = m_rows.capacity() * sizeof(RowFacts) + m_rings.capacity() * sizeof(Ring);
     for (const Ring& ring : m_rings) {
         bytes += ring.Bytes();

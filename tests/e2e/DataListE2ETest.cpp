@@ -2,10 +2,10 @@
 // real net-snmp agent on loopback, with the poll clock running: rows dim
 // when the agent goes mute, brighten when it is back, stay dim after Connect
 // to an address where nothing answers; a plot follows the agent's uptime.
-#include "desk/Glance.h"
+#include "desk/DataListFeatures.h"
 #include "desk/History.h"
 #include "desk/HistoryWindow.h"
-#include "tests/desk/GlanceView.h"
+#include "tests/desk/DataListView.h"
 #include "tests/e2e/DialogPeers.h"
 
 #include <QLabel>
@@ -30,8 +30,8 @@ void ConnectTo(AgentMonitorDlgTestAccess& d, const std::array<const char*, 4>& a
 
 // The dialog with the program's desk, its clock running; `steps` run once it
 // is loaded with the demo file and connected to the agent. No box may show.
-struct Glance {
-    Glance() {
+struct DataListDialog {
+    DataListDialog() {
         StartupOptions options;
         options.watcher = desk.Watcher();
         dialog.SetStartupOptions(options);
@@ -46,13 +46,13 @@ struct Glance {
     }
 
     desk::Desk desk;
-    desk::Glance glance = desk::AddGlance(desk);
+    desk::DataListFeatures features = desk::AddDataListFeatures(desk);
     CAgentMonitorDlg dialog;
 };
 
 } // namespace
 
-class GlanceE2ETest : public QObject {
+class DataListE2ETest : public QObject {
     Q_OBJECT
 
 private slots:
@@ -60,9 +60,9 @@ private slots:
     void aPlotFollowsTheAgent();
 };
 
-void GlanceE2ETest::aMuteAgentDimsItsRowsUntilItIsBack() {
+void DataListE2ETest::aMuteAgentDimsItsRowsUntilItIsBack() {
     e2e::DialogPeers p;
-    Glance g;
+    DataListDialog g;
     g.Run(p, [&](AgentMonitorDlgTestAccess& d) {
         QTableWidget* data = g.desk.View(desk::List::Data);
         QCOMPARE(Drawn(data), QStringLiteral("ddddd")); // Load's zeros
@@ -82,9 +82,9 @@ void GlanceE2ETest::aMuteAgentDimsItsRowsUntilItIsBack() {
         // dialog takes any; its row is dimmed again two rounds later.)
         ConnectTo(d, {"127", "0", "0", "3"});
         QCOMPARE(Drawn(data), QStringLiteral("ddddd"));
-        QTRY_VERIFY_WITH_TIMEOUT(g.glance.record->RequestsSinceConnect() >= 15, kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(g.desk.Rows().RequestsSinceConnect() >= 15, kWaitMs);
         QCOMPARE(Drawn(data), QStringLiteral("ddddd"));
-        QVERIFY(g.glance.record->AnswersSinceConnect() <= 2);
+        QVERIFY(g.desk.Rows().AnswersSinceConnect() <= 2);
         QCOMPARE(d.Values()[0], std::string(e2e::kSystemName));
         const QString tip = TipAt(d.Find<QLabel>("IDC_STATUS"), QPoint(2, 2));
         const QRegularExpression shape(
@@ -96,13 +96,13 @@ void GlanceE2ETest::aMuteAgentDimsItsRowsUntilItIsBack() {
     });
 }
 
-void GlanceE2ETest::aPlotFollowsTheAgent() {
+void DataListE2ETest::aPlotFollowsTheAgent() {
     e2e::DialogPeers p;
-    Glance g;
+    DataListDialog g;
     g.Run(p, [&](AgentMonitorDlgTestAccess& d) {
         QTRY_COMPARE_WITH_TIMEOUT(d.Value(0), std::string(e2e::kSystemName), kWaitMs);
-        desk::HistoryWindow* uptime = g.glance.history->Open(1); // TimeTicks, scale 100
-        desk::HistoryWindow* name = g.glance.history->Open(0);
+        desk::HistoryWindow* uptime = g.features.history->Open(1); // TimeTicks, scale 100
+        desk::HistoryWindow* name = g.features.history->Open(0);
         QTRY_VERIFY_WITH_TIMEOUT(!uptime->Lines().empty() && uptime->Lines().back().size() >= 3,
                                  kWaitMs);
         // The agent's uptime in seconds, rising, its newest point what the
@@ -120,5 +120,5 @@ void GlanceE2ETest::aPlotFollowsTheAgent() {
     });
 }
 
-QTEST_MAIN(GlanceE2ETest)
-#include "GlanceE2ETest.moc"
+QTEST_MAIN(DataListE2ETest)
+#include "DataListE2ETest.moc"

@@ -1,4 +1,4 @@
-// The record of what the agent sent: the trap log (kept from the start, shown
+// What the agent sent: the trap log (kept from the start, shown
 // in its window on demand, written to --log FILE as JSON Lines) and the alarm
 // times shown as tooltips of the Events rows. The window opens from the
 // Events list's menu ("Trap log…") and with Ctrl+L anywhere in the dialog.
@@ -20,27 +20,24 @@ namespace desk {
 
 class TrapLogWindow;
 
-class RecordFeature final : public Feature {
+class TrapLogFeature final : public Feature {
 public:
     // `logPath`: the JSON Lines file, "" for none.
-    explicit RecordFeature(const std::string& logPath = {},
-                           std::size_t capacity = record::TrapLog::kDefaultCapacity,
-                           std::size_t budget = record::TrapLog::kDefaultBudget);
-    ~RecordFeature() override;
+    explicit TrapLogFeature(const std::string& logPath = {},
+                            std::size_t capacity = record::TrapLog::kDefaultCapacity,
+                            std::size_t budget = record::TrapLog::kDefaultBudget);
+    ~TrapLogFeature() override;
 
     static QKeySequence Shortcut();
 
     void FillMenu(List list, QTableWidget& view, QMenu& menu) override;
 
+    // The recorder that fills the log is told by the dialog itself.
+    std::vector<watch::DialogWatcher*> Parts() override { return {&m_recorder}; }
+
     void DialogReady(QWidget* dialog) override;
     void DialogClosing() override;
-    void MibLoaded(const char* path, std::span<const MibItem> getItems,
-                   std::span<const MibItem> trapItems) override;
     void Connected(const BYTE (&target)[4]) override;
-    void MessageTaken(const watch::MessageInfo& info) override;
-    void BindingRead(smiUINT32 position, const smiOID& name, const smiVALUE& value) override;
-    void TrapBindingRead(const watch::TrapBinding& binding) override;
-    void MessageDone() override;
     void TickDone() override;
 
     // Opens the window (made the first time), or brings it to the front.

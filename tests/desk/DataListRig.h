@@ -3,9 +3,9 @@
 // sets.
 #pragma once
 
+#include "desk/DataListFeatures.h"
 #include "desk/Desk.h"
-#include "desk/Glance.h"
-#include "tests/desk/GlanceView.h"
+#include "tests/desk/DataListView.h"
 #include "tests/support/DialogFixture.h"
 
 #include <QtTest>
@@ -16,8 +16,8 @@
 // 2023-11-14 22:13:20 UTC (the tests run with TZ=UTC).
 constexpr std::int64_t kT0 = 1'700'000'000'000'000;
 
-struct GlanceRig {
-    GlanceRig() {
+struct DataListRig {
+    DataListRig() {
         StartupOptions options;
         options.watcher = desk.Watcher();
         dialog.SetStartupOptions(options);
@@ -33,7 +33,7 @@ struct GlanceRig {
 
     DialogFixture f;
     std::int64_t now = kT0;
-    desk::Desk desk;
-    desk::Glance glance = desk::AddGlance(desk, [this] { return now; });
+    desk::Desk desk{[this] { return now; }};
+    desk::DataListFeatures features = desk::AddDataListFeatures(desk);
     CAgentMonitorDlg dialog;
 };

@@ -14,6 +14,7 @@
 #include "history/Ring.h"
 #include "history/Staleness.h"
 #include "platform/winsnmp/WinSnmp.h"
+#include "watch/DialogWatcher.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -41,20 +42,27 @@ struct RowFacts {
     std::optional<LastAnswer> answer; // none since Load
 };
 
-class Record {
+class RowHistory final : public watch::DialogWatcher {
 public:
     static constexpr std::size_t kAnswersPerHour = 18'000; // 3,600 s at one answer per 200 ms
     static constexpr std::size_t kKeptBytes = 512;
 
-    explicit Record(std::function<std::int64_t()> clock = SystemMicros);
+    explicit RowHistory(std::function<std::int64_t()> clock = SystemMicros);
 
-    // What the dialog did, in the order it did it.
+    // What the dialog did, in the order it did it, as its watcher is told.
+    void MibLoaded(const char* path, std::span<const MibItem> getItems,
+                   std::span<const MibItem> trapItems) override;
+    void ConnectStarted() override;
+    void RequestSent(int row) override;
+    void MessageTaken(const watch::MessageInfo& info) override;
+    void AnswerShown(int row, const smiVALUE& value, const char* text) override;
+    void TickDone() override;
+
+    // The same steps with only what they need: a file of GET items loaded,
+    // a response taken, an answer written into a row.
     void Loaded(const char* path, std::span<const MibItem> items);
-    void ConnectStarted();
-    void RequestSent(int row);
     void ResponseTaken();
     void Answered(int row, const smiVALUE& value);
-    void TickDone();
 
     int Rows() const { return static_cast<int>(m_rows.size()); }
     // Rows out of range read as an empty, unanswered row.

@@ -1,9 +1,9 @@
-// What the record's dialog tests share: the dialog over the scripted layer
-// with the desk and the record feature, and ways to read the log window.
+// What the trap log's dialog tests share: the dialog over the scripted layer
+// with the desk and the trap log feature, and ways to read the log window.
 #pragma once
 
 #include "desk/Desk.h"
-#include "desk/RecordFeature.h"
+#include "desk/TrapLogFeature.h"
 #include "desk/TrapLogWindow.h"
 #include "tests/support/DialogFixture.h"
 
@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-namespace recordkit {
+namespace traplogkit {
 
 constexpr const char* kX = "1.3.6.1.4.1.476.1.42.3.4.1.1";
 constexpr const char* kY = "1.3.6.1.4.1.476.1.42.3.4.1.2";
@@ -38,12 +38,12 @@ inline fake::Message At(fake::Message message, int ms, std::uint16_t port = 4000
     return message;
 }
 
-// The dialog with a desk holding the record feature (and whatever else a
+// The dialog with a desk holding the trap log feature (and whatever else a
 // test adds), run as RunDialog runs it.
-struct RecordedDialog {
-    explicit RecordedDialog(
-        std::unique_ptr<desk::RecordFeature> feature = std::make_unique<desk::RecordFeature>())
-        : record(feature.get()) {
+struct TrapLogDialog {
+    explicit TrapLogDialog(
+        std::unique_ptr<desk::TrapLogFeature> feature = std::make_unique<desk::TrapLogFeature>())
+        : trapLog(feature.get()) {
         desk.Add(std::move(feature));
         options.watcher = desk.Watcher();
         dialog.SetStartupOptions(options);
@@ -62,11 +62,11 @@ struct RecordedDialog {
                 action->trigger();
             }
         }
-        return record->Window();
+        return trapLog->Window();
     }
 
     desk::Desk desk;
-    desk::RecordFeature* record;
+    desk::TrapLogFeature* trapLog;
     StartupOptions options;
     CAgentMonitorDlg dialog;
 };
@@ -98,4 +98,4 @@ inline QString LabelText(QWidget* window, const char* name) {
     return label != nullptr ? label->text() : QStringLiteral("(none)");
 }
 
-} // namespace recordkit
+} // namespace traplogkit
