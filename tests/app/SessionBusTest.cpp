@@ -100,16 +100,20 @@ std::set<pid_t> ChildrenOf(pid_t parent) {
     return children;
 }
 
-// The names of every process below this one, but `except`.
-std::vector<std::string> Descendants(const std::set<pid_t>& except) {
+// The names of every process below this one, but the X server and what it
+// runs (xkbcomp) and `program` itself (what it started is named).
+std::vector<std::string> Descendants(pid_t xServer, pid_t program = 0) {
     std::vector<std::string> names;
     std::vector<pid_t> todo{::getpid()};
     while (!todo.empty()) {
         const pid_t parent = todo.back();
         todo.pop_back();
         for (const pid_t child : ChildrenOf(parent)) {
+            if (child == xServer) {
+                continue;
+            }
             todo.push_back(child);
-            if (except.count(child) == 0) {
+            if (child != program) {
                 std::string comm = kit::ReadFile("/proc/" + std::to_string(child) + "/comm");
                 names.push_back(comm.substr(0, comm.find('\n')));
             }
@@ -164,11 +168,10 @@ TEST(SessionBusTest, TheDialogOnADisplayWithoutABusLeavesNoDaemon) {
                        .status == 0;
         },
         std::chrono::seconds(60)));
-    const std::set<pid_t> ours{x.Pid(), program.Pid()};
-    EXPECT_EQ(Descendants(ours), std::vector<std::string>{});
+    EXPECT_EQ(Descendants(x.Pid(), program.Pid()), std::vector<std::string>{});
 
     program.Stop();
-    EXPECT_EQ(Descendants({x.Pid()}), std::vector<std::string>{});
+    EXPECT_EQ(Descendants(x.Pid()), std::vector<std::string>{});
     EXPECT_EQ(kit::ReadFile(launch.err), "");
     // Whatever did start goes with this test.
     for (const pid_t child : ChildrenOf(::getpid())) {
