@@ -2,8 +2,12 @@
 
 #include "desk/ExportFile.h"
 #include "desk/ListText.h"
+#include "history/RowHistory.h"
+#include "history/ValueText.h"
 #include "platform/base/AfxMessageBox.h"
 #include "platform/wnd/FileDialog.h"
+#include "record/AlarmTimes.h"
+#include "record/LogText.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -52,7 +56,7 @@ void SelectAll(QTableWidget& view) {
     view.selectAll();
 }
 
-void ExportByDialog(QTableWidget& view, List list) {
+void ExportByDialog(QTableWidget& view, List list, const ExportFacts& facts) {
     QPointer<QTableWidget> alive(&view); // the dialog may close while the file dialog is open
     CFileDialog dialog(FALSE, "csv", list == List::Data ? "data.csv" : "events.csv",
                        OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, kCsvFileTypes, nullptr);
@@ -61,7 +65,7 @@ void ExportByDialog(QTableWidget& view, List list) {
     }
     const QString path = QFile::decodeName(QByteArray::fromStdString(dialog.GetPathName().str()));
     QString error;
-    if (!ExportCsv(view, path, error)) {
+    if (!ExportCsv(view, list, facts, path, error)) {
         const QByteArray text = QStringLiteral("Cannot write %1: %2").arg(path, error).toUtf8();
         AfxMessageBox(text.constData(), MB_OK | MB_ICONERROR);
     }
@@ -75,7 +79,7 @@ struct Command {
     std::function<void(QTableWidget&)> run;
 };
 
-std::vector<Command> Commands(List list) {
+std::vector<Command> Commands(List list, std::function<ExportFacts()> facts) {
     std::vector<Command> commands;
     commands.push_back({"&Copy", QKeySequence::Copy, HasSelection, Copy});
     if (list == List::Data) {
@@ -88,9 +92,10 @@ std::vector<Command> Commands(List list) {
     commands.push_back({nullptr, {}, nullptr, {}});
     commands.push_back({"Select &all", QKeySequence::SelectAll, HasRows, SelectAll});
     commands.push_back({nullptr, {}, nullptr, {}});
-    commands.push_back({"&Export as CSV\u2026", {}, HasRows, [list](QTableWidget& view) {
-                            ExportByDialog(view, list);
-                        }});
+    commands.push_back(
+        {"&Export as CSV\u2026", {}, HasRows, [list, facts = std::move(facts)](QTableWidget& view) {
+             ExportByDialog(view, list, facts());
+         }});
     return commands;
 }
 
@@ -117,12 +122,46 @@ QString ColumnText(const QTableWidget& view, int column) {
     return lines.join(QLatin1Char('\n'));
 }
 
-bool ExportCsv(const QTableWidget& view, const QString& path, QString& error) {
-    QList<QStringList> table{Headings(view)};
+bool ExportCsv(const QTableWidget& view, List list, const ExportFacts& facts, const QString& path,
+               QString& error) {
+    QStringList headings = Headings(view);
+    if (list == List::Data) {
+        headings << QStringLiteral("Stale") << QStringLiteral("Exported");
+    } else {
+        headings << QStringLiteral("Raised") << QStringLiteral("Set count");
+    }
+    QList<QStringList> table{headings};
+    const QString exported = QString::fromStdString(record::LocalTime(facts.nowMicros));
     for (int row = 0; row < view.rowCount(); ++row) {
-        table << Cells(view, row);
+        QStringList cells = Cells(view, row);
+        if (list == List::Data) {
+            const history::LastAnswer* answer = facts.rows != nullptr && facts.rows->Row(row).answer
+                                                    ? &*facts.rows->Row(row).answer
+                                                    : nullptr;
+            // The list stops at a NUL; the file has every byte the row kept.
+            if (answer != nullptr && answer->bytes.find('\0') != std::string::npos &&
+                kValueColumn < cells.size()) {
+                cells[kValueColumn] = QString::fromStdString(history::HexText(answer->bytes));
+            }
+            const bool stale = facts.rows != nullptr && facts.rows->Stale(row);
+            cells << (stale ? QStringLiteral("yes") : QStringLiteral("no")) << exported;
+        } else {
+            const QTableWidgetItem* oid = view.item(row, kOidColumn);
+            const record::AlarmTime* time = facts.alarms != nullptr && oid != nullptr
+                                                ? facts.alarms->Find(oid->text().toStdString())
+                                                : nullptr;
+            cells << (time != nullptr && time->raisedMicros != 0
+                          ? QString::fromStdString(record::LocalTime(time->raisedMicros))
+                          : QString())
+                  << (time != nullptr ? QString::number(time->setCount) : QStringLiteral("0"));
+        }
+        table << cells;
     }
     return WriteExportFile(path, Csv(table), error);
+}
+
+ExportFacts ListActions::Facts() const {
+    return {&m_rows, m_alarms, m_rows.Now()};
 }
 
 void ListActions::DialogReady(QWidget* dialog) {
@@ -141,7 +180,7 @@ void ListActions::AddShortcuts(List list, QTableWidget* view) {
     if (view == nullptr) {
         return;
     }
-    for (const Command& command : Commands(list)) {
+    for (const Command& command : Commands(list, [this] { return Facts(); })) {
         if (command.keys.isEmpty()) {
             continue;
         }
@@ -163,7 +202,7 @@ void ListActions::DialogClosing() {
 }
 
 void ListActions::FillMenu(List list, QTableWidget& view, QMenu& menu) {
-    for (const Command& command : Commands(list)) {
+    for (const Command& command : Commands(list, [this] { return Facts(); })) {
         if (command.text == nullptr) {
             menu.addSeparator();
             continue;

@@ -1,7 +1,11 @@
 // Copying and exporting the lists in the real dialog: the clipboard after
 // each entry of the context menu and after Ctrl+C and Ctrl+A, and the CSV
 // file read back by Python's csv module.
+#include "desk/ListActions.h"
 #include "desk/ListText.h"
+#include "desk/TrapLogFeature.h"
+#include "record/AlarmTimes.h"
+#include "record/LogText.h"
 #include "tests/desk/DataListRig.h"
 #include "tests/support/FileDialogAnswer.h"
 #include "tests/support/Process.h"
@@ -134,6 +138,7 @@ private slots:
     void exportAsCsvReadsBack();
     void exportThatCannotWriteSaysSo();
     void exportIsSafeForSpreadsheetsAndPrivate();
+    void exportsSayWhatTheTooltipsSay();
 };
 
 void ListActionsTest::menusOfBothLists() {
@@ -273,12 +278,15 @@ void ListActionsTest::exportAsCsvReadsBack() {
         QVERIFY(r.f.boxes.Boxes().empty());
 
         const std::string bytes = Bytes(path);
-        QVERIFY(bytes.rfind("OID,Name,Value,Unit\r\n", 0) == 0);
+        QVERIFY(bytes.rfind("OID,Name,Value,Unit,Stale,Exported\r\n", 0) == 0);
         QVERIFY(bytes.find("\xC3\xA9t\xC3\xA9") != std::string::npos); // UTF-8
         QCOMPARE(bytes.substr(bytes.size() - 2), std::string("\r\n"));
         QString error;
-        QList<QStringList> expected{kHeadings};
-        expected << kRows;
+        // Beyond the list's columns: stale or not, and when it was exported.
+        QList<QStringList> expected{kHeadings + QStringList{"Stale", "Exported"}};
+        for (const QStringList& row : kRows) {
+            expected << row + QStringList{"no", "2023-11-14 22:13:20.000"};
+        }
         QCOMPARE(ReadCsv(QString::fromStdString(path), error), expected);
         QCOMPARE(error, QString());
 
@@ -287,9 +295,9 @@ void ListActionsTest::exportAsCsvReadsBack() {
         QVERIFY(Choose(r, desk::List::Events, "&Export"));
         QCOMPARE(answer.Requests().back().fileName, std::string("events.csv"));
         QCOMPARE(ReadCsv(QString::fromStdString(path), error),
-                 (QList<QStringList>{{"OID", "Name"},
-                                     {kY, "Humidity low"},
-                                     {kX, QStringLiteral("Temp\u00E9rature high")}}));
+                 (QList<QStringList>{{"OID", "Name", "Raised", "Set count"},
+                                     {kY, "Humidity low", "", "0"},
+                                     {kX, QStringLiteral("Temp\u00E9rature high"), "", "0"}}));
 
         // Cancel writes nothing.
         std::filesystem::remove(path);
@@ -355,6 +363,56 @@ void ListActionsTest::exportIsSafeForSpreadsheetsAndPrivate() {
         QCOMPARE(ReadCsv(QString::fromStdString(shared), error), records);
         QCOMPARE(std::filesystem::status(shared).permissions(), std::filesystem::perms(0640));
         QVERIFY(r.f.boxes.Boxes().empty());
+    });
+}
+
+void ListActionsTest::exportsSayWhatTheTooltipsSay() {
+    DataListRig r;
+    auto trapLog = std::make_unique<desk::TrapLogFeature>();
+    const record::AlarmTimes& times = trapLog->Times();
+    r.features.listActions->UseAlarmTimes(&times);
+    r.desk.Add(std::move(trapLog));
+    r.Run([&](AgentMonitorDlgTestAccess& d) {
+        Fill(d, r);
+        fake::Queue(Trap(kSetEvent, {kX}));
+        fake::Queue(Answer("1.3.6.1.2.1.1.5.0", fake::Octets(std::string("ab\0cd", 5))));
+        d.Tick();
+        const std::string path = r.f.dir.Path() + "/events.csv";
+        FileDialogAnswer answer(path);
+        QVERIFY(Choose(r, desk::List::Events, "&Export"));
+        QString error;
+        const QList<QStringList> events = ReadCsv(QString::fromStdString(path), error);
+        QCOMPARE(error, QString());
+        QCOMPARE(events.size(), 3);
+        // Humidity low: set once; the temperature twice (the second while active).
+        const record::AlarmTime* x = times.Find(kX);
+        const record::AlarmTime* y = times.Find(kY);
+        QVERIFY(x != nullptr && y != nullptr);
+        QCOMPARE(events[1],
+                 (QStringList{kY, "Humidity low",
+                              QString::fromStdString(record::LocalTime(y->raisedMicros)), "1"}));
+        QCOMPARE(events[2][2], QString::fromStdString(record::LocalTime(x->raisedMicros)));
+        QCOMPARE(events[2][3], QStringLiteral("2"));
+        QVERIFY(QString::fromStdString(record::AlarmTimeText(*x))
+                    .contains(QStringLiteral("Raised ") + events[2][2]));
+
+        // A value with a NUL: the list shows it up to the NUL, the file whole.
+        QCOMPARE(d.Value(0), std::string("ab"));
+        r.At(30);
+        answer.SetPath(path);
+        QVERIFY(Choose(r, desk::List::Data, "&Export"));
+        QList<QStringList> data = ReadCsv(QString::fromStdString(path), error);
+        QCOMPARE(data.size(), 4);
+        QCOMPARE(data[1][2], QStringLiteral("61 62 00 63 64"));
+        QCOMPARE(data[1][5], QStringLiteral("2023-11-14 22:13:50.000"));
+        // Rows that no answer refreshed for two rounds are stale.
+        d.Ticks(2 * d.DataRows() + 1);
+        answer.SetPath(path);
+        QVERIFY(Choose(r, desk::List::Data, "&Export"));
+        data = ReadCsv(QString::fromStdString(path), error);
+        for (int row = 1; row < data.size(); ++row) {
+            QCOMPARE(data[row][4], QStringLiteral("yes"));
+        }
     });
 }
 
