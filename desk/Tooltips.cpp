@@ -18,6 +18,7 @@ namespace desk {
 namespace {
 
 constexpr int kValueColumn = 2;
+constexpr std::size_t kTipBytes = 512;
 
 bool IsOctetKind(smiUINT32 syntax) {
     return syntax == SNMP_SYNTAX_OCTETS || syntax == SNMP_SYNTAX_OPAQUE ||
@@ -131,13 +132,14 @@ QString Tooltips::DataTip(int row) const {
         const history::LastAnswer& answer = *facts.answer;
         lines << QStringLiteral("Syntax: ") + FromStd(history::SyntaxName(answer.syntax));
         if (IsOctetKind(answer.syntax)) {
-            const QString count = answer.byteCount > answer.bytes.size()
-                                      ? QStringLiteral("%1 bytes, the first %2")
-                                            .arg(answer.byteCount)
-                                            .arg(answer.bytes.size())
-                                      : QStringLiteral("%1 bytes").arg(answer.byteCount);
+            // A tooltip shows a screenful; the export has them all.
+            const std::size_t shown = std::min(answer.bytes.size(), kTipBytes);
+            const QString count =
+                answer.byteCount > shown
+                    ? QStringLiteral("%1 bytes, the first %2").arg(answer.byteCount).arg(shown)
+                    : QStringLiteral("%1 bytes").arg(answer.byteCount);
             lines << QStringLiteral("Bytes (%1): ").arg(count) +
-                         FromStd(history::HexText(answer.bytes));
+                         FromStd(history::HexText(std::string_view(answer.bytes).substr(0, shown)));
         } else if (answer.syntax == SNMP_SYNTAX_TIMETICKS) {
             lines << QStringLiteral("Time: ") +
                          FromStd(history::TimeTicksText(static_cast<std::uint32_t>(answer.number)));

@@ -12,7 +12,10 @@
 // n rows (18,000 being one hour of answers at one request per 200 ms tick,
 // which the rows share), so every row holds at least its last hour of
 // answers and all rows together at most 36,000 samples of 24 bytes (844 KiB),
-// whatever the number of rows and however fast answers come.
+// whatever the number of rows and however fast answers come. The last
+// answer of an octet kind is kept whole (an export writes it whole), so a
+// file of 100 rows of the longest values holds at most 6.4 MiB of them; a
+// row's changes hold at most kChangesPerRow texts of the Data list's width.
 #pragma once
 
 #include "core/MibItem.h"
@@ -39,7 +42,7 @@ struct LastAnswer {
     std::int64_t micros = 0;
     smiUINT32 syntax = 0;
     std::uint64_t number = 0;  // the number kinds (an INTEGER as its two's complement)
-    std::string bytes;         // the octet kinds: the first kKeptBytes bytes
+    std::string bytes;         // the octet kinds: every byte, up to kKeptBytes
     std::size_t byteCount = 0; // and how many there were in all
 };
 
@@ -57,7 +60,8 @@ struct RowFacts {
 class RowHistory final : public watch::DialogWatcher {
 public:
     static constexpr std::size_t kAnswersPerHour = 18'000; // 3,600 s at one answer per 200 ms
-    static constexpr std::size_t kKeptBytes = 512;
+    // As many as one SNMP message can carry.
+    static constexpr std::size_t kKeptBytes = 65'535;
     static constexpr std::size_t kChangesPerRow = 200;
 
     explicit RowHistory(std::function<std::int64_t()> clock = SystemMicros);

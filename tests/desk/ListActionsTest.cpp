@@ -4,6 +4,7 @@
 #include "desk/ListActions.h"
 #include "desk/ListText.h"
 #include "desk/TrapLogFeature.h"
+#include "history/ValueText.h"
 #include "record/AlarmTimes.h"
 #include "record/LogText.h"
 #include "tests/desk/DataListRig.h"
@@ -405,6 +406,16 @@ void ListActionsTest::exportsSayWhatTheTooltipsSay() {
         QCOMPARE(data.size(), 4);
         QCOMPARE(data[1][2], QStringLiteral("61 62 00 63 64"));
         QCOMPARE(data[1][5], QStringLiteral("2023-11-14 22:13:50.000"));
+        // However long: 600 bytes, more than a tooltip shows.
+        std::string longer(600, 'z');
+        longer[300] = '\0';
+        fake::Queue(Answer("1.3.6.1.2.1.1.5.0", fake::Octets(longer)));
+        d.Tick();
+        answer.SetPath(path);
+        QVERIFY(Choose(r, desk::List::Data, "&Export"));
+        data = ReadCsv(QString::fromStdString(path), error);
+        QCOMPARE(data[1][2], QString::fromStdString(history::HexText(longer)));
+        QCOMPARE(data[1][2].size(), 600 * 3 - 1);
         // Rows that no answer refreshed for two rounds are stale.
         d.Ticks(2 * d.DataRows() + 1);
         answer.SetPath(path);
