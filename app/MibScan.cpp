@@ -77,7 +77,7 @@ unsigned ScaleOf(const std::string& text) {
         return 0;
     }
     const bool negative = text[at] == '-';
-    at += text[at] == '-' || text[at] == '+' ? 1 : 0;
+    at += text[at] == '-' || text[at] == '+' ? std::size_t{1} : std::size_t{0};
     unsigned value = 0;
     for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at) {
         value = (value * 10u + static_cast<unsigned>(text[at] - '0')) & 0xFFFFu;

@@ -77,7 +77,7 @@ protected:
     CMibConfig m_config;
     char m_szTrapOid[128];
 
-    // Beyond the classic set: whether a message was taken since the last request
+    // Beyond the dialog's designed members: whether a message was taken since the last request
     // went out (keeps the status at "Connect" while answers flow), whether the
     // active-event table changed since the Events list was last rebuilt (a tick
     // rebuilds it once, however many traps it took), whether this Connect has

@@ -13,7 +13,7 @@ void CAgentMonitorDlg::OnLoad() {
     if (dialog.DoModal() != IDOK) {
         return;
     }
-    // Held whole: Linux paths may be longer than the classic 255 bytes.
+    // Held whole: a path may be longer than 255 bytes (PATH_MAX is 4096).
     const CString path = dialog.GetPathName();
     LoadMibFile(path);
 }

@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QSettings>
+#include <QStandardPaths>
 
 namespace {
 
@@ -68,7 +70,33 @@ QString AfxQtNameFilter(const FileFilterEntry& entry) {
     return description + QLatin1Char(' ') + bracketed;
 }
 
+namespace {
+
+// Qt's file dialog keeps its state (the folders visited, its view) in
+// QtProject.conf among the user's settings as it goes, which no option of
+// this program asks for. While one is open, QSettings' user folder is a
+// place where no file can be made, so that it reads nothing and writes
+// nothing; the program itself keeps no settings.
+class NoUserSettings {
+public:
+    NoUserSettings() { Point(QStringLiteral("/dev/null")); }
+    ~NoUserSettings() {
+        Point(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
+    }
+    NoUserSettings(const NoUserSettings&) = delete;
+    NoUserSettings& operator=(const NoUserSettings&) = delete;
+
+private:
+    static void Point(const QString& folder) {
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder);
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, folder);
+    }
+};
+
+} // namespace
+
 int AfxPresentQtFileDialog(const FileDialogRequest& request, std::string& path) {
+    const NoUserSettings noSettings; // outlives the dialog, which writes as it goes
     QFileDialog dialog(OwnerWidget(request.owner));
     // Qt's own dialog: the desktop's dialogs insist that an opened file exists.
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);

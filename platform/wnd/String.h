@@ -7,7 +7,8 @@
 class CString {
 public:
     CString() = default;
-    CString(const char* text) : m_text(text ? text : "") {} // NOLINT: implicit like the original
+    // Implicit, so that a C string passes wherever a CString is taken.
+    CString(const char* text) : m_text(text ? text : "") {} // NOLINT
     CString(const char* text, int length);
     explicit CString(std::string text) : m_text(std::move(text)) {}
 

@@ -53,6 +53,47 @@ std::vector<std::vector<std::string>> SnmptrapCommands(const std::string& readme
     return commands;
 }
 
+// The Data rows the README shows after Connect: OID, name, value and unit,
+// columns two blanks or more apart.
+std::vector<std::vector<std::string>> ReadmeDataRows(const std::string& readme) {
+    std::vector<std::vector<std::string>> rows;
+    const std::size_t table = readme.find("After Connect the Data list reads");
+    if (table == std::string::npos) {
+        return rows;
+    }
+    std::istringstream in(readme.substr(table));
+    std::string line;
+    std::getline(in, line); // the sentence
+    std::getline(in, line); // the blank line before the table
+    while (std::getline(in, line) && line.rfind("    ", 0) == 0) {
+        std::vector<std::string> cells;
+        std::size_t at = line.find_first_not_of(' ');
+        while (at != std::string::npos) {
+            std::size_t end = line.find("  ", at);
+            cells.push_back(line.substr(at, end == std::string::npos ? end : end - at));
+            at = end == std::string::npos ? end : line.find_first_not_of(' ', end);
+        }
+        if (cells.size() < 3 || cells[0] == "OID") {
+            continue; // the heading
+        }
+        cells.resize(4);
+        rows.push_back(cells);
+    }
+    return rows;
+}
+
+// A value with every run of digits as one 9: "8.8" and "12.3" are both "9.9".
+std::string Shape(const std::string& value) {
+    std::string shape;
+    for (const char c : value) {
+        const bool digit = c >= '0' && c <= '9';
+        if (!digit || shape.empty() || shape.back() != '9') {
+            shape += digit ? '9' : c;
+        }
+    }
+    return shape;
+}
+
 } // namespace
 
 class WorkedExampleTest : public QObject {
@@ -87,6 +128,18 @@ void WorkedExampleTest::readmesTrapsSwitchItsEvent() {
         e2e::LoadByButton(d, p, file, "worked.csv");
         e2e::ConnectByButton(d);
         QTRY_COMPARE_WITH_TIMEOUT(d.Value(1), std::string(e2e::kSystemName), kWaitMs);
+        // The rows the README shows are the dialog's: the same cells, values
+        // of the same form (the uptime with one decimal, a whole count).
+        QTRY_VERIFY_WITH_TIMEOUT(d.Value(0) != "0" && d.Value(2) != "0", kWaitMs);
+        const auto shown = ReadmeDataRows(kit::ReadFile(AGENTMON_SOURCE_DIR "/README.md"));
+        QCOMPARE(static_cast<int>(shown.size()), d.DataRows());
+        for (std::size_t row = 0; row < shown.size(); ++row) {
+            const int r = static_cast<int>(row);
+            QCOMPARE(d.DataList().GetItemText(r, 0).str(), shown[row][0]);
+            QCOMPARE(d.DataList().GetItemText(r, 1).str(), shown[row][1]);
+            QCOMPARE(Shape(d.Value(r)), Shape(shown[row][2]));
+            QCOMPARE(d.DataList().GetItemText(r, 3).str(), shown[row][3]);
+        }
         const std::vector<std::vector<std::string>> expected = {
             {"1.3.6.1.4.1.476.1.42.3.4.1.1 / Temperature high"}, {}};
         for (std::size_t i = 0; i < commands.size(); ++i) {

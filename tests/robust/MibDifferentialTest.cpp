@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <optional>
@@ -93,8 +94,16 @@ std::string Ending(const std::vector<std::string>& boxes) {
     return text.substr(0, text.find(" at line"));
 }
 
+// 20,000 files; AGENTMON_MIB_DIFFERENTIAL_FILES=N fewer for a quick run
+// (scripts/test --quick), still enough to reach every ending below.
+int FileCount() {
+    const char* set = std::getenv("AGENTMON_MIB_DIFFERENTIAL_FILES");
+    const int count = set != nullptr ? std::atoi(set) : 0;
+    return count > 0 ? count : 20000;
+}
+
 TEST(MibDifferential, ReaderAgreesWithTheOracleOnGeneratedFiles) {
-    constexpr int kFiles = 20000;
+    const int fileCount = FileCount();
     TempDir dir;
     Generator generator(20240607);
     auto config = std::make_unique<CMibConfig>();
@@ -106,7 +115,7 @@ TEST(MibDifferential, ReaderAgreesWithTheOracleOnGeneratedFiles) {
     const int descriptorsBefore = OpenDescriptorCount();
     const auto start = std::chrono::steady_clock::now();
 
-    for (int i = 0; i < kFiles; ++i) {
+    for (int i = 0; i < fileCount; ++i) {
         const std::string bytes = generator.File();
         dir.Write("generated.csv", bytes);
         // The previous file's first trap as an active event, for the load to empty.
@@ -133,7 +142,7 @@ TEST(MibDifferential, ReaderAgreesWithTheOracleOnGeneratedFiles) {
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::printf("\n%d generated files in %.2f s, %ld records, %d mismatches; loads ended by:\n",
-                kFiles, seconds, records, mismatches);
+                fileCount, seconds, records, mismatches);
     for (const auto& [ending, count] : endings) {
         std::printf("  %6d  %s\n", count, ending.c_str());
     }

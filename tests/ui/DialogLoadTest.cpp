@@ -60,7 +60,7 @@ void DialogTest::loadCancelChangesNothing() {
 
 void DialogTest::loadMissingFileKeepsTablesAndShowsWholePath() {
     TempDir dir;
-    // Longer than the classic 259-character path: held whole all the same.
+    // Longer than 260 characters: held whole all the same.
     const std::string missing =
         dir.Path() + "/" + std::string(120, 'd') + "/" + std::string(120, 'e') + "/missing.csv";
     QVERIFY(missing.size() > 260);

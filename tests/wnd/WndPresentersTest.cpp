@@ -5,12 +5,15 @@
 #include "platform/wnd/Resources.h"
 #include "tests/support/TempDir.h"
 
+#include <QDirIterator>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFileSystemModel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QSettings>
 #include <QTimer>
 #include <QtTest>
 
@@ -59,6 +62,8 @@ private slots:
     void messageBoxBelongsToTheMainWindow();
     void fileDialogOffersTheFilterAndTakesMissingFiles();
     void fileDialogCancelChangesNothing();
+    void fileDialogWritesNoSettings_data();
+    void fileDialogWritesNoSettings();
 
 private:
     CWinApp m_app; // without a name: the title comes from the string table
@@ -174,6 +179,56 @@ void WndPresentersTest::fileDialogCancelChangesNothing() {
     CFileDialog dialog(TRUE, nullptr, nullptr, OFN_HIDEREADONLY, "MIB file(*.csv)|*.csv||");
     QCOMPARE(dialog.DoModal(), INT_PTR(IDCANCEL));
     QVERIFY(dialog.GetPathName().IsEmpty());
+}
+
+// Files (not folders) under `folder`, relative to it.
+QStringList FilesUnder(const QString& folder) {
+    QStringList files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        files << QDir(folder).relativeFilePath(it.next());
+    }
+    return files;
+}
+
+void WndPresentersTest::fileDialogWritesNoSettings_data() {
+    QTest::addColumn<bool>("choose");
+    QTest::newRow("Cancel") << false;
+    QTest::newRow("a file chosen") << true;
+}
+
+// Qt's file dialog would keep its state in ~/.config/QtProject.conf; no
+// option asks for that, so the user's home stays as it was.
+void WndPresentersTest::fileDialogWritesNoSettings() {
+    QFETCH(bool, choose);
+    const QString home = QString::fromLocal8Bit(qgetenv("HOME"));
+    const QString config = QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME"));
+    QVERIFY(!home.isEmpty());
+    QVERIFY(config.startsWith(home)); // the test kit's own home, whole
+    const QStringList before = FilesUnder(home);
+    TempDir dir;
+    const std::string file = dir.Write("a.csv", "GET,1.1,a,1,u\n");
+    WhileModal<QFileDialog>([&](QFileDialog* dialog) {
+        // Looking around is what the dialog would remember.
+        dialog->setDirectory(QString::fromStdString(dir.Path()));
+        if (choose) {
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            QVERIFY(name);
+            name->setText(QString::fromStdString(file));
+            QTest::keyClick(name, Qt::Key_Return);
+        } else {
+            dialog->reject();
+        }
+    });
+    CFileDialog dialog(TRUE, nullptr, nullptr, OFN_HIDEREADONLY, "MIB file(*.csv)|*.csv||");
+    QCOMPARE(dialog.DoModal(), INT_PTR(choose ? IDOK : IDCANCEL));
+    QCOMPARE(FilesUnder(home), before);
+    QVERIFY(!QFile::exists(config + QStringLiteral("/QtProject.conf")));
+    // Settings of anyone else's go where they went before.
+    QCOMPARE(QFileInfo(QSettings(QSettings::UserScope, QStringLiteral("agentmon-test")).fileName())
+                 .path(),
+             config);
 }
 
 QTEST_MAIN(WndPresentersTest)
