@@ -1,6 +1,7 @@
 #include "desk/Tooltips.h"
 
 #include "desk/StaleRows.h"
+#include "desk/TrapReceiver.h"
 #include "history/RowHistory.h"
 #include "history/ValueText.h"
 #include "platform/winsnmp/SnmpSecurity.h"
@@ -166,7 +167,8 @@ QString Tooltips::StatusTip() const {
         (last ? When(*last) : QStringLiteral("none since Connect")) +
         QStringLiteral("\nRequests sent since Connect: %1\nAnswers received since Connect: %2")
             .arg(m_rows.RequestsSinceConnect())
-            .arg(m_rows.AnswersSinceConnect());
+            .arg(m_rows.AnswersSinceConnect()) +
+        QLatin1Char('\n') + ReceiverText();
     // What is in force, when it is not what the dialog itself tells (a
     // community): the user and the protocols, never a passphrase.
     const SnmpSecurity security = SnmpGetSecurity();

@@ -2,8 +2,8 @@
 // cell the row's full OID, name and value, the value's syntax, its bytes in
 // hex (octet kinds) or its time (TimeTicks), the scale and unit, and when the
 // last answer came; on the MIB file field the full path; on the status field
-// the last answer and what went out and came in since Connect. Each is made
-// when it is asked for, never per answer.
+// the last answer, what went out and came in since Connect, and whether
+// traps can arrive. Each is made when it is asked for, never per answer.
 #pragma once
 
 #include "desk/Desk.h"

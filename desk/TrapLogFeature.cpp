@@ -111,7 +111,12 @@ void TrapLogFeature::DialogClosing() {
     m_dialog = nullptr;
 }
 
-void TrapLogFeature::Connected(const BYTE (&)[4]) {
+void TrapLogFeature::Connected(const BYTE (&target)[4]) {
+    m_agent =
+        QStringLiteral("%1.%2.%3.%4").arg(target[0]).arg(target[1]).arg(target[2]).arg(target[3]);
+    if (m_window != nullptr) {
+        m_window->SetAgent(m_agent);
+    }
     // The community the traps are registered with, as the dialog read it
     // from its box: values equal to it are hidden in the record.
     if (m_dialog == nullptr) {
@@ -166,6 +171,7 @@ void TrapLogFeature::ReportLater() {
 void TrapLogFeature::OpenWindow() {
     if (m_window == nullptr) {
         m_window = std::make_unique<TrapLogWindow>(m_log);
+        m_window->SetAgent(m_agent);
     }
     // Its own window, above the dialog and usable while the dialog runs modally.
     if (m_dialog != nullptr && m_dialog->windowHandle() != nullptr) {

@@ -67,6 +67,7 @@ private:
     std::string m_problem; // what went wrong with the file, not yet shown
     bool m_reported = false;
     QPointer<QWidget> m_dialog;
+    QString m_agent; // the target of the last Connect, for the window's title
     std::unique_ptr<TrapLogWindow> m_window;
     QPointer<EventTips> m_tips; // owned by the Events list
 };

@@ -29,6 +29,8 @@ public:
     int Sync();
     // The entry of a row, or nullptr.
     const record::LogEntry* Entry(int row) const;
+    // The log's sequence number of a row (rows are in arrival order).
+    std::uint64_t Sequence(int row) const { return m_first + static_cast<std::uint64_t>(row); }
 
 private:
     const record::TrapLog& m_log;

@@ -1,7 +1,7 @@
 #include "desk/TrapLogWindow.h"
 
 #include "desk/ToolWindow.h"
-
+#include "desk/TrapReceiver.h"
 #include "platform/base/AfxMessageBox.h"
 #include "platform/winsnmp/SnmpSecurity.h"
 #include "platform/winsnmp/SnmpSettings.h"
@@ -21,12 +21,16 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QSaveFile>
 #include <QScrollBar>
 #include <QShortcut>
+#include <QSignalBlocker>
 #include <QTableView>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <array>
@@ -39,11 +43,18 @@ namespace {
 // Widths that show a typical row of each column.
 constexpr std::array<int, record::kColumnCount> kWidths = {165, 125, 65, 95, 255, 210, 420};
 
-// Ctrl+C copies whole rows, not the one cell a tree view would copy.
+// The Action column grows to what its rows need, up to this.
+constexpr int kMaxActionWidth = 640;
+
+// Ctrl+C copies whole rows, not the one cell a tree view would copy. The
+// operator's own moves in the list (keys, the wheel) are told, so that the
+// window can pause or follow.
 class LogView final : public QTableView {
 public:
-    LogView(QWidget* parent, std::function<void()> copy)
-        : QTableView(parent), m_copy(std::move(copy)) {}
+    LogView(QWidget* parent, std::function<void()> copy, std::function<void()> moved,
+            std::function<void()> resized)
+        : QTableView(parent), m_copy(std::move(copy)), m_moved(std::move(moved)),
+          m_resized(std::move(resized)) {}
 
 protected:
     void keyPressEvent(QKeyEvent* event) override {
@@ -53,18 +64,49 @@ protected:
             return;
         }
         QTableView::keyPressEvent(event);
+        switch (event->key()) {
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+        case Qt::Key_Home:
+        case Qt::Key_End:
+            m_moved();
+            break;
+        default:
+            break;
+        }
+    }
+    void wheelEvent(QWheelEvent* event) override {
+        QTableView::wheelEvent(event);
+        m_moved();
+    }
+    // A new size moves the bottom (the first show too).
+    void resizeEvent(QResizeEvent* event) override {
+        QTableView::resizeEvent(event);
+        m_resized();
     }
 
 private:
     std::function<void()> m_copy;
+    std::function<void()> m_moved;
+    std::function<void()> m_resized;
 };
+
+QString Messages(qsizetype count) {
+    return count == 1 ? QStringLiteral("1 message") : QStringLiteral("%1 messages").arg(count);
+}
 
 } // namespace
 
 TrapLogWindow::TrapLogWindow(const record::TrapLog& log)
     : m_log(log), m_model(log), m_filterBox(new QLineEdit(this)),
-      m_view(new LogView(this, [this] { CopySelected(); })), m_refused(new QLabel(this)),
-      m_counts(new QLabel(this)), m_copy(new QPushButton(QStringLiteral("&Copy"), this)),
+      m_view(new LogView(
+          this, [this] { CopySelected(); }, [this] { Moved(); }, [this] { Place(std::nullopt); })),
+      m_refused(new QLabel(this)), m_counts(new QLabel(this)), m_receiver(new QLabel(this)),
+      m_state(new QLabel(this)), m_empty(new QLabel),
+      m_follow(new QPushButton(QStringLiteral("F&ollow new messages"), this)),
+      m_copy(new QPushButton(QStringLiteral("&Copy"), this)),
       m_save(new QPushButton(QStringLiteral("&Save as CSV…"), this)),
       m_close(new QPushButton(QStringLiteral("Close"), this)) {
     setObjectName(QStringLiteral("TrapLogWindow"));
@@ -81,12 +123,19 @@ TrapLogWindow::TrapLogWindow(const record::TrapLog& log)
     m_filterBox->setAccessibleName(QStringLiteral("Filter"));
     m_filterBox->setPlaceholderText(QStringLiteral("Show only rows containing this text"));
     m_filterBox->setClearButtonEnabled(true);
+    m_filterBox->installEventFilter(this);
     // The clear button shows an icon only: give it words for a screen reader.
     for (QToolButton* button : m_filterBox->findChildren<QToolButton*>()) {
         button->setAccessibleName(QStringLiteral("Clear the filter"));
     }
-    connect(m_filterBox, &QLineEdit::textChanged, this,
-            [this](const QString& text) { m_filter.setFilterFixedString(text); });
+    connect(m_filterBox, &QLineEdit::textChanged, this, [this](const QString& text) {
+        const std::optional<std::uint64_t> top = TopInSight();
+        m_filter.setFilterFixedString(text);
+        Place(top);
+        FitActions();
+        ShowCounts();
+        ShowState();
+    });
 
     m_view->setObjectName(QStringLiteral("TrapLogView"));
     m_view->setAccessibleName(QStringLiteral("Trap log messages"));
@@ -100,6 +149,13 @@ TrapLogWindow::TrapLogWindow(const record::TrapLog& log)
     m_view->setAlternatingRowColors(true);
     m_view->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    // Tab goes on to the buttons rather than from cell to cell.
+    m_view->setTabKeyNavigation(false);
+    m_view->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    // Dragging or clicking the scroll bar is the operator's move too; the
+    // position is read once the bar has moved.
+    connect(m_view->verticalScrollBar(), &QAbstractSlider::actionTriggered, this,
+            [this] { QTimer::singleShot(0, this, [this] { Moved(); }); });
     m_view->setTextElideMode(Qt::ElideRight);
     m_view->horizontalHeader()->setStretchLastSection(true);
     for (int column = 0; column < record::kColumnCount; ++column) {
@@ -117,6 +173,26 @@ TrapLogWindow::TrapLogWindow(const record::TrapLog& log)
     m_refused->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_counts->setObjectName(QStringLiteral("TrapLogCounts"));
     m_counts->setAccessibleDescription(QStringLiteral("Messages in the log"));
+    m_receiver->setObjectName(QStringLiteral("TrapLogReceiver"));
+    m_receiver->setAccessibleDescription(QStringLiteral("Whether traps can arrive"));
+    m_state->setObjectName(QStringLiteral("TrapLogState"));
+    m_state->setAccessibleDescription(QStringLiteral("Following new messages or paused"));
+    m_follow->setObjectName(QStringLiteral("TrapLogFollow"));
+    m_follow->setCheckable(true);
+    m_follow->setChecked(true);
+    m_follow->setToolTip(QStringLiteral(
+        "Keep the newest message in sight; scrolling up pauses, the bottom follows"));
+    connect(m_follow, &QPushButton::toggled, this, [this](bool on) { SetFollowing(on); });
+
+    // Why the list is empty, over the empty list (and as its description,
+    // which is what a screen reader gets of it).
+    m_empty->setObjectName(QStringLiteral("TrapLogEmpty"));
+    m_empty->setAlignment(Qt::AlignCenter);
+    m_empty->setWordWrap(true);
+    m_empty->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_empty->setForegroundRole(QPalette::PlaceholderText);
+    auto* overlay = new QVBoxLayout(m_view->viewport());
+    overlay->addWidget(m_empty, 0, Qt::AlignCenter);
 
     m_copy->setObjectName(QStringLiteral("TrapLogCopy"));
     m_save->setObjectName(QStringLiteral("TrapLogSave"));
@@ -144,6 +220,8 @@ TrapLogWindow::TrapLogWindow(const record::TrapLog& log)
     auto* top = new QHBoxLayout;
     top->addWidget(filterLabel);
     top->addWidget(m_filterBox, 1);
+    top->addWidget(m_state);
+    top->addWidget(m_follow);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(m_counts, 1);
     buttons->addWidget(m_copy);
@@ -156,10 +234,12 @@ TrapLogWindow::TrapLogWindow(const record::TrapLog& log)
     m_security->setObjectName(QStringLiteral("TrapLogSecurity"));
     m_security->setAccessibleDescription(QStringLiteral("SNMP security in force"));
     layout->addWidget(m_security);
+    layout->addWidget(m_receiver);
     layout->addWidget(m_refused);
     layout->addLayout(buttons);
 
-    setTabOrder(m_filterBox, m_view);
+    setTabOrder(m_filterBox, m_follow);
+    setTabOrder(m_follow, m_view);
     setTabOrder(m_view, m_copy);
     setTabOrder(m_copy, m_save);
     setTabOrder(m_save, m_close);
@@ -176,13 +256,132 @@ void TrapLogWindow::keyPressEvent(QKeyEvent* event) {
     QWidget::keyPressEvent(event);
 }
 
-void TrapLogWindow::Sync() {
-    QScrollBar* bar = m_view->verticalScrollBar();
-    const bool atBottom = bar->value() >= bar->maximum();
-    if (m_model.Sync() > 0 && atBottom) {
+bool TrapLogWindow::eventFilter(QObject* watched, QEvent* event) {
+    // In the filter, Escape takes its text away first; then it closes.
+    if (watched == m_filterBox && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier &&
+            !m_filterBox->text().isEmpty()) {
+            m_filterBox->clear();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TrapLogWindow::SetAgent(const QString& agent) {
+    m_agent = agent;
+    setWindowTitle(agent.isEmpty() ? QStringLiteral("Trap log")
+                                   : QStringLiteral("Trap log \u2013 %1").arg(agent));
+}
+
+void TrapLogWindow::SetFollowing(bool follow) {
+    if (follow != m_following) {
+        m_following = follow;
+        if (!follow) {
+            m_pausedAt = m_log.Total();
+        }
+    }
+    {
+        const QSignalBlocker quiet(m_follow);
+        m_follow->setChecked(follow);
+    }
+    if (follow) {
         m_view->scrollToBottom();
     }
+    ShowState();
+}
+
+void TrapLogWindow::Moved() {
+    const QScrollBar* bar = m_view->verticalScrollBar();
+    const bool atBottom = bar->value() >= bar->maximum();
+    if (atBottom != m_following) {
+        SetFollowing(atBottom);
+    }
+}
+
+std::optional<std::uint64_t> TrapLogWindow::TopInSight() const {
+    const QModelIndex top = m_view->indexAt(QPoint(0, 0));
+    if (!top.isValid()) {
+        return std::nullopt;
+    }
+    return m_model.Sequence(m_filter.mapToSource(top).row());
+}
+
+int TrapLogWindow::FirstShownFrom(std::uint64_t sequence) const {
+    // The filter keeps the log's order, so the rows shown are in sequence.
+    int low = 0;
+    int high = m_filter.rowCount();
+    while (low < high) {
+        const int middle = low + (high - low) / 2;
+        const int source = m_filter.mapToSource(m_filter.index(middle, 0)).row();
+        if (m_model.Sequence(source) < sequence) {
+            low = middle + 1;
+        } else {
+            high = middle;
+        }
+    }
+    return low;
+}
+
+void TrapLogWindow::Place(std::optional<std::uint64_t> top) {
+    if (m_following) {
+        m_view->scrollToBottom();
+        return;
+    }
+    if (!top) {
+        return;
+    }
+    const int row = FirstShownFrom(*top);
+    if (row < m_filter.rowCount()) {
+        QScrollBar* across = m_view->horizontalScrollBar();
+        const int left = across->value();
+        m_view->scrollTo(m_filter.index(row, 0), QAbstractItemView::PositionAtTop);
+        across->setValue(left);
+    }
+}
+
+void TrapLogWindow::FitActions() {
+    // The rows in sight only: measuring is per row, and a full log has many.
+    const auto* view = static_cast<const QAbstractItemView*>(m_view);
+    const int wanted = std::min(view->sizeHintForColumn(record::kDid), kMaxActionWidth);
+    if (wanted > m_view->columnWidth(record::kDid)) {
+        m_view->setColumnWidth(record::kDid, wanted);
+    }
+}
+
+void TrapLogWindow::Sync() {
+    const std::optional<std::uint64_t> top = TopInSight();
+    const int added = m_model.Sync();
+    Place(top);
+    if (added > 0) {
+        FitActions();
+    }
     ShowCounts();
+    ShowState();
+}
+
+void TrapLogWindow::ShowState() {
+    if (m_following) {
+        m_state->setText(QStringLiteral("Following new messages"));
+        return;
+    }
+    const int fresh = m_filter.rowCount() - FirstShownFrom(m_pausedAt);
+    m_state->setText(fresh > 0 ? QStringLiteral("Paused; %1 new below").arg(Messages(fresh))
+                               : QStringLiteral("Paused"));
+}
+
+QString TrapLogWindow::EmptyText() const {
+    if (m_filter.rowCount() > 0) {
+        return {};
+    }
+    if (m_model.rowCount() == 0) {
+        return QStringLiteral("No trap or inform has arrived yet.\n") + ReceiverText() +
+               QLatin1Char('.');
+    }
+    return QStringLiteral("No message contains \u201C%1\u201D (%2 in the log).\n"
+                          "Escape in the filter clears it.")
+        .arg(m_filterBox->text(), Messages(m_model.rowCount()));
 }
 
 void TrapLogWindow::ShowCounts() {
@@ -191,7 +390,12 @@ void TrapLogWindow::ShowCounts() {
     m_security->setVisible(v3);
     m_security->setText(v3 ? QString::fromStdString(SnmpDescribeSecurity(security)) : QString());
     m_refused->setText(QString::fromStdString(record::RefusedText(SnmpGetDropCounters())));
-    QString counts = QStringLiteral("%1 messages").arg(m_log.Size());
+    m_receiver->setText(ReceiverText());
+    const int rows = m_model.rowCount();
+    QString counts =
+        m_filterBox->text().isEmpty()
+            ? Messages(rows)
+            : QStringLiteral("%1 of %2 shown").arg(m_filter.rowCount()).arg(Messages(rows));
     if (m_log.Dropped() > 0) {
         const std::size_t budget = m_log.Budget();
         const QString bytes = budget % (1 << 20) == 0
@@ -203,6 +407,10 @@ void TrapLogWindow::ShowCounts() {
                       .arg(bytes);
     }
     m_counts->setText(counts);
+    const QString empty = EmptyText();
+    m_empty->setText(empty);
+    m_empty->setVisible(!empty.isEmpty());
+    m_view->setAccessibleDescription(empty);
 }
 
 QString TrapLogWindow::SelectedText() const {

@@ -6,8 +6,13 @@
 
 namespace winsnmp {
 
-void CountVerdict(Verdict verdict);
+// A refusal also becomes the last one, from `from` (unknown: 0.0.0.0:0).
+void CountVerdict(Verdict verdict, const Endpoint& from = {});
+// A message put on a queue, counted as a trap, an inform or an answer.
+void CountAccepted(int pduType);
+// A message put out of a full queue by a newer one; `from`'s own, refused.
 void CountQueueFull();
+void CountQueueFull(const Endpoint& from);
 void ResetDropCounters();
 
 } // namespace winsnmp

@@ -277,7 +277,8 @@ void SessionTransport::Drain(int fd, Channel channel) {
             continue;
         }
         if (size > kMaxDatagram) {
-            CountVerdict(Verdict::Malformed); // cut by our buffer, never whole
+            // Cut by our buffer, never whole.
+            CountVerdict(Verdict::Malformed, {ntohl(from.sin_addr.s_addr), ntohs(from.sin_port)});
             continue;
         }
         Judge(channel, Bytes(m_buffer.data(), size),
@@ -302,7 +303,7 @@ void SessionTransport::Judge(Channel channel, Bytes datagram, Endpoint from) {
     while (true) {
         IntakeResult result = TakeIn(channel, datagram, from, m_cache);
         if (result.verdict != Verdict::Accepted) {
-            CountVerdict(result.verdict);
+            CountVerdict(result.verdict, from);
             return;
         }
         const int type = result.message.pdu.type;
@@ -325,10 +326,10 @@ void SessionTransport::Judge(Channel channel, Bytes datagram, Endpoint from) {
         }
         if (!pushed.kept) {
             // No Response either, so the sender of an inform tries again later.
-            CountQueueFull();
+            CountQueueFull(from);
             return;
         }
-        CountVerdict(Verdict::Accepted);
+        CountAccepted(type);
         if (type == SNMP_PDU_INFORM) {
             AnswerInform(result.message, from);
         }
@@ -340,14 +341,15 @@ void SessionTransport::JudgeV3(Channel channel, Bytes datagram, Endpoint from,
                                std::int64_t arrival) {
     if (!IsV3Datagram(datagram)) {
         const IntakeResult result = TakeIn(channel, datagram, from, m_cache);
-        CountVerdict(result.verdict == Verdict::Accepted ? Verdict::WrongVersion : result.verdict);
+        CountVerdict(result.verdict == Verdict::Accepted ? Verdict::WrongVersion : result.verdict,
+                     from);
         return;
     }
     std::vector<Outbound> out;
     const V3Intake intake = m_v3->TakeIn(channel, datagram, from, m_cache, out);
     SendAll(out);
     if (intake.verdict != Verdict::Accepted || !intake.forCaller) {
-        CountVerdict(intake.verdict); // a Report the engine took counts as accepted
+        CountVerdict(intake.verdict, from); // a Report the engine took counts as accepted
         return;
     }
     Message plain;
@@ -356,7 +358,7 @@ void SessionTransport::JudgeV3(Channel channel, Bytes datagram, Endpoint from,
     plain.pdu = intake.message.pdu;
     Octets bytes;
     if (!EncodeMessage(plain, bytes)) {
-        CountVerdict(Verdict::Malformed);
+        CountVerdict(Verdict::Malformed, from);
         return;
     }
     const int type = plain.pdu.type;
@@ -370,10 +372,10 @@ void SessionTransport::JudgeV3(Channel channel, Bytes datagram, Endpoint from,
         CountQueueFull();
     }
     if (!pushed.kept) {
-        CountQueueFull();
+        CountQueueFull(from);
         return;
     }
-    CountVerdict(Verdict::Accepted);
+    CountAccepted(type);
     if (type == SNMP_PDU_INFORM) {
         out.clear();
         m_v3->AnswerInform(intake, from, out);

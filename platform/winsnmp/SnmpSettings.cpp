@@ -3,6 +3,7 @@
 #include "platform/winsnmp/DropCounters.h"
 
 #include <atomic>
+#include <iterator>
 #include <mutex>
 
 namespace {
@@ -12,6 +13,8 @@ SnmpPorts g_ports;
 
 struct Cells {
     std::atomic<std::uint64_t> accepted{0};
+    std::atomic<std::uint64_t> traps{0};
+    std::atomic<std::uint64_t> informs{0};
     std::atomic<std::uint64_t> malformed{0};
     std::atomic<std::uint64_t> unsupported{0};
     std::atomic<std::uint64_t> strangers{0};
@@ -27,6 +30,35 @@ struct Cells {
     std::atomic<std::uint64_t> wrongVersion{0};
 };
 Cells g_cells;
+
+// The counters a refusal can go to; the last refusal is kept as one word
+// (address, port, index here) so that a reader never sees half of one.
+constexpr std::uint64_t SnmpDropCounters::*kReasons[] = {
+    nullptr,
+    &SnmpDropCounters::malformed,
+    &SnmpDropCounters::unsupported,
+    &SnmpDropCounters::strangers,
+    &SnmpDropCounters::badCommunity,
+    &SnmpDropCounters::unexpected,
+    &SnmpDropCounters::queueFull,
+    &SnmpDropCounters::usmUnknownUser,
+    &SnmpDropCounters::usmWrongDigest,
+    &SnmpDropCounters::usmNotInTimeWindow,
+    &SnmpDropCounters::usmDecryptionError,
+    &SnmpDropCounters::usmUnknownEngine,
+    &SnmpDropCounters::usmUnsupportedLevel,
+    &SnmpDropCounters::wrongVersion,
+};
+std::atomic<std::uint64_t> g_lastRefused{0};
+
+void NoteRefused(std::uint64_t SnmpDropCounters::*reason, const winsnmp::Endpoint& from) {
+    std::uint64_t index = 0;
+    while (index < std::size(kReasons) && kReasons[index] != reason) {
+        ++index;
+    }
+    g_lastRefused.store(std::uint64_t{from.address} << 32 | std::uint64_t{from.port} << 16 | index,
+                        std::memory_order_relaxed);
+}
 
 void Bump(std::atomic<std::uint64_t>& cell) {
     cell.fetch_add(1, std::memory_order_relaxed);
@@ -47,6 +79,8 @@ SnmpPorts SnmpGetPorts() {
 SnmpDropCounters SnmpGetDropCounters() {
     SnmpDropCounters c;
     c.accepted = g_cells.accepted.load(std::memory_order_relaxed);
+    c.traps = g_cells.traps.load(std::memory_order_relaxed);
+    c.informs = g_cells.informs.load(std::memory_order_relaxed);
     c.malformed = g_cells.malformed.load(std::memory_order_relaxed);
     c.unsupported = g_cells.unsupported.load(std::memory_order_relaxed);
     c.strangers = g_cells.strangers.load(std::memory_order_relaxed);
@@ -60,52 +94,73 @@ SnmpDropCounters SnmpGetDropCounters() {
     c.usmUnknownEngine = g_cells.usmUnknownEngine.load(std::memory_order_relaxed);
     c.usmUnsupportedLevel = g_cells.usmUnsupportedLevel.load(std::memory_order_relaxed);
     c.wrongVersion = g_cells.wrongVersion.load(std::memory_order_relaxed);
+    const std::uint64_t last = g_lastRefused.load(std::memory_order_relaxed);
+    const std::uint64_t index = last & 0xFF;
+    if (index != 0 && index < std::size(kReasons)) {
+        c.lastRefusedAddress = static_cast<std::uint32_t>(last >> 32);
+        c.lastRefusedPort = static_cast<std::uint16_t>(last >> 16);
+        c.lastRefusedReason = kReasons[index];
+    }
     return c;
 }
 
 namespace winsnmp {
 
-void CountVerdict(Verdict verdict) {
+void CountVerdict(Verdict verdict, const Endpoint& from) {
+    const auto refused = [&](std::atomic<std::uint64_t>& cell,
+                             std::uint64_t SnmpDropCounters::*reason) {
+        Bump(cell);
+        NoteRefused(reason, from);
+    };
     switch (verdict) {
     case Verdict::Accepted:
         Bump(g_cells.accepted);
         break;
     case Verdict::Malformed:
-        Bump(g_cells.malformed);
+        refused(g_cells.malformed, &SnmpDropCounters::malformed);
         break;
     case Verdict::Unsupported:
-        Bump(g_cells.unsupported);
+        refused(g_cells.unsupported, &SnmpDropCounters::unsupported);
         break;
     case Verdict::Stranger:
-        Bump(g_cells.strangers);
+        refused(g_cells.strangers, &SnmpDropCounters::strangers);
         break;
     case Verdict::BadCommunity:
-        Bump(g_cells.badCommunity);
+        refused(g_cells.badCommunity, &SnmpDropCounters::badCommunity);
         break;
     case Verdict::Unexpected:
-        Bump(g_cells.unexpected);
+        refused(g_cells.unexpected, &SnmpDropCounters::unexpected);
         break;
     case Verdict::UnknownUser:
-        Bump(g_cells.usmUnknownUser);
+        refused(g_cells.usmUnknownUser, &SnmpDropCounters::usmUnknownUser);
         break;
     case Verdict::WrongDigest:
-        Bump(g_cells.usmWrongDigest);
+        refused(g_cells.usmWrongDigest, &SnmpDropCounters::usmWrongDigest);
         break;
     case Verdict::NotInTimeWindow:
-        Bump(g_cells.usmNotInTimeWindow);
+        refused(g_cells.usmNotInTimeWindow, &SnmpDropCounters::usmNotInTimeWindow);
         break;
     case Verdict::DecryptionError:
-        Bump(g_cells.usmDecryptionError);
+        refused(g_cells.usmDecryptionError, &SnmpDropCounters::usmDecryptionError);
         break;
     case Verdict::UnknownEngine:
-        Bump(g_cells.usmUnknownEngine);
+        refused(g_cells.usmUnknownEngine, &SnmpDropCounters::usmUnknownEngine);
         break;
     case Verdict::UnsupportedLevel:
-        Bump(g_cells.usmUnsupportedLevel);
+        refused(g_cells.usmUnsupportedLevel, &SnmpDropCounters::usmUnsupportedLevel);
         break;
     case Verdict::WrongVersion:
-        Bump(g_cells.wrongVersion);
+        refused(g_cells.wrongVersion, &SnmpDropCounters::wrongVersion);
         break;
+    }
+}
+
+void CountAccepted(int pduType) {
+    Bump(g_cells.accepted);
+    if (pduType == SNMP_PDU_TRAP || pduType == SNMP_PDU_V1TRAP) {
+        Bump(g_cells.traps);
+    } else if (pduType == SNMP_PDU_INFORM) {
+        Bump(g_cells.informs);
     }
 }
 
@@ -113,12 +168,19 @@ void CountQueueFull() {
     Bump(g_cells.queueFull);
 }
 
+void CountQueueFull(const Endpoint& from) {
+    Bump(g_cells.queueFull);
+    NoteRefused(&SnmpDropCounters::queueFull, from);
+}
+
 void ResetDropCounters() {
+    g_lastRefused.store(0, std::memory_order_relaxed);
     for (auto* cell :
-         {&g_cells.accepted, &g_cells.malformed, &g_cells.unsupported, &g_cells.strangers,
-          &g_cells.badCommunity, &g_cells.unexpected, &g_cells.queueFull, &g_cells.usmUnknownUser,
-          &g_cells.usmWrongDigest, &g_cells.usmNotInTimeWindow, &g_cells.usmDecryptionError,
-          &g_cells.usmUnknownEngine, &g_cells.usmUnsupportedLevel, &g_cells.wrongVersion}) {
+         {&g_cells.accepted, &g_cells.traps, &g_cells.informs, &g_cells.malformed,
+          &g_cells.unsupported, &g_cells.strangers, &g_cells.badCommunity, &g_cells.unexpected,
+          &g_cells.queueFull, &g_cells.usmUnknownUser, &g_cells.usmWrongDigest,
+          &g_cells.usmNotInTimeWindow, &g_cells.usmDecryptionError, &g_cells.usmUnknownEngine,
+          &g_cells.usmUnsupportedLevel, &g_cells.wrongVersion}) {
         cell->store(0, std::memory_order_relaxed);
     }
 }

@@ -29,6 +29,8 @@ bool SnmpGetTrapPortFailure(std::uint32_t session, SnmpTrapPortFailure& failure)
 // found (sender, then form, then kind, then community), or queueFull.
 struct SnmpDropCounters {
     std::uint64_t accepted = 0;     // messages put on a queue
+    std::uint64_t traps = 0;        // of those: SNMPv1 Traps and SNMPv2-Traps
+    std::uint64_t informs = 0;      // of those: InformRequests (the rest are answers)
     std::uint64_t malformed = 0;    // not a well-formed SNMPv1/v2c message
     std::uint64_t unsupported = 0;  // SNMPv3 or another version
     std::uint64_t strangers = 0;    // from an address/port we do not listen to
@@ -43,8 +45,25 @@ struct SnmpDropCounters {
     std::uint64_t usmUnknownEngine = 0;    // an engine ID we do not accept there
     std::uint64_t usmUnsupportedLevel = 0; // below the configured security level
     std::uint64_t wrongVersion = 0;        // SNMPv1/v2c while SNMPv3 is configured
+    // The last datagram refused, so that the operator can tell whom to look
+    // at: its sender (host order; 0.0.0.0:0 when none was refused yet or the
+    // sender is unknown) and the counter above it went to (nullptr: none yet).
+    // A message put out of a full queue by a newer one is counted only.
+    std::uint32_t lastRefusedAddress = 0;
+    std::uint16_t lastRefusedPort = 0;
+    std::uint64_t SnmpDropCounters::*lastRefusedReason = nullptr;
 };
 SnmpDropCounters SnmpGetDropCounters();
+
+// Whether traps can arrive now: the trap port as the newest SNMPAPI_ON
+// registration left it, for as long as that session is open.
+struct SnmpTrapReceiver {
+    bool registered = false; // an open session asked for traps
+    bool listening = false;  // and holds the trap port
+    std::uint16_t port = 0;  // that port (before any registration: the configured one)
+    int error = 0;           // errno of opening it, when it could not be opened
+};
+SnmpTrapReceiver SnmpGetTrapReceiver();
 
 // Where and when a received message came from, as the receive thread saw it:
 // the sender's address (host order) and port, the SNMP version of the

@@ -129,6 +129,7 @@ SNMPAPI_STATUS SnmpCleanup() {
         delete[] storage;
     }
     s.oidStorage.clear();
+    s.trapSession = 0;
     s.started = false;
     return SNMPAPI_SUCCESS;
 }
@@ -222,6 +223,7 @@ SNMPAPI_STATUS SnmpRegister(HSNMP_SESSION session, HSNMP_ENTITY source, HSNMP_EN
         return FailWith(*object, SNMPAPI_CONTEXT_INVALID);
     }
     int error = 0;
+    s.trapSession = session;
     object->trapPortFailed = !object->transport->OpenTrapSocket(object->ports.trapPort, error);
     if (object->trapPortFailed) {
         object->trapPortFailure = {object->ports.trapPort, error};
@@ -252,6 +254,25 @@ bool SnmpGetTrapPortFailure(std::uint32_t session, SnmpTrapPortFailure& failure)
     }
     failure = object->trapPortFailure;
     return true;
+}
+
+SnmpTrapReceiver SnmpGetTrapReceiver() {
+    State& s = LayerState();
+    const std::lock_guard lock(s.lock);
+    SnmpTrapReceiver receiver;
+    const SessionObject* object = s.sessions.Find(s.trapSession);
+    if (object == nullptr) {
+        receiver.port = SnmpGetPorts().trapPort;
+        return receiver;
+    }
+    receiver.registered = true;
+    receiver.port = object->ports.trapPort;
+    if (object->trapPortFailed) {
+        receiver.error = object->trapPortFailure.error;
+    } else {
+        receiver.listening = !object->registrations.empty();
+    }
+    return receiver;
 }
 
 SNMPAPI_STATUS SnmpSendMsg(HSNMP_SESSION session, HSNMP_ENTITY source, HSNMP_ENTITY destination,

@@ -66,6 +66,7 @@ struct State {
     HandleTable<VblObject> vbls{HandleKind::Vbl};
     HandleTable<PduObject> pdus{HandleKind::Pdu};
     std::unordered_set<smiUINT32*> oidStorage; // handed out by SnmpStrToOid
+    HSNMP_SESSION trapSession = 0;             // of the newest SNMPAPI_ON registration
 };
 
 State& LayerState();

@@ -206,7 +206,8 @@ void TooltipTest::mibFileAndStatusFields() {
         QCOMPARE(TipAt(file, QPoint(2, 2)), QString()); // nothing chosen yet
         QCOMPARE(TipAt(status, QPoint(2, 2)),
                  QStringLiteral("Last answer: none since Connect\nRequests sent since Connect: "
-                                "0\nAnswers received since Connect: 0"));
+                                "0\nAnswers received since Connect: 0\nNot receiving traps: not "
+                                "connected (UDP port 162 opens at Connect)"));
 
         const std::string name = std::string(120, 'd') + "/items <&>.csv";
         std::filesystem::create_directories(r.f.dir.Path() + "/" + std::string(120, 'd'));
@@ -226,12 +227,29 @@ void TooltipTest::mibFileAndStatusFields() {
         r.At(12.5);
         QCOMPARE(TipAt(status, QPoint(2, 2)),
                  QStringLiteral("Last answer: 2023-11-14 22:13:30 (2 s ago)\nRequests sent since "
-                                "Connect: 5\nAnswers received since Connect: 2"));
+                                "Connect: 5\nAnswers received since Connect: 2\nReceiving traps "
+                                "on UDP port 162"));
 
         d.Connect();
         QCOMPARE(TipAt(status, QPoint(2, 2)),
                  QStringLiteral("Last answer: none since Connect\nRequests sent since Connect: "
-                                "0\nAnswers received since Connect: 0"));
+                                "0\nAnswers received since Connect: 0\nReceiving traps on UDP "
+                                "port 162"));
+
+        // A trap port that another program holds: said for as long as it lasts.
+        fake::SetTrapPortError(EADDRINUSE);
+        d.Connect();
+        QVERIFY(TipAt(status, QPoint(2, 2))
+                    .endsWith(QStringLiteral("\nNot receiving traps: port 162 in use")));
+        fake::SetTrapPortError(EACCES);
+        d.Connect();
+        QVERIFY(
+            TipAt(status, QPoint(2, 2))
+                .endsWith(QStringLiteral("\nNot receiving traps: no permission to use port 162")));
+        fake::SetTrapPortError(0);
+        d.Connect();
+        QVERIFY(TipAt(status, QPoint(2, 2))
+                    .endsWith(QStringLiteral("\nReceiving traps on UDP port 162")));
     });
 }
 

@@ -6,6 +6,7 @@
 #include "tests/desk/TrapLogTestKit.h"
 
 #include "platform/wnd/IPAddressCtrl.h"
+#include "record/LogText.h"
 #include "tests/support/FileDialogAnswer.h"
 #include "tests/support/Files.h"
 
@@ -20,6 +21,7 @@
 #include <QToolTip>
 #include <QWindow>
 
+#include <cerrno>
 #include <fstream>
 #include <sstream>
 
@@ -123,6 +125,9 @@ private slots:
     void boundedWithACountOfTheDropped();
     void boundedInBytesKeepingEachMessageWhole();
     void followsTheBottomOnlyWhileAtIt();
+    void followingAndPausedLastThroughFilterAndReopen();
+    void pausedRowsStayPutWhileTheFullLogDropsOld();
+    void titleReceiverEmptyListAndEscape();
     void filterCopyAndSaveAsCsv();
     void longCellsAreCutOnTheScreenOnly();
     void refusedMessagesAreCountedByReason();
@@ -237,12 +242,13 @@ void TrapLogFeatureTest::theWindowIsReachableByKeyboardAndNamed() {
         };
         QTRY_COMPARE(focused(), QStringLiteral("TrapLogView"));
         QStringList order;
-        for (int i = 0; i < 5; ++i) {
+        // Tab leaves the table at once (not cell by cell).
+        for (int i = 0; i < 6; ++i) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             order << focused();
         }
         QCOMPARE(order, (QStringList{"TrapLogCopy", "TrapLogSave", "TrapLogClose", "TrapLogFilter",
-                                     "TrapLogView"}));
+                                     "TrapLogFollow", "TrapLogView"}));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_F, Qt::ControlModifier);
         QCOMPARE(focused(), QStringLiteral("TrapLogFilter"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -381,18 +387,250 @@ void TrapLogFeatureTest::followsTheBottomOnlyWhileAtIt() {
         QCOMPARE(bar->value(), bar->maximum());
         QVERIFY(lastRowShown());
 
-        bar->setValue(0); // the operator scrolls up to read
+        bar->triggerAction(QAbstractSlider::SliderToMinimum); // the operator scrolls up to read
+        QTRY_VERIFY(!window->Following());
         Deliver(d, traps(6));
         QTRY_COMPARE(view->model()->rowCount(), 66);
         QCOMPARE(bar->value(), 0);
         QVERIFY(!lastRowShown());
 
-        bar->setValue(bar->maximum()); // and back to the bottom
+        bar->triggerAction(QAbstractSlider::SliderToMaximum); // and back to the bottom
+        QTRY_VERIFY(window->Following());
         const int before = bar->maximum();
         Deliver(d, traps(6));
         QTRY_VERIFY(bar->maximum() > before);
         QCOMPARE(bar->value(), bar->maximum());
         QVERIFY(lastRowShown());
+    });
+}
+
+namespace {
+
+// Traps numbered by their source port, linkDown for odd numbers and linkUp
+// for even ones, so that a filter keeps every other one.
+std::vector<fake::Message> Numbered(int from, int count) {
+    std::vector<fake::Message> messages;
+    for (int i = from; i < from + count; ++i) {
+        messages.push_back(
+            At(Trap(i % 2 != 0 ? kLinkDown : kLinkUp, {}), i, static_cast<std::uint16_t>(i)));
+    }
+    return messages;
+}
+
+// What the window shows of its list: the number of the top row in sight,
+// the number of the last row, whether that is in sight, and the state.
+struct Sight {
+    int top = -1;
+    int last = -1;
+    bool lastInSight = false;
+    int following = 0; // 1 following, 0 paused, -1 when the button says otherwise
+    bool operator==(const Sight&) const = default;
+};
+
+int NumberOf(const QModelIndex& index) {
+    const QString source = index.siblingAtColumn(1).data().toString();
+    return source.section(QLatin1Char(':'), 1).toInt();
+}
+
+Sight SightOf(desk::TrapLogWindow* window) {
+    auto* view = Child<QTableView>(window, "TrapLogView");
+    const QAbstractItemModel* model = view->model();
+    Sight sight;
+    sight.following = window->Following() ? 1 : 0;
+    if (window->Following() != Child<QPushButton>(window, "TrapLogFollow")->isChecked()) {
+        sight.following = -1;
+    }
+    if (model->rowCount() == 0) {
+        return sight;
+    }
+    sight.top = NumberOf(view->indexAt(QPoint(0, 0)));
+    const QModelIndex last = model->index(model->rowCount() - 1, 0);
+    sight.last = NumberOf(last);
+    const QRect lastRow = view->visualRect(last); // rows only: the view may be scrolled across
+    sight.lastInSight = lastRow.top() >= 0 && lastRow.bottom() < view->viewport()->height();
+    return sight;
+}
+
+} // namespace
+
+template <> char* QTest::toString(const Sight& s) {
+    return QTest::toString(QStringLiteral("top %1, last %2%3, %4")
+                               .arg(s.top)
+                               .arg(s.last)
+                               .arg(s.lastInSight ? " in sight" : " out of sight")
+                               .arg(s.following == 1   ? "following"
+                                    : s.following == 0 ? "paused"
+                                                       : "the button says otherwise"));
+}
+
+void TrapLogFeatureTest::followingAndPausedLastThroughFilterAndReopen() {
+    DialogFixture f;
+    TrapLogDialog r;
+    r.Run([&](AgentMonitorDlgTestAccess& d) {
+        r.trapLog->OpenWindow();
+        desk::TrapLogWindow* window = r.trapLog->Window();
+        window->resize(800, 300);
+        QTRY_VERIFY(window->isVisible());
+        auto* view = Child<QTableView>(window, "TrapLogView");
+        auto* filter = Child<QLineEdit>(window, "TrapLogFilter");
+        const auto reopen = [&](int from, int count) {
+            window->close();
+            Deliver(d, Numbered(from, count));
+            r.trapLog->OpenWindow();
+            QTRY_VERIFY(window->isVisible());
+        };
+        const auto typeFilter = [&](const char* text) {
+            filter->setFocus();
+            filter->clear();
+            QTest::keyClicks(filter, text);
+        };
+        const auto escapeInFilter = [&] {
+            filter->setFocus();
+            QTest::keyClick(filter, Qt::Key_Escape);
+            QCOMPARE(filter->text(), QString());
+            QVERIFY(window->isVisible()); // the first Escape only cleared the filter
+        };
+        Deliver(d, Numbered(1, 60));
+        QTRY_COMPARE(SightOf(window).lastInSight, true);
+        const int rowsInSight = view->viewport()->height() / view->rowHeight(0);
+        QVERIFY(rowsInSight > 3 && rowsInSight < 40);
+        QCOMPARE(LabelText(window, "TrapLogState"), QStringLiteral("Following new messages"));
+
+        // Following, through a filter change, new traps, clearing it and a reopen.
+        typeFilter("linkUp");
+        QCOMPARE(SightOf(window), (Sight{SightOf(window).top, 60, true, true}));
+        Deliver(d, Numbered(61, 6));
+        QCOMPARE(SightOf(window), (Sight{SightOf(window).top, 66, true, true}));
+        QCOMPARE(LabelText(window, "TrapLogCounts"), QStringLiteral("33 of 66 messages shown"));
+        escapeInFilter();
+        QCOMPARE(SightOf(window), (Sight{SightOf(window).top, 66, true, true}));
+        reopen(67, 6);
+        QTRY_COMPARE(SightOf(window), (Sight{SightOf(window).top, 72, true, true}));
+
+        // Paused with the Follow button, the operator reads from row 20 on.
+        QTest::mouseClick(Child<QPushButton>(window, "TrapLogFollow"), Qt::LeftButton);
+        QVERIFY(!window->Following());
+        view->scrollTo(view->model()->index(19, 0), QAbstractItemView::PositionAtTop);
+        QCOMPARE(SightOf(window), (Sight{20, 72, false, false}));
+        Deliver(d, Numbered(73, 6));
+        QCOMPARE(SightOf(window), (Sight{20, 78, false, false}));
+        QCOMPARE(LabelText(window, "TrapLogState"), QStringLiteral("Paused; 6 messages new below"));
+        // A filter keeps the place (the first row kept from there on) and the pause.
+        typeFilter("linkDown");
+        QCOMPARE(SightOf(window), (Sight{21, 77, false, false}));
+        QCOMPARE(LabelText(window, "TrapLogState"), QStringLiteral("Paused; 3 messages new below"));
+        Deliver(d, Numbered(79, 2));
+        QCOMPARE(SightOf(window), (Sight{21, 79, false, false}));
+        escapeInFilter();
+        QCOMPARE(SightOf(window), (Sight{21, 80, false, false}));
+        reopen(81, 4);
+        QTRY_COMPARE(SightOf(window), (Sight{21, 84, false, false}));
+
+        // Back to the bottom from the keyboard (from a row clicked): following again.
+        view->setFocus();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                          view->visualRect(view->indexAt(QPoint(0, 0))).center());
+        QCOMPARE(SightOf(window), (Sight{21, 84, false, false}));
+        QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+        QTRY_COMPARE(SightOf(window), (Sight{SightOf(window).top, 84, true, true}));
+        // Home pauses; the Follow button follows again.
+        QTest::keyClick(view, Qt::Key_Home, Qt::ControlModifier);
+        QCOMPARE(SightOf(window), (Sight{1, 84, false, false}));
+        QTest::mouseClick(Child<QPushButton>(window, "TrapLogFollow"), Qt::LeftButton);
+        Deliver(d, Numbered(85, 1));
+        QCOMPARE(SightOf(window), (Sight{SightOf(window).top, 85, true, true}));
+    });
+}
+
+void TrapLogFeatureTest::pausedRowsStayPutWhileTheFullLogDropsOld() {
+    DialogFixture f;
+    TrapLogDialog r(std::make_unique<desk::TrapLogFeature>("", 80));
+    r.Run([&](AgentMonitorDlgTestAccess& d) {
+        r.trapLog->OpenWindow();
+        desk::TrapLogWindow* window = r.trapLog->Window();
+        window->resize(800, 300);
+        QTRY_VERIFY(window->isVisible());
+        auto* view = Child<QTableView>(window, "TrapLogView");
+        Deliver(d, Numbered(1, 80));
+        window->SetFollowing(false);
+        view->scrollTo(view->model()->index(39, 0), QAbstractItemView::PositionAtTop);
+        QCOMPARE(SightOf(window), (Sight{40, 80, false, false}));
+        // 30 more push out the oldest 30: the row read stays at the top.
+        Deliver(d, Numbered(81, 30));
+        QCOMPARE(view->model()->rowCount(), 80);
+        QCOMPARE(SightOf(window), (Sight{40, 110, false, false}));
+        // Once it is gone too, the oldest row left is at the top.
+        Deliver(d, Numbered(111, 20));
+        QCOMPARE(SightOf(window), (Sight{51, 130, false, false}));
+    });
+}
+
+void TrapLogFeatureTest::titleReceiverEmptyListAndEscape() {
+    DialogFixture f;
+    TrapLogDialog r;
+    r.Run([&](AgentMonitorDlgTestAccess& d) {
+        d.Load(f.Mib(Alarms()));
+        r.trapLog->OpenWindow();
+        desk::TrapLogWindow* window = r.trapLog->Window();
+        QTRY_VERIFY(window->isVisible());
+        auto* view = Child<QTableView>(window, "TrapLogView");
+        auto* empty = Child<QLabel>(window, "TrapLogEmpty");
+        const QString notConnected =
+            QStringLiteral("Not receiving traps: not connected (UDP port 162 opens at Connect)");
+        QCOMPARE(window->windowTitle(), QStringLiteral("Trap log"));
+        QCOMPARE(LabelText(window, "TrapLogReceiver"), notConnected);
+        QCOMPARE(window->EmptyText(),
+                 QStringLiteral("No trap or inform has arrived yet.\n") + notConnected + ".");
+        QCOMPARE(empty->text(), window->EmptyText());
+        QVERIFY(empty->isVisible());
+        QCOMPARE(view->accessibleDescription(), window->EmptyText());
+
+        // Whether traps can arrive, for as long as it lasts; the agent in the title.
+        const struct {
+            int error;
+            BYTE last;
+            const char* receiver;
+        } connects[] = {
+            {EADDRINUSE, 7, "Not receiving traps: port 162 in use"},
+            {EACCES, 8, "Not receiving traps: no permission to use port 162"},
+            {0, 1, "Receiving traps on UDP port 162"},
+        };
+        for (const auto& connect : connects) {
+            fake::SetTrapPortError(connect.error);
+            d.SetTarget(127, 0, 0, connect.last);
+            d.Connect();
+            d.Tick();
+            QCOMPARE(window->windowTitle(),
+                     QStringLiteral("Trap log \u2013 127.0.0.%1").arg(connect.last));
+            QCOMPARE(QAccessible::queryAccessibleInterface(window)->text(QAccessible::Name),
+                     window->windowTitle());
+            QCOMPARE(LabelText(window, "TrapLogReceiver"), QString::fromLatin1(connect.receiver));
+            QVERIFY(window->EmptyText().endsWith(QString::fromLatin1(connect.receiver) + "."));
+        }
+        Deliver(d, EveryKind());
+        QCOMPARE(window->EmptyText(), QString());
+        QVERIFY(!empty->isVisible());
+        QCOMPARE(view->accessibleDescription(), QString());
+        // The Action column fits its longest text.
+        const QString longest = EveryKindRows()[2].section(QStringLiteral(" | "), 5, 5);
+        QVERIFY2(view->columnWidth(record::kDid) > view->fontMetrics().horizontalAdvance(longest),
+                 qPrintable(QString::number(view->columnWidth(record::kDid))));
+
+        // A filter that hides every row says so; Escape in it clears it, then closes.
+        auto* filter = Child<QLineEdit>(window, "TrapLogFilter");
+        filter->setFocus();
+        QTest::keyClicks(filter, "no such text");
+        QCOMPARE(LabelText(window, "TrapLogCounts"), QStringLiteral("0 of 7 messages shown"));
+        QCOMPARE(window->EmptyText(),
+                 QStringLiteral("No message contains \u201Cno such text\u201D (7 messages in the "
+                                "log).\nEscape in the filter clears it."));
+        QVERIFY(empty->isVisible());
+        QTest::keyClick(filter, Qt::Key_Escape);
+        QCOMPARE(filter->text(), QString());
+        QCOMPARE(Rows(window), EveryKindRows());
+        QVERIFY(window->isVisible());
+        QTest::keyClick(filter, Qt::Key_Escape);
+        QTRY_VERIFY(!window->isVisible());
     });
 }
 
@@ -515,10 +753,13 @@ void TrapLogFeatureTest::refusedMessagesAreCountedByReason() {
         r.trapLog->OpenWindow();
         desk::TrapLogWindow* window = r.trapLog->Window();
         QCOMPARE(LabelText(window, "TrapLogRefused"),
-                 QStringLiteral("Accepted 0; refused: wrong community 0, foreign source 0, "
-                                "malformed 0, unsupported version 0, unexpected 0, queue full 0"));
+                 QStringLiteral("Accepted 0 traps, 0 informs, 0 answers; refused: wrong "
+                                "community 0, foreign source 0, malformed 0, unsupported "
+                                "version 0, unexpected 0, queue full 0"));
         SnmpDropCounters counters;
         counters.accepted = 7;
+        counters.traps = 2;
+        counters.informs = 1;
         counters.badCommunity = 3;
         counters.strangers = 2;
         counters.malformed = 1;
@@ -526,8 +767,16 @@ void TrapLogFeatureTest::refusedMessagesAreCountedByReason() {
         fake::SetDropCounters(counters);
         d.Tick();
         QCOMPARE(LabelText(window, "TrapLogRefused"),
-                 QStringLiteral("Accepted 7; refused: wrong community 3, foreign source 2, "
-                                "malformed 1, unsupported version 0, unexpected 0, queue full 4"));
+                 QStringLiteral("Accepted 2 traps, 1 inform, 4 answers; refused: wrong "
+                                "community 3, foreign source 2, malformed 1, unsupported "
+                                "version 0, unexpected 0, queue full 4"));
+        counters.lastRefusedAddress = 0x7F000001;
+        counters.lastRefusedPort = 40123;
+        counters.lastRefusedReason = &SnmpDropCounters::badCommunity;
+        fake::SetDropCounters(counters);
+        d.Tick();
+        QVERIFY(LabelText(window, "TrapLogRefused")
+                    .endsWith(QStringLiteral("; last refused: 127.0.0.1:40123, wrong community")));
     });
 }
 

@@ -89,10 +89,11 @@ void DataListE2ETest::aMuteAgentDimsItsRowsUntilItIsBack() {
         const QString tip = TipAt(d.Find<QLabel>("IDC_STATUS"), QPoint(2, 2));
         const QRegularExpression shape(
             "^Last answer: .*\nRequests sent since Connect: (\\d+)\nAnswers received since "
-            "Connect: [012]$");
+            "Connect: [012]\nReceiving traps on UDP port (\\d+)$");
         const QRegularExpressionMatch match = shape.match(tip);
         QVERIFY2(match.hasMatch(), qPrintable(tip));
         QVERIFY(match.captured(1).toInt() >= 15);
+        QCOMPARE(match.captured(2).toInt(), int{SnmpGetPorts().trapPort});
     });
 }
 

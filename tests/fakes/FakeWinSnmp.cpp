@@ -68,6 +68,8 @@ struct State {
     int trapPortError = 0; // errno that opening the trap port meets; 0: it opens
     SNMPAPI_STATUS lastError = SNMPAPI_NOERROR;
     bool trapPortFailed = false;
+    HSNMP_SESSION trapSession = 0; // of the newest SNMPAPI_ON registration
+    bool trapListening = false;    // which opened the trap port
     std::chrono::milliseconds takeTime{0};
 };
 
@@ -529,6 +531,12 @@ SNMPAPI_STATUS SnmpRegister(HSNMP_SESSION session, HSNMP_ENTITY source, HSNMP_EN
         S().lastError = SNMPAPI_OPERATION_INVALID;
         return SNMPAPI_FAILURE;
     }
+    if (state == SNMPAPI_ON) {
+        S().trapSession = session;
+        S().trapListening = S().trapPortError == 0;
+    } else if (session == S().trapSession) {
+        S().trapListening = false;
+    }
     if (state == SNMPAPI_ON && S().trapPortError != 0) {
         S().trapPortFailed = true;
         S().lastError = S().trapPortError == EADDRINUSE ? SNMPAPI_TL_IN_USE
@@ -763,6 +771,17 @@ bool SnmpGetTrapPortFailure(std::uint32_t session, SnmpTrapPortFailure& failure)
     }
     failure = {S().ports.trapPort, S().trapPortError};
     return true;
+}
+
+SnmpTrapReceiver SnmpGetTrapReceiver() {
+    SnmpTrapReceiver receiver;
+    receiver.port = S().ports.trapPort;
+    if (Find<Session>(S().trapSession) != nullptr) {
+        receiver.registered = true;
+        receiver.listening = S().trapListening;
+        receiver.error = S().trapPortFailed ? S().trapPortError : 0;
+    }
+    return receiver;
 }
 
 SnmpDropCounters SnmpGetDropCounters() {

@@ -43,6 +43,8 @@ TEST(Tables, CsvQuotesOnlyWhatMustBeQuoted) {
 TEST(Tables, EveryRefusalReasonIsNamed) {
     SnmpDropCounters counters;
     counters.accepted = 12;
+    counters.traps = 3;
+    counters.informs = 1;
     counters.badCommunity = 1;
     counters.strangers = 2;
     counters.malformed = 3;
@@ -50,8 +52,33 @@ TEST(Tables, EveryRefusalReasonIsNamed) {
     counters.unexpected = 5;
     counters.queueFull = 6;
     EXPECT_EQ(record::RefusedText(counters),
-              "Accepted 12; refused: wrong community 1, foreign source 2, malformed 3, "
-              "unsupported version 4, unexpected 5, queue full 6");
+              "Accepted 3 traps, 1 inform, 8 answers; refused: wrong community 1, foreign source "
+              "2, malformed 3, unsupported version 4, unexpected 5, queue full 6");
+    // The last refusal, named by its sender and its counter's words.
+    const struct {
+        std::uint64_t SnmpDropCounters::*reason;
+        const char* text;
+    } reasons[] = {
+        {&SnmpDropCounters::badCommunity, "wrong community"},
+        {&SnmpDropCounters::strangers, "foreign source"},
+        {&SnmpDropCounters::queueFull, "queue full"},
+        {&SnmpDropCounters::usmWrongDigest, "wrong SNMPv3 digest"},
+        {&SnmpDropCounters::wrongVersion, "SNMPv1/v2c while SNMPv3 is set"},
+    };
+    for (const auto& r : reasons) {
+        SCOPED_TRACE(r.text);
+        counters.lastRefusedAddress = 0x7F000102;
+        counters.lastRefusedPort = 40001;
+        counters.lastRefusedReason = r.reason;
+        const std::string text = record::RefusedText(counters);
+        EXPECT_EQ(text.substr(text.find("; last")),
+                  std::string("; last refused: 127.0.1.2:40001, ") + r.text);
+    }
+    // Counters read while messages come may have more traps than accepted.
+    SnmpDropCounters torn;
+    torn.accepted = 4;
+    torn.traps = 5;
+    EXPECT_EQ(record::RefusedText(torn).substr(0, 39), "Accepted 5 traps, 0 informs, 0 answers;");
 }
 
 } // namespace

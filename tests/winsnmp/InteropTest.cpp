@@ -248,5 +248,62 @@ TEST_F(Interop, ForeignTrapsAreCountedAndNeverDelivered) {
     EXPECT_EQ(SnmpGetDropCounters().accepted, before.accepted);
 }
 
+// Traps, informs and answers are counted apart (an operator compares the
+// traps with what the agent sent, not with the polls), and the last refused
+// message names its sender and why.
+TEST_F(Interop, TrapsInformsAndAnswersAreCountedApartAndTheLastRefusalNamed) {
+    const HSNMP_CONTEXT harbor = context("harbor");
+    ASSERT_EQ(SnmpRegister(session, local, target, harbor, nullptr, SNMPAPI_ON), 1u);
+    const std::vector<std::string> notification = {"4242", "1.3.6.1.6.3.1.1.5.3"};
+    auto command = [&](std::vector<std::string> head) {
+        head.push_back(trapTarget());
+        head.insert(head.end(), notification.begin(), notification.end());
+        return head;
+    };
+    const SnmpDropCounters before = SnmpGetDropCounters();
+    ASSERT_EQ(kit::RunSnmpTool(command({"snmptrap", "-v2c", "-c", "harbor"})).status, 0);
+    ASSERT_EQ(kit::RunSnmpTool({"snmptrap", "-v1", "-c", "harbor", trapTarget(),
+                                "1.3.6.1.4.1.476.1.42.3.3", "127.0.0.1", "2", "0", "4242"})
+                  .status,
+              0);
+    ASSERT_EQ(
+        kit::RunSnmpTool(command({"snmpinform", "-v2c", "-c", "harbor", "-t", "3", "-r", "0"}))
+            .status,
+        0);
+    ASSERT_TRUE(get(harbor, "1.3.6.1.4.1.99999.1.1.0"));
+    ASSERT_TRUE(get(harbor, "1.3.6.1.4.1.99999.1.2.0"));
+    for (int i = 0; i < 5; ++i) {
+        ASSERT_TRUE(receive().has_value()) << "message " << i;
+    }
+    const SnmpDropCounters taken = SnmpGetDropCounters();
+    EXPECT_EQ(taken.accepted - before.accepted, 5u);
+    EXPECT_EQ(taken.traps - before.traps, 2u);
+    EXPECT_EQ(taken.informs - before.informs, 1u);
+
+    // Refused: first the wrong community from this host, then a stranger.
+    const struct {
+        std::vector<std::string> command;
+        std::uint32_t address;
+        std::uint64_t SnmpDropCounters::*reason;
+    } refusals[] = {
+        {command({"snmptrap", "-v2c", "-c", "public"}), kit::kLoopback,
+         &SnmpDropCounters::badCommunity},
+        {command({"snmptrap", "-v2c", "-c", "harbor", "--clientaddr=127.0.0.2"}),
+         kit::kLoopback + 1, &SnmpDropCounters::strangers},
+    };
+    for (const auto& refusal : refusals) {
+        SCOPED_TRACE(refusal.command.back());
+        const std::uint64_t count = SnmpGetDropCounters().*refusal.reason;
+        ASSERT_EQ(kit::RunSnmpTool(refusal.command).status, 0);
+        ASSERT_TRUE(
+            kit::WaitUntil([&] { return SnmpGetDropCounters().*refusal.reason == count + 1; }));
+        const SnmpDropCounters c = SnmpGetDropCounters();
+        EXPECT_EQ(c.lastRefusedAddress, refusal.address);
+        EXPECT_NE(c.lastRefusedPort, 0u);
+        EXPECT_TRUE(c.lastRefusedReason == refusal.reason);
+        EXPECT_EQ(c.traps, taken.traps);
+    }
+}
+
 } // namespace
 } // namespace winsnmp::test

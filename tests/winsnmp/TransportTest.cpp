@@ -444,6 +444,13 @@ TEST_F(Transport, AnInformIsDeliveredAndAnswered) {
 // free, the next registration opens it.
 TEST_F(Transport, ABusyTrapPortFailsAndSaysWhyWithoutPrinting) {
     const HSNMP_CONTEXT ctx = context("s3cret-community");
+    // Whether traps can arrive, as the program shows it: a registration
+    // receiver{registered, listening, port, error} at each step.
+    const auto receiver = [] {
+        const SnmpTrapReceiver r = SnmpGetTrapReceiver();
+        return std::tuple(r.registered, r.listening, r.port, r.error);
+    };
+    EXPECT_EQ(receiver(), std::tuple(false, false, trapPort, 0));
     {
         UdpPeer holder(0, trapPort); // any address, the trap port
         ASSERT_TRUE(holder.Ok());
@@ -455,8 +462,10 @@ TEST_F(Transport, ABusyTrapPortFailsAndSaysWhyWithoutPrinting) {
         ASSERT_TRUE(SnmpGetTrapPortFailure(session, failure));
         EXPECT_EQ(failure.port, trapPort);
         EXPECT_EQ(failure.error, EADDRINUSE);
+        EXPECT_EQ(receiver(), std::tuple(true, false, trapPort, EADDRINUSE));
     }
     EXPECT_EQ(SnmpRegister(session, local, target, ctx, nullptr, SNMPAPI_ON), SNMPAPI_SUCCESS);
+    EXPECT_EQ(receiver(), std::tuple(true, true, trapPort, 0));
     SnmpTrapPortFailure failure{1, 2};
     EXPECT_FALSE(SnmpGetTrapPortFailure(session, failure));
     EXPECT_EQ(failure.port, 1u);
@@ -466,6 +475,14 @@ TEST_F(Transport, ABusyTrapPortFailsAndSaysWhyWithoutPrinting) {
     ASSERT_TRUE(sender.Ok());
     ASSERT_TRUE(sender.SendTo(trapPort, Octets{0x30, 0x00}));
     EXPECT_TRUE(kit::WaitUntil([&] { return counters().malformed == before.malformed + 1; }));
+    // And it is the last refused one, named by its sender.
+    const SnmpDropCounters after = counters();
+    EXPECT_EQ(after.lastRefusedAddress, kit::kLoopback);
+    EXPECT_EQ(after.lastRefusedPort, sender.Port());
+    EXPECT_TRUE(after.lastRefusedReason == &SnmpDropCounters::malformed);
+    // Registered no more: traps are refused, so none can arrive.
+    EXPECT_EQ(SnmpRegister(session, local, target, ctx, nullptr, SNMPAPI_OFF), SNMPAPI_SUCCESS);
+    EXPECT_EQ(receiver(), std::tuple(true, false, trapPort, 0));
 }
 
 TEST_F(Transport, CloseAndCleanupGiveTheTrapPortBack) {
@@ -478,8 +495,10 @@ TEST_F(Transport, CloseAndCleanupGiveTheTrapPortBack) {
         }
         ASSERT_EQ(SnmpRegister(session, 0, target, context("harbor"), nullptr, SNMPAPI_ON), 1u);
         EXPECT_FALSE(UdpPeer(0, trapPort).Ok()) << "the session holds the trap port";
+        EXPECT_TRUE(SnmpGetTrapReceiver().listening);
         ASSERT_EQ(cleanup ? SnmpCleanup() : SnmpClose(session), SNMPAPI_SUCCESS);
         EXPECT_TRUE(UdpPeer(0, trapPort).Ok()) << "the trap socket was not closed";
+        EXPECT_FALSE(SnmpGetTrapReceiver().registered);
     }
 }
 
