@@ -100,14 +100,19 @@ std::set<pid_t> ChildrenOf(pid_t parent) {
     return children;
 }
 
-// The names of every process below this one, but `except`.
-std::vector<std::string> Descendants(const std::set<pid_t>& except) {
+// The names of every process below this one, but `except`. Below `server`
+// nothing is looked at: the X server starts helpers of its own (xkbcomp
+// through sh, whenever a client connects), which are not the program's.
+std::vector<std::string> Descendants(const std::set<pid_t>& except, pid_t server) {
     std::vector<std::string> names;
     std::vector<pid_t> todo{::getpid()};
     while (!todo.empty()) {
         const pid_t parent = todo.back();
         todo.pop_back();
         for (const pid_t child : ChildrenOf(parent)) {
+            if (child == server) {
+                continue;
+            }
             todo.push_back(child);
             if (except.count(child) == 0) {
                 std::string comm = kit::ReadFile("/proc/" + std::to_string(child) + "/comm");
@@ -164,11 +169,10 @@ TEST(SessionBusTest, TheDialogOnADisplayWithoutABusLeavesNoDaemon) {
                        .status == 0;
         },
         std::chrono::seconds(60)));
-    const std::set<pid_t> ours{x.Pid(), program.Pid()};
-    EXPECT_EQ(Descendants(ours), std::vector<std::string>{});
+    EXPECT_EQ(Descendants({program.Pid()}, x.Pid()), std::vector<std::string>{});
 
     program.Stop();
-    EXPECT_EQ(Descendants({x.Pid()}), std::vector<std::string>{});
+    EXPECT_EQ(Descendants({}, x.Pid()), std::vector<std::string>{});
     EXPECT_EQ(kit::ReadFile(launch.err), "");
     // Whatever did start goes with this test.
     for (const pid_t child : ChildrenOf(::getpid())) {
