@@ -37,7 +37,7 @@ using Clock = std::chrono::steady_clock;
 
 winsnmp::Oid Dotted(const char* text) {
     winsnmp::Oid oid;
-    winsnmp::parseOid(text, oid);
+    winsnmp::ParseOid(text, oid);
     return oid;
 }
 
@@ -68,7 +68,7 @@ winsnmp::Octets LargestTrap() {
         m.pdu.bindings.push_back(binding);
     }
     winsnmp::Octets bytes;
-    winsnmp::encodeMessage(m, bytes);
+    winsnmp::EncodeMessage(m, bytes);
     return bytes;
 }
 

@@ -367,8 +367,9 @@ void TrapLogWindow::ShowState() {
         return;
     }
     const int fresh = m_filter.rowCount() - FirstShownFrom(m_pausedAt);
-    m_state->setText(fresh > 0 ? QStringLiteral("Paused; %1 new below").arg(Messages(fresh))
-                               : QStringLiteral("Paused"));
+    m_state->setText(fresh == 0   ? QStringLiteral("Paused")
+                     : fresh == 1 ? QStringLiteral("Paused; 1 new message below")
+                                  : QStringLiteral("Paused; %1 new messages below").arg(fresh));
 }
 
 QString TrapLogWindow::EmptyText() const {

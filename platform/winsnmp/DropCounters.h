@@ -13,6 +13,9 @@ void CountAccepted(int pduType);
 // A message put out of a full queue by a newer one; `from`'s own, refused.
 void CountQueueFull();
 void CountQueueFull(const Endpoint& from);
+void CountInformRetry();
+// Datagrams the kernel dropped since the last report of that socket.
+void CountKernelDrops(std::uint64_t dropped);
 void ResetDropCounters();
 
 } // namespace winsnmp

@@ -10,9 +10,9 @@
 //     a round, so an old answer is the least worth keeping;
 //   - a trap then puts out the oldest traps: a later trap about an alarm
 //     supersedes an earlier one, so the newest traps are what tells the state;
-//   - an inform is never put out once queued (the agent has its Response and
-//     will not send it again); a newcomer inform or answer that still does not
-//     fit is refused, and an inform gets no Response, so its sender retries.
+//   - an inform is never put out once queued (it is answered when taken, and
+//     its sender waits for that); a newcomer inform or answer that still does
+//     not fit is refused, and an inform gets no Response, so its sender retries.
 #pragma once
 
 #include "platform/winsnmp/Intake.h"
@@ -25,12 +25,15 @@ namespace winsnmp {
 
 struct Queued {
     Channel channel = Channel::Answer;
-    int pduType = 0; // as judged; tells traps, informs and answers apart
+    int pduType = 0;            // as judged; tells traps, informs and answers apart
+    std::int32_t requestId = 0; // an inform's, by which a retry is known
     Endpoint from;
     Endpoint to;
     Octets datagram;
     std::int64_t arrivalMicros = 0; // system clock, when the receive thread judged it
     std::uint64_t sequence = 0;     // arrival order over the lanes; set by Push
+    // An inform's Response, made on arrival and sent once a caller has taken it.
+    Octets response;
     // The datagram is an SNMPv3 message's verified plaintext, kept in the
     // SNMPv2c form with the user name as its community (V3Engine.h).
     bool secured = false;
@@ -65,7 +68,7 @@ public:
     std::size_t Bytes() const { return m_bytes; }
 
     static std::size_t WeightOf(const Queued& message) {
-        return message.datagram.size() + kEntryOverhead;
+        return message.datagram.size() + message.response.size() + kEntryOverhead;
     }
 
 private:
@@ -81,7 +84,7 @@ private:
     std::uint64_t m_nextSequence = 0;
     Lane m_answers;
     Lane m_traps;   // SNMPv1 and SNMPv2 traps
-    Lane m_informs; // answered on arrival, so never put out
+    Lane m_informs; // never put out
 };
 
 } // namespace winsnmp

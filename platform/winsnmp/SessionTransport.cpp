@@ -90,6 +90,12 @@ bool SendDatagram(int fd, Endpoint to, const Octets& datagram) {
     return false;
 }
 
+std::int64_t SteadyMicros() {
+    return std::chrono::duration_cast<std::chrono::microseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 } // namespace
 
 std::unique_ptr<SessionTransport> SessionTransport::Open(int& error) {
@@ -201,6 +207,44 @@ void SessionTransport::SetTrapSources(std::vector<TrapSource> sources) {
     ++m_rulesVersion;
 }
 
+bool SessionTransport::PopPassing(Queued& queued, Incoming& in) {
+    while (PopFront(queued)) {
+        if (StillPasses(queued, in)) {
+            return true;
+        }
+        // Its registration has ended: it leaves unanswered.
+        if (queued.pduType == SNMP_PDU_INFORM) {
+            const std::lock_guard lock(m_lock);
+            m_informs.Forget(queued.from, queued.requestId);
+        }
+    }
+    return false;
+}
+
+void SessionTransport::Acknowledge(const Queued& inform) {
+    {
+        const std::lock_guard lock(m_lock);
+        m_informs.Answered(inform.from, inform.requestId, SteadyMicros());
+    }
+    if (!inform.response.empty()) {
+        SendDatagram(m_trapFd.load(), inform.from, inform.response);
+    }
+}
+
+bool SessionTransport::IsInformRetry(InformLedger::Seen seen, const Octets& response,
+                                     Endpoint from) {
+    if (seen == InformLedger::Seen::New) {
+        return false;
+    }
+    // The one waiting is answered when it is taken, the one taken already is
+    // answered again now, and neither is handed out twice.
+    CountInformRetry();
+    if (seen == InformLedger::Seen::Answered && !response.empty()) {
+        SendDatagram(m_trapFd.load(), from, response);
+    }
+    return true;
+}
+
 bool SessionTransport::PopFront(Queued& out) {
     const std::lock_guard lock(m_lock);
     return m_queue.PopFront(out);
@@ -306,8 +350,20 @@ void SessionTransport::Judge(Channel channel, Bytes datagram, Endpoint from) {
             CountVerdict(result.verdict, from);
             return;
         }
-        const int type = result.message.pdu.type;
+        Queued queued;
+        queued.channel = channel;
+        queued.pduType = result.message.pdu.type;
+        queued.requestId = result.message.pdu.requestId;
+        queued.from = from;
+        queued.to = {INADDR_ANY, channel == Channel::Answer ? m_answerPort : m_trapPort};
+        queued.arrivalMicros = arrival;
+        const int queuedType = queued.pduType;
+        const bool inform = queuedType == SNMP_PDU_INFORM;
+        if (inform) {
+            queued.response = ResponseTo(result.message);
+        }
         MessageQueue::PushResult pushed;
+        InformLedger::Seen seen = InformLedger::Seen::New;
         {
             const std::lock_guard lock(m_lock);
             if (m_cacheVersion != m_rulesVersion.load()) {
@@ -316,10 +372,19 @@ void SessionTransport::Judge(Channel channel, Bytes datagram, Endpoint from) {
                 m_cacheVersion = m_rulesVersion.load();
                 continue;
             }
-            const Endpoint local{INADDR_ANY,
-                                 channel == Channel::Answer ? m_answerPort : m_trapPort};
-            pushed = m_queue.Push(
-                {channel, type, from, local, Octets(datagram.begin(), datagram.end()), arrival, 0});
+            if (inform) {
+                seen = m_informs.Look(from, queued.requestId, SteadyMicros());
+            }
+            if (seen == InformLedger::Seen::New) {
+                queued.datagram.assign(datagram.begin(), datagram.end());
+                pushed = m_queue.Push(std::move(queued));
+                if (pushed.kept && inform) {
+                    m_informs.Waits(from, result.message.pdu.requestId);
+                }
+            }
+        }
+        if (IsInformRetry(seen, queued.response, from)) {
+            return;
         }
         for (std::size_t i = 0; i < pushed.putOut; ++i) {
             CountQueueFull();
@@ -329,10 +394,7 @@ void SessionTransport::Judge(Channel channel, Bytes datagram, Endpoint from) {
             CountQueueFull(from);
             return;
         }
-        CountAccepted(type);
-        if (type == SNMP_PDU_INFORM) {
-            AnswerInform(result.message, from);
-        }
+        CountAccepted(queuedType);
         return;
     }
 }
@@ -361,12 +423,42 @@ void SessionTransport::JudgeV3(Channel channel, Bytes datagram, Endpoint from,
         CountVerdict(Verdict::Malformed, from);
         return;
     }
-    const int type = plain.pdu.type;
+    Queued queued;
+    queued.channel = channel;
+    queued.pduType = plain.pdu.type;
+    queued.requestId = plain.pdu.requestId;
+    queued.from = from;
+    queued.to = {INADDR_ANY, channel == Channel::Answer ? m_answerPort : m_trapPort};
+    queued.arrivalMicros = arrival;
+    queued.secured = true;
+    const int queuedType = queued.pduType;
+    const bool inform = queuedType == SNMP_PDU_INFORM;
+    if (inform) {
+        // Made now, while the engine has the inform's security parameters;
+        // sent once a caller has taken it.
+        out.clear();
+        m_v3->AnswerInform(intake, from, out);
+        if (!out.empty()) {
+            queued.response = std::move(out.front().datagram);
+        }
+    }
     MessageQueue::PushResult pushed;
+    InformLedger::Seen seen = InformLedger::Seen::New;
     {
         const std::lock_guard lock(m_lock);
-        const Endpoint local{INADDR_ANY, channel == Channel::Answer ? m_answerPort : m_trapPort};
-        pushed = m_queue.Push({channel, type, from, local, std::move(bytes), arrival, 0, true});
+        if (inform) {
+            seen = m_informs.Look(from, queued.requestId, SteadyMicros());
+        }
+        if (seen == InformLedger::Seen::New) {
+            queued.datagram = std::move(bytes);
+            pushed = m_queue.Push(std::move(queued));
+            if (pushed.kept && inform) {
+                m_informs.Waits(from, plain.pdu.requestId);
+            }
+        }
+    }
+    if (IsInformRetry(seen, queued.response, from)) {
+        return;
     }
     for (std::size_t i = 0; i < pushed.putOut; ++i) {
         CountQueueFull();
@@ -375,15 +467,10 @@ void SessionTransport::JudgeV3(Channel channel, Bytes datagram, Endpoint from,
         CountQueueFull(from);
         return;
     }
-    CountAccepted(type);
-    if (type == SNMP_PDU_INFORM) {
-        out.clear();
-        m_v3->AnswerInform(intake, from, out);
-        SendAll(out);
-    }
+    CountAccepted(queuedType);
 }
 
-void SessionTransport::AnswerInform(const Message& inform, Endpoint from) {
+Octets SessionTransport::ResponseTo(const Message& inform) {
     // RFC 3416 section 4.2.7: the Response carries the request id and bindings.
     Message response;
     response.version = kVersion2c;
@@ -397,10 +484,10 @@ void SessionTransport::AnswerInform(const Message& inform, Endpoint from) {
         response.pdu.bindings.clear();
         response.pdu.errorStatus = kTooBig;
         if (!EncodeMessage(response, bytes)) {
-            return;
+            bytes.clear();
         }
     }
-    SendDatagram(m_trapFd.load(), from, bytes);
+    return bytes;
 }
 
 } // namespace winsnmp

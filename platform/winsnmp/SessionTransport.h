@@ -8,6 +8,7 @@
 // left is kept.
 #pragma once
 
+#include "platform/winsnmp/InformLedger.h"
 #include "platform/winsnmp/Intake.h"
 #include "platform/winsnmp/MessageQueue.h"
 #include "platform/winsnmp/V3Engine.h"
@@ -65,15 +66,19 @@ public:
     // take refused. Callers' calls come one at a time (the layer's lock),
     // and only they change the rules, so the message is judged again and
     // taken outside the queue's lock: the receive thread is not held up.
+    // An inform is answered only once take has it: one that the program never
+    // took (it closed the session first) stays unanswered, and its sender
+    // sends it again to whoever listens then.
     template <typename Take> bool ConsumeFront(Take&& take) {
         Queued queued;
         Incoming in;
-        do {
-            if (!PopFront(queued)) {
-                return false;
-            }
-        } while (!StillPasses(queued, in)); // else its registration has ended
+        if (!PopPassing(queued, in)) {
+            return false;
+        }
         if (take(in)) {
+            if (queued.pduType == SNMP_PDU_INFORM) {
+                Acknowledge(queued);
+            }
             return true;
         }
         PutBack(std::move(queued));
@@ -89,6 +94,8 @@ private:
     friend class IntakeProbe;
 
     SessionTransport() = default;
+    // The oldest queued message that still passes, decoded into `in`.
+    bool PopPassing(Queued& queued, Incoming& in);
     bool PopFront(Queued& out);
     void PutBack(Queued&& message);
     bool StillPasses(const Queued& queued, Incoming& out) const;
@@ -98,7 +105,14 @@ private:
     // (Intake), count the verdict, queue it. It uses the thread's own copy
     // of the rules.
     void Judge(Channel channel, Bytes datagram, Endpoint from);
-    void AnswerInform(const Message& inform, Endpoint from);
+    // The Response to an SNMPv1/v2c inform (RFC 3416 section 4.2.7); empty
+    // when none can be made.
+    static Octets ResponseTo(const Message& inform);
+    // Sends the Response of an inform taken by a caller, and remembers it as answered.
+    void Acknowledge(const Queued& inform);
+    // Whether the receive thread keeps an inform just judged: not when it is
+    // a retry of one waiting or answered (that one answered now), counted.
+    bool IsInformRetry(InformLedger::Seen seen, const Octets& response, Endpoint from);
     // Judge() while SNMPv3 is configured: SNMPv1/v2c is refused, SNMPv3 goes
     // through the engine.
     void JudgeV3(Channel channel, Bytes datagram, Endpoint from, std::int64_t arrival);
@@ -117,6 +131,7 @@ private:
     IntakeRules m_rules; // changed under the lock, by callers only
     std::atomic<std::uint64_t> m_rulesVersion{1};
     MessageQueue m_queue;
+    InformLedger m_informs;
 
     // Owned by the receive thread.
     IntakeRules m_cache;

@@ -28,6 +28,8 @@ struct Cells {
     std::atomic<std::uint64_t> usmUnknownEngine{0};
     std::atomic<std::uint64_t> usmUnsupportedLevel{0};
     std::atomic<std::uint64_t> wrongVersion{0};
+    std::atomic<std::uint64_t> informRetries{0};
+    std::atomic<std::uint64_t> kernelDrops{0};
 };
 Cells g_cells;
 
@@ -101,6 +103,8 @@ SnmpDropCounters SnmpGetDropCounters() {
         c.lastRefusedPort = static_cast<std::uint16_t>(last >> 16);
         c.lastRefusedReason = kReasons[index];
     }
+    c.informRetries = g_cells.informRetries.load(std::memory_order_relaxed);
+    c.kernelDrops = g_cells.kernelDrops.load(std::memory_order_relaxed);
     return c;
 }
 
@@ -173,6 +177,14 @@ void CountQueueFull(const Endpoint& from) {
     NoteRefused(&SnmpDropCounters::queueFull, from);
 }
 
+void CountInformRetry() {
+    Bump(g_cells.informRetries);
+}
+
+void CountKernelDrops(std::uint64_t dropped) {
+    g_cells.kernelDrops.fetch_add(dropped, std::memory_order_relaxed);
+}
+
 void ResetDropCounters() {
     g_lastRefused.store(0, std::memory_order_relaxed);
     for (auto* cell :
@@ -180,7 +192,8 @@ void ResetDropCounters() {
           &g_cells.unsupported, &g_cells.strangers, &g_cells.badCommunity, &g_cells.unexpected,
           &g_cells.queueFull, &g_cells.usmUnknownUser, &g_cells.usmWrongDigest,
           &g_cells.usmNotInTimeWindow, &g_cells.usmDecryptionError, &g_cells.usmUnknownEngine,
-          &g_cells.usmUnsupportedLevel, &g_cells.wrongVersion}) {
+          &g_cells.usmUnsupportedLevel, &g_cells.wrongVersion, &g_cells.informRetries,
+          &g_cells.kernelDrops}) {
         cell->store(0, std::memory_order_relaxed);
     }
 }

@@ -26,7 +26,8 @@ bool SnmpGetTrapPortFailure(std::uint32_t session, SnmpTrapPortFailure& failure)
 
 // What the receive side has seen since start-up, over all sessions. Each
 // datagram read is counted once: accepted, or dropped for the first reason
-// found (sender, then form, then kind, then community), or queueFull.
+// found (sender, then form, then kind, then community), or queueFull, or
+// informRetries; kernelDrops counts those never read.
 struct SnmpDropCounters {
     std::uint64_t accepted = 0;     // messages put on a queue
     std::uint64_t traps = 0;        // of those: SNMPv1 Traps and SNMPv2-Traps
@@ -52,6 +53,12 @@ struct SnmpDropCounters {
     std::uint32_t lastRefusedAddress = 0;
     std::uint16_t lastRefusedPort = 0;
     std::uint64_t SnmpDropCounters::*lastRefusedReason = nullptr;
+    // A sender's retry of an inform still waiting or answered lately: it is
+    // answered (once taken) but not handed out again.
+    std::uint64_t informRetries = 0;
+    // Not read at all: datagrams the kernel dropped because the socket's
+    // receive buffer was full (the program was too slow to read them).
+    std::uint64_t kernelDrops = 0;
 };
 SnmpDropCounters SnmpGetDropCounters();
 

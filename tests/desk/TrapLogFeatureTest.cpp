@@ -514,11 +514,11 @@ void TrapLogFeatureTest::followingAndPausedLastThroughFilterAndReopen() {
         QCOMPARE(SightOf(window), (Sight{20, 72, false, false}));
         Deliver(d, Numbered(73, 6));
         QCOMPARE(SightOf(window), (Sight{20, 78, false, false}));
-        QCOMPARE(LabelText(window, "TrapLogState"), QStringLiteral("Paused; 6 messages new below"));
+        QCOMPARE(LabelText(window, "TrapLogState"), QStringLiteral("Paused; 6 new messages below"));
         // A filter keeps the place (the first row kept from there on) and the pause.
         typeFilter("linkDown");
         QCOMPARE(SightOf(window), (Sight{21, 77, false, false}));
-        QCOMPARE(LabelText(window, "TrapLogState"), QStringLiteral("Paused; 3 messages new below"));
+        QCOMPARE(LabelText(window, "TrapLogState"), QStringLiteral("Paused; 3 new messages below"));
         Deliver(d, Numbered(79, 2));
         QCOMPARE(SightOf(window), (Sight{21, 79, false, false}));
         escapeInFilter();

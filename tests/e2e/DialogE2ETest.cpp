@@ -95,12 +95,12 @@ void DialogE2ETest::informsSwitchEventsAsTrapsDo() {
     e2e::RunConnected(p, [&](AgentMonitorDlgTestAccess& d) {
         // snmpinform ends well only when the Response came: the agent then
         // believes the alarm delivered, so the dialog must show it.
-        QVERIFY(kit::SendInform(p.trapPort, kit::kCommunity, 1, {kX, kY}));
+        QVERIFY(kit::SendInform(p.trapPort, kit::kCommunity, 1, {kX, kY}, e2e::TurnEventLoop));
         QTRY_COMPARE_WITH_TIMEOUT(d.Events(), (std::vector<std::string>{RowY(), RowX()}), kWaitMs);
-        QVERIFY(kit::SendInform(p.trapPort, kit::kCommunity, 2, {kX}));
+        QVERIFY(kit::SendInform(p.trapPort, kit::kCommunity, 2, {kX}, e2e::TurnEventLoop));
         QTRY_COMPARE_WITH_TIMEOUT(d.Events(), std::vector<std::string>{RowY()}, kWaitMs);
         // Another community gets no Response, and changes nothing.
-        QVERIFY(!kit::SendInform(p.trapPort, "stranger", 1, {kZ}));
+        QVERIFY(!kit::SendInform(p.trapPort, "stranger", 1, {kZ}, e2e::TurnEventLoop));
         QVERIFY(kit::SendTrap(kit::TrapVersion::V2c, p.trapPort, kit::kCommunity, 2, {kY}));
         QTRY_VERIFY_WITH_TIMEOUT(d.Events().empty(), kWaitMs);
     });

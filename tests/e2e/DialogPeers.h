@@ -50,6 +50,12 @@ inline std::vector<std::string> SecondMibValues() {
 }
 constexpr int kWaitMs = 10000;
 
+// Keeps the dialog's timers going while a sender waits for the program, as
+// snmpinform waits for its Response (kit::RunSnmpToolWhile).
+inline void TurnEventLoop() {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
 // The Events row of each event of kDemoMib.
 inline std::string EventRow(const std::string& oid) {
     const char* name = oid == kEventX   ? "Temperature high"

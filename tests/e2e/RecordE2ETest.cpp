@@ -42,7 +42,7 @@ bool Send(const std::vector<std::string>& options, std::uint16_t port, const std
     argv.insert(argv.end(), options.begin(), options.end());
     argv.insert(argv.end(), {"-v", "2c", "-c", community, "-r", "2", "-t", "1", Target(port), "",
                              notification, "1.3.6.1.2.1.2.2.1.1.2", "i", "2"});
-    return kit::RunSnmpTool(argv).status == 0;
+    return kit::RunSnmpToolWhile(argv, e2e::TurnEventLoop) == 0;
 }
 
 QList<QJsonObject> JsonLines(const std::string& path) {

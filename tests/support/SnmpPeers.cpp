@@ -30,6 +30,20 @@ Ran RunSnmpTool(const std::vector<std::string>& argv, std::chrono::milliseconds 
     return RunProgram(argv, {ToolEnvironment(), {}, {}}, limit);
 }
 
+int RunSnmpToolWhile(const std::vector<std::string>& argv, const std::function<void()>& meanwhile,
+                     std::chrono::milliseconds limit) {
+    Process tool(argv, {ToolEnvironment(), {}, {}});
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (tool.Running() && std::chrono::steady_clock::now() < end) {
+        const int status = tool.Wait(std::chrono::milliseconds(5));
+        if (status >= 0) {
+            return status;
+        }
+        meanwhile();
+    }
+    return -1; // stopped by the destructor when it ran over
+}
+
 bool SnmpGet(std::uint16_t port, const std::string& community, const std::string& oid,
              std::string* value) {
     const Ran ran = RunSnmpTool({"snmpget", "-v", "2c", "-c", community, "-r", "0", "-t", "0.3",
@@ -67,7 +81,7 @@ bool SendTrap(TrapVersion version, std::uint16_t port, const std::string& commun
 }
 
 bool SendInform(std::uint16_t port, const std::string& community, int specific,
-                const std::vector<std::string>& eventOids) {
+                const std::vector<std::string>& eventOids, const std::function<void()>& meanwhile) {
     std::vector<std::string> argv = {
         "snmpinform", "-v",
         "2c",         "-c",
@@ -78,7 +92,7 @@ bool SendInform(std::uint16_t port, const std::string& community, int specific,
     for (const std::string& oid : eventOids) {
         argv.insert(argv.end(), {oid, "o", oid});
     }
-    return RunSnmpTool(argv).status == 0;
+    return RunSnmpToolWhile(argv, meanwhile) == 0;
 }
 
 namespace {

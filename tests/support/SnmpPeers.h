@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +24,14 @@ constexpr const char* kCommunity = "harbor"; // examples/snmpd.conf.in
 // folder of this test process and no MIB modules.
 Ran RunSnmpTool(const std::vector<std::string>& argv,
                 std::chrono::milliseconds limit = std::chrono::seconds(10));
+
+// Runs a tool as RunSnmpTool does, calling `meanwhile` until it has ended,
+// for a sender that waits on the program under test: snmpinform waits for
+// the Response, which comes only once the program has taken the inform, so
+// the test's own loop (the dialog's timers, or the layer's calls) has to go
+// on. The exit status, or -1 when it could not start or ran over `limit`.
+int RunSnmpToolWhile(const std::vector<std::string>& argv, const std::function<void()>& meanwhile,
+                     std::chrono::milliseconds limit = std::chrono::seconds(10));
 
 // snmpget of one OID from 127.0.0.1:port; the value as the tool prints it
 // ("STRING: \"x\"").
@@ -38,9 +47,10 @@ bool SendTrap(TrapVersion version, std::uint16_t port, const std::string& commun
               const std::vector<std::string>& eventOids);
 
 // The same notification as an InformRequest, sent by snmpinform (SNMPv2c),
-// which waits for the Response: true when it came.
+// which waits for the Response: true when it came. `meanwhile` as in
+// RunSnmpToolWhile.
 bool SendInform(std::uint16_t port, const std::string& community, int specific,
-                const std::vector<std::string>& eventOids);
+                const std::vector<std::string>& eventOids, const std::function<void()>& meanwhile);
 
 // net-snmp's trap daemon on a free loopback port, taking the traps and
 // informs of one community and logging each as one line "trap" to a file.

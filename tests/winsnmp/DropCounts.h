@@ -10,7 +10,7 @@
 
 namespace winsnmp::test {
 
-constexpr std::size_t kCounters = 14;
+constexpr std::size_t kCounters = 15;
 constexpr std::array<const char*, kCounters> kCounterNames = {"accepted",
                                                               "malformed",
                                                               "unsupported",
@@ -24,7 +24,8 @@ constexpr std::array<const char*, kCounters> kCounterNames = {"accepted",
                                                               "usmDecryptionError",
                                                               "usmUnknownEngine",
                                                               "usmUnsupportedLevel",
-                                                              "wrongVersion"};
+                                                              "wrongVersion",
+                                                              "informRetries"};
 constexpr std::size_t kAcceptedCounter = 0;
 constexpr std::size_t kQueueFullCounter = 6;
 using Counts = std::array<std::uint64_t, kCounters>;
@@ -44,7 +45,8 @@ inline Counts readCounts() {
             c.usmDecryptionError,
             c.usmUnknownEngine,
             c.usmUnsupportedLevel,
-            c.wrongVersion};
+            c.wrongVersion,
+            c.informRetries};
 }
 
 inline std::uint64_t total(const Counts& c) {

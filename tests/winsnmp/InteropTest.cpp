@@ -198,13 +198,18 @@ TEST_F(Interop, TrapsAndInformsOfNetSnmpArriveWithTheirBindings) {
                                         "1.3.6.1.6.3.1.1.4.1.0 = OID:1.3.6.1.4.1.476.1.42.3.3.0.2",
                                         "1.3.6.1.4.1.476.1.42.3.3.9 = OID:" + event}));
 
-    // snmpinform succeeds only when our Response reaches it.
+    // snmpinform succeeds only when our Response reaches it, which is sent
+    // once the inform has been taken.
+    trap.reset();
     ASSERT_EQ(
-        kit::RunSnmpTool({"snmpinform", "-v2c", "-c", "harbor", "-t", "3", "-r", "0", trapTarget(),
-                          "4242", set, "1.3.6.1.4.1.476.1.42.3.3.9", "o", event})
-            .status,
+        kit::RunSnmpToolWhile({"snmpinform", "-v2c", "-c", "harbor", "-t", "3", "-r", "0",
+                               trapTarget(), "4242", set, "1.3.6.1.4.1.476.1.42.3.3.9", "o", event},
+                              [&] {
+                                  if (!trap) {
+                                      trap = receive(std::chrono::milliseconds(0));
+                                  }
+                              }),
         0);
-    trap = receive();
     ASSERT_TRUE(trap.has_value());
     EXPECT_EQ(trap->type, SNMP_PDU_INFORM);
     EXPECT_EQ(trap->bindings,
@@ -266,14 +271,20 @@ TEST_F(Interop, TrapsInformsAndAnswersAreCountedApartAndTheLastRefusalNamed) {
                                 "1.3.6.1.4.1.476.1.42.3.3", "127.0.0.1", "2", "0", "4242"})
                   .status,
               0);
+    // The inform is answered once taken: the traps before it are taken too.
+    int received = 0;
     ASSERT_EQ(
-        kit::RunSnmpTool(command({"snmpinform", "-v2c", "-c", "harbor", "-t", "3", "-r", "0"}))
-            .status,
+        kit::RunSnmpToolWhile(command({"snmpinform", "-v2c", "-c", "harbor", "-t", "3", "-r", "0"}),
+                              [&] {
+                                  if (receive(std::chrono::milliseconds(0))) {
+                                      ++received;
+                                  }
+                              }),
         0);
     ASSERT_TRUE(get(harbor, "1.3.6.1.4.1.99999.1.1.0"));
     ASSERT_TRUE(get(harbor, "1.3.6.1.4.1.99999.1.2.0"));
-    for (int i = 0; i < 5; ++i) {
-        ASSERT_TRUE(receive().has_value()) << "message " << i;
+    for (; received < 5; ++received) {
+        ASSERT_TRUE(receive().has_value()) << "message " << received;
     }
     const SnmpDropCounters taken = SnmpGetDropCounters();
     EXPECT_EQ(taken.accepted - before.accepted, 5u);

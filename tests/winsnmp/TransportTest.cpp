@@ -303,13 +303,13 @@ TEST_F(Transport, AFullQueueMakesRoomWithOldAnswersThenOldTrapsAndCountsIt) {
         release(*t);
     }
     EXPECT_TRUE(nothingWaiting());
-    // With room again the inform is kept and answered.
+    // With room again the inform is kept, and answered once taken.
     sendCounted(sender, trapPort, {encoded(inform)}, 1);
-    EXPECT_TRUE(sender.Receive().has_value());
     t = take();
     ASSERT_TRUE(t.has_value());
     EXPECT_EQ(t->type, SNMP_PDU_INFORM);
     release(*t);
+    EXPECT_TRUE(sender.Receive().has_value());
 }
 
 TEST_F(Transport, TrapsOnlyFromTheRegisteredTargetWithItsCommunity) {
@@ -413,12 +413,20 @@ TEST_F(Transport, ARegistrationEndsWithItsContextOrEntity) {
     EXPECT_TRUE(nothingWaiting());
 }
 
-TEST_F(Transport, AnInformIsDeliveredAndAnswered) {
+TEST_F(Transport, AnInformIsDeliveredAndAnsweredOnceTaken) {
     const HSNMP_CONTEXT ctx = context("public");
     ASSERT_EQ(SnmpRegister(session, local, target, ctx, nullptr, SNMPAPI_ON), 1u);
     UdpPeer sender;
     const Octets inform = fixture("pysnmp.hex", "inform");
-    ASSERT_TRUE(sender.SendTo(trapPort, inform));
+    sendCounted(sender, trapPort, {inform}, 1);
+    // Queued is not taken: the sender hears nothing yet.
+    EXPECT_FALSE(sender.Receive(std::chrono::milliseconds(300)).has_value());
+
+    const auto t = take();
+    ASSERT_TRUE(t.has_value());
+    EXPECT_EQ(t->type, SNMP_PDU_INFORM);
+    EXPECT_EQ(SnmpCountVbl(t->vbl), 3u);
+    release(*t);
     const auto response = sender.Receive();
     ASSERT_TRUE(response.has_value());
     EXPECT_EQ(response->fromPort, trapPort);
@@ -432,12 +440,95 @@ TEST_F(Transport, AnInformIsDeliveredAndAnswered) {
     EXPECT_EQ(got.pdu.requestId, 78);
     EXPECT_EQ(got.pdu.errorStatus, 0);
     EXPECT_TRUE(got.pdu.bindings == sent.pdu.bindings);
+}
 
-    const auto t = take();
+// The Responses that reach the sender, as request ids, within `quiet` of the last.
+std::vector<std::int32_t>
+responsesTo(UdpPeer& sender, std::chrono::milliseconds quiet = std::chrono::milliseconds(300)) {
+    std::vector<std::int32_t> ids;
+    while (const auto datagram = sender.Receive(quiet)) {
+        Message m;
+        EXPECT_EQ(DecodeMessage(datagram->bytes, m), DecodeError::None);
+        EXPECT_EQ(m.pdu.type, SNMP_PDU_RESPONSE);
+        ids.push_back(m.pdu.requestId);
+    }
+    return ids;
+}
+
+Octets informWithId(std::int32_t requestId) {
+    Message inform;
+    EXPECT_EQ(DecodeMessage(fixture("pysnmp.hex", "inform"), inform), DecodeError::None);
+    inform.pdu.requestId = requestId;
+    return encoded(inform);
+}
+
+// Answered are exactly the informs the program took: what it never took
+// (the session closed first) its sender sends again to whoever listens then.
+TEST_F(Transport, OnlyTheInformsTakenAreAnswered) {
+    ASSERT_EQ(SnmpRegister(session, local, target, context("public"), nullptr, SNMPAPI_ON), 1u);
+    UdpPeer sender;
+    std::vector<Octets> informs;
+    for (std::int32_t id = 1; id <= 5; ++id) {
+        informs.push_back(informWithId(id));
+    }
+    sendCounted(sender, trapPort, informs, informs.size());
+    for (std::int32_t id = 1; id <= 2; ++id) {
+        const auto t = take();
+        ASSERT_TRUE(t.has_value());
+        EXPECT_EQ(t->requestId, id);
+        release(*t);
+    }
+    EXPECT_EQ(responsesTo(sender), (std::vector<std::int32_t>{1, 2}));
+    ASSERT_EQ(SnmpClose(session), SNMPAPI_SUCCESS);
+    EXPECT_EQ(responsesTo(sender), std::vector<std::int32_t>{});
+}
+
+// A sender that heard no Response in time sends the same inform again (same
+// port, same request id). It is answered, but handed out once: the program
+// acts on an inform once, whatever came between it and its retry.
+TEST_F(Transport, ARetriedInformIsAnsweredAgainButHandedOutOnce) {
+    ASSERT_EQ(SnmpRegister(session, local, target, context("public"), nullptr, SNMPAPI_ON), 1u);
+    UdpPeer sender;
+    const Octets inform = informWithId(7);
+    Message trapMessage;
+    ASSERT_EQ(DecodeMessage(inform, trapMessage), DecodeError::None);
+    trapMessage.pdu.type = SNMP_PDU_TRAP;
+    const Octets trap = encoded(trapMessage);
+
+    // Retried while the first still waits: one waits, answered once taken.
+    SnmpDropCounters before = counters();
+    sendCounted(sender, trapPort, {inform}, 1);
+    ASSERT_TRUE(sender.SendTo(trapPort, inform));
+    ASSERT_TRUE(
+        kit::WaitUntil([&] { return counters().informRetries == before.informRetries + 1; }));
+    auto t = take();
     ASSERT_TRUE(t.has_value());
     EXPECT_EQ(t->type, SNMP_PDU_INFORM);
-    EXPECT_EQ(SnmpCountVbl(t->vbl), 3u);
     release(*t);
+    EXPECT_TRUE(nothingWaiting());
+    EXPECT_EQ(responsesTo(sender), std::vector<std::int32_t>{7});
+
+    // Retried after it was taken, behind a trap: answered at once, not handed out.
+    before = counters();
+    sendCounted(sender, trapPort, {trap}, 1);
+    ASSERT_TRUE(sender.SendTo(trapPort, inform));
+    EXPECT_EQ(responsesTo(sender), std::vector<std::int32_t>{7});
+    EXPECT_EQ(counters().informRetries, before.informRetries + 1);
+    t = take();
+    ASSERT_TRUE(t.has_value());
+    EXPECT_EQ(t->type, SNMP_PDU_TRAP);
+    release(*t);
+    EXPECT_TRUE(nothingWaiting());
+
+    // The same request id from another port is another sender's inform.
+    UdpPeer other;
+    sendCounted(other, trapPort, {inform}, 1);
+    t = take();
+    ASSERT_TRUE(t.has_value());
+    EXPECT_EQ(t->type, SNMP_PDU_INFORM);
+    release(*t);
+    EXPECT_EQ(responsesTo(other), std::vector<std::int32_t>{7});
+    EXPECT_EQ(counters().informRetries, before.informRetries + 1);
 }
 
 // The caller is told why, and the port; nothing is printed. Once the port is

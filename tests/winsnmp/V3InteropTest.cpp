@@ -229,14 +229,15 @@ TEST_F(V3Interop, TrapsAndInformsOfNetSnmpArriveFromTheConfiguredUserOnly) {
     ASSERT_EQ(SnmpRegister(session, local, target, ctx, nullptr, SNMPAPI_ON), 1u);
     const std::vector<std::string> binding = {"1.3.6.1.4.1.99999.1.0", "s"};
     const auto send = [&](const char* tool, const User& as, std::vector<std::string> extra,
-                          const std::string& text) {
+                          const std::string& text,
+                          const std::function<void()>& meanwhile = nullptr) {
         std::vector<std::string> argv = {tool};
         const auto security = ToolSecurity(as);
         argv.insert(argv.end(), security.begin(), security.end());
         argv.insert(argv.end(), extra.begin(), extra.end());
         argv.insert(argv.end(), {"-r", "0", "-t", "3", TrapTarget(), "", "1.3.6.1.6.3.1.1.5.3",
                                  "1.3.6.1.4.1.99999.1.0", "s", text});
-        return kit::RunSnmpTool(argv).status;
+        return meanwhile ? kit::RunSnmpToolWhile(argv, meanwhile) : kit::RunSnmpTool(argv).status;
     };
     // snmptrap with an engine ID of its own (it is the authoritative one),
     // then snmpinform, which discovers ours first and waits for the Response.
@@ -247,8 +248,15 @@ TEST_F(V3Interop, TrapsAndInformsOfNetSnmpArriveFromTheConfiguredUserOnly) {
     EXPECT_EQ(got->origin.version, 3);
     EXPECT_EQ(got->strings, std::vector<std::string>{"trap one"});
 
-    EXPECT_EQ(send("snmpinform", u, {}, "inform one"), 0);
-    got = Receive();
+    // The Response comes once the inform has been taken.
+    got.reset();
+    EXPECT_EQ(send("snmpinform", u, {}, "inform one",
+                   [&] {
+                       if (!got) {
+                           got = Receive(std::chrono::milliseconds(0));
+                       }
+                   }),
+              0);
     ASSERT_TRUE(got.has_value());
     EXPECT_EQ(got->type, SNMP_PDU_INFORM);
     EXPECT_EQ(got->strings, std::vector<std::string>{"inform one"});
