@@ -24,5 +24,5 @@ struct VersionRecord {
 
 const VersionRecord& AgentmonVersionRecord();
 
-// "1.0.0.1" from the numeric product version.
+// The numeric product version as text, "1.0.0.1" for 1, 0, 0, 1.
 const char* AgentmonVersionNumber();

@@ -1,11 +1,14 @@
 // The real dialog over the scripted layer with every window the desk opens
 // beside it shown, for an assistive-technology client to read: Load,
-// Connect to 127.0.0.1, an answer and some traps, then the trap log and a
-// value history opened. Prints "ready" once they are up and runs until its
+// Connect to 127.0.0.1, an answer and some traps, then the trap log, a
+// value history and the SNMPv3 window opened. Prints "ready" once they are up and runs until its
 // standard input closes (or a minute has passed, should the client be gone).
 #include "desk/DataListFeatures.h"
 #include "desk/Desk.h"
 #include "desk/History.h"
+#include "desk/Keyring.h"
+#include "desk/SecurityFeature.h"
+#include "desk/SecurityWindow.h"
 #include "desk/TrapLogFeature.h"
 #include "tests/support/DialogFixture.h"
 
@@ -17,6 +20,22 @@
 #include <cstdio>
 #include <unistd.h>
 
+namespace {
+
+// No desktop keyring on the test's own bus: one that holds nothing.
+struct EmptyKeyring final : desk::Keyring {
+    void Store(const std::string&, const desk::KeyringPhrases&,
+               std::function<void(const std::string&)> done) override {
+        QTimer::singleShot(0, [done] { done("no keyring here"); });
+    }
+    void Fetch(const std::string&,
+               std::function<void(desk::KeyringPhrases, const std::string&)> done) override {
+        QTimer::singleShot(0, [done] { done({}, "not found"); });
+    }
+};
+
+} // namespace
+
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     DialogFixture f;
@@ -25,6 +44,10 @@ int main(int argc, char** argv) {
     auto owned = std::make_unique<desk::TrapLogFeature>();
     desk::TrapLogFeature* trapLog = owned.get();
     desk.Add(std::move(owned));
+    auto ownedSecurity = std::make_unique<desk::SecurityFeature>(std::vector<std::string>{},
+                                                                 std::make_unique<EmptyKeyring>());
+    desk::SecurityFeature* security = ownedSecurity.get();
+    desk.Add(std::move(ownedSecurity));
     StartupOptions options;
     options.watcher = desk.Watcher();
     CAgentMonitorDlg dialog;
@@ -40,6 +63,10 @@ int main(int argc, char** argv) {
         }
         d.Ticks(3);
         trapLog->OpenWindow();
+        security->OpenWindow();
+        if (security->Window() == nullptr) {
+            return;
+        }
         if (features.history == nullptr || features.history->Open(0) == nullptr) {
             return;
         }

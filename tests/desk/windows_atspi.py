@@ -2,8 +2,9 @@
 # What a screen reader gets of the windows beside the dialog, read over
 # AT-SPI from the host program (tests/desk/WindowsHost.cpp): every top-level
 # window of the program has a window role (frame or dialog) and a name, the
-# trap log and the value history are frames named by their titles, every
-# push button has a name, and the trap log's counts read as their figures.
+# trap log, the value history and the SNMPv3 window are frames named by
+# their titles, every push button has a name, and the trap log's counts (and
+# whether traps can arrive) read as their figures.
 # Run on a private session bus and display (see tests/desk/windows-atspi).
 import re
 import select
@@ -73,6 +74,7 @@ try:
     frames = {w.name: w for w in windows if w.getRole() == pyatspi.ROLE_FRAME}
     check("Trap log" in [n.split(" \u2013 ")[0] for n in frames], "no frame titled Trap log")
     check(any("history" in n for n in frames), "no frame for the value history")
+    check("SNMPv3" in frames, "no frame titled SNMPv3")
 
     trap_log = next((w for n, w in frames.items() if n.startswith("Trap log")), None)
     if trap_log is not None:
@@ -80,8 +82,13 @@ try:
         print("trap log labels:", labels)
         check(any(re.match(r"^3 messages", text) for text in labels),
               "the message count is not readable: %r" % labels)
-        check(any(re.match(r"^Accepted \d", text) for text in labels),
+        check(any(re.match(r"^Accepted \d+ traps?, \d+ informs?, \d+ answers?;", text)
+                  for text in labels),
               "the accepted and refused counts are not readable: %r" % labels)
+        check(any(re.match(r"^Receiving traps on UDP port \d+$", text) for text in labels),
+              "whether traps can arrive is not readable: %r" % labels)
+        check(any(text == "Following new messages" for text in labels),
+              "following or paused is not readable: %r" % labels)
 finally:
     if host.poll() is None:
         host.stdin.close()

@@ -55,7 +55,7 @@ const std::string kSetcap = "To receive traps, use --trap-port N with a port fro
                             "below 1024:\n"
                             "sudo setcap cap_net_bind_service=+ep /usr/bin/agentmon\n";
 const std::string kLongPath =
-    "/home/operator/src/network-tools/agentmon-1.0.0.1/build-release/app/agentmon";
+    "/home/operator/src/network-tools/agentmon-src/build-release/app/agentmon";
 std::string SetcapAdvice(const std::string& program) {
     return "To receive traps, use --trap-port N with a port from 1024\n"
            "up that the agent sends them to, or let the program bind ports below 1024:\n"
