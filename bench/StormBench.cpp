@@ -29,6 +29,8 @@
 #include <QTableWidget>
 #include <QTimer>
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -142,10 +144,26 @@ struct Figures {
     std::uint64_t kernelDrops = 0;
     std::uint64_t queueDrops = 0;
     std::uint64_t accepted = 0;
+    // CPU time of the program's own threads (the dialog's and the receive
+    // thread) from the burst's start until the sentinel showed, per trap.
+    double cpuPerTrapUs = 0;
     // net-snmp's snmptrapd with the same datagrams
     std::size_t trapdLogged = 0;
     double trapdMs = -1; // from the sentinel leaving to the last line logged
 };
+
+double ProcessCpuUs() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e6 +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
+}
+
+double ThreadCpuUs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
+}
 
 // Runs the event loop until `done` holds (or `limitMs` passes).
 bool SpinUntil(const std::function<bool()>& done, int limitMs) {
@@ -280,19 +298,30 @@ int main(int argc, char** argv) {
             kit::Burst last;
             std::atomic<bool> sent{false};
             std::atomic<bool> stopProbes{false};
+            // The sender's and the prober's own CPU, taken out of the process's.
+            double senderCpuUs = 0;
+            std::atomic<double> proberCpuUs{0};
+            const double cpuBefore = ProcessCpuUs();
             std::thread sender([&] {
+                const double start = ThreadCpuUs();
                 burst = kit::SendBurst(trapPort, storm.datagrams);
                 last = kit::SendBurst(trapPort, {sentinel});
+                senderCpuUs = ThreadCpuUs() - start;
                 sent = true;
             });
             std::thread prober([&] {
+                const double start = ThreadCpuUs();
                 while (!stopProbes) {
                     QCoreApplication::postEvent(&probes, new Probe());
+                    proberCpuUs = ThreadCpuUs() - start;
                     std::this_thread::sleep_for(std::chrono::milliseconds(5));
                 }
             });
             SpinUntil([&] { return sent.load() && watch.seen; }, 10000);
+            const double cpuAfter = ProcessCpuUs();
             sender.join();
+            f.cpuPerTrapUs =
+                (cpuAfter - cpuBefore - senderCpuUs - proberCpuUs.load()) / (count + 1);
             // One more tick, so that the tick which showed the row is timed too.
             const int seenTicks = application.ticks;
             SpinUntil([&] { return application.ticks > seenTicks; }, 1000);
@@ -330,16 +359,16 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    std::printf("storm: %7s %8s %9s %5s %10s %8s %8s %8s %8s %8s %6s %5s %15s\n", "traps", "sent/s",
-                "shown ms", "right", "applied/s", "tick ms", "piece ms", "wait ms", "peak MiB",
-                "grow MiB", "kernel", "queue", "snmptrapd (ms)");
+    std::printf("storm: %7s %8s %9s %5s %10s %7s %8s %8s %8s %8s %8s %6s %5s %15s\n", "traps",
+                "sent/s", "shown ms", "right", "applied/s", "cpu us", "tick ms", "piece ms",
+                "wait ms", "peak MiB", "grow MiB", "kernel", "queue", "snmptrapd (ms)");
     for (const Figures& f : results) {
         std::printf(
-            "storm: %7d %8.0f %9.1f %5s %10.0f %8.1f %8.1f %8.1f %8.1f %8.1f %6llu %5llu "
+            "storm: %7d %8.0f %9.1f %5s %10.0f %7.2f %8.1f %8.1f %8.1f %8.1f %8.1f %6llu %5llu "
             "%6zu/%d (%.0f)\n",
             f.traps, f.traps / std::max(1e-9, f.sendMs / 1000), f.sentinelMs,
-            f.listRight ? "yes" : "NO", f.appliedPerSecond, f.longestTickMs, f.longestPieceMs,
-            f.longestWaitMs, static_cast<double>(f.peakKb) / 1024,
+            f.listRight ? "yes" : "NO", f.appliedPerSecond, f.cpuPerTrapUs, f.longestTickMs,
+            f.longestPieceMs, f.longestWaitMs, static_cast<double>(f.peakKb) / 1024,
             static_cast<double>(f.growthKb) / 1024, static_cast<unsigned long long>(f.kernelDrops),
             static_cast<unsigned long long>(f.queueDrops), f.trapdLogged, f.traps + 1, f.trapdMs);
     }
@@ -354,15 +383,16 @@ int main(int argc, char** argv) {
                              "\"longest_tick_ms\": %.3f, \"longest_piece_ms\": %.3f, "
                              "\"pieces\": %d, \"longest_wait_ms\": %.3f, \"peak_kib\": %llu, "
                              "\"growth_kib\": %lld, \"kernel_drops\": %llu, \"queue_drops\": %llu, "
-                             "\"accepted\": %llu, \"snmptrapd_logged\": %zu, "
-                             "\"snmptrapd_ms\": %.3f}",
+                             "\"accepted\": %llu, \"cpu_per_trap_us\": %.3f, "
+                             "\"snmptrapd_logged\": %zu, \"snmptrapd_ms\": %.3f}",
                              i == 0 ? "" : ", ", f.traps, f.sendMs, f.sentinelMs,
                              f.listRight ? "true" : "false", f.appliedPerSecond, f.longestTickMs,
                              f.longestPieceMs, f.pieces, f.longestWaitMs,
                              static_cast<unsigned long long>(f.peakKb), f.growthKb,
                              static_cast<unsigned long long>(f.kernelDrops),
                              static_cast<unsigned long long>(f.queueDrops),
-                             static_cast<unsigned long long>(f.accepted), f.trapdLogged, f.trapdMs);
+                             static_cast<unsigned long long>(f.accepted), f.cpuPerTrapUs,
+                             f.trapdLogged, f.trapdMs);
             }
             std::fprintf(out, "]\n");
             std::fclose(out);

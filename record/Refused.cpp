@@ -21,6 +21,8 @@ constexpr Reason kReasons[] = {
     {&SnmpDropCounters::unsupported, "unsupported version", true},
     {&SnmpDropCounters::unexpected, "unexpected", true},
     {&SnmpDropCounters::queueFull, "queue full", true},
+    // Never read: the socket's buffer was full (docs/performance.md says what raises it).
+    {&SnmpDropCounters::kernelDrops, "lost in the kernel", true},
     {&SnmpDropCounters::usmUnknownUser, "unknown SNMPv3 user", false},
     {&SnmpDropCounters::usmWrongDigest, "wrong SNMPv3 digest", false},
     {&SnmpDropCounters::usmNotInTimeWindow, "outside the SNMPv3 time window", false},

@@ -10,7 +10,8 @@
 namespace record {
 
 // "Accepted 50 traps, 0 informs, 797 answers; refused: wrong community 1,
-// foreign source 0, ...; last refused: 127.0.0.1:40000, wrong community":
+// foreign source 0, ..., queue full 0, lost in the kernel 0; last refused:
+// 127.0.0.1:40000, wrong community":
 // every reason the layer counts for SNMPv1/v2c in a fixed order, and the
 // last refusal once there was one.
 std::string RefusedText(const SnmpDropCounters& counters);

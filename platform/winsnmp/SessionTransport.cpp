@@ -57,6 +57,10 @@ int OpenUdp(std::uint16_t port, std::uint16_t& boundPort, int& error) {
     if (Sys().setsockopt(fd, SOL_SOCKET, SO_RCVBUFFORCE, &size, sizeof size) != 0) {
         Sys().setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
     }
+    // Each datagram then tells how many the kernel has dropped on this
+    // socket so far for want of room, so that those are counted too.
+    const int on = 1;
+    Sys().setsockopt(fd, SOL_SOCKET, SO_RXQ_OVFL, &on, sizeof on);
     const sockaddr_in address = ToSockaddr({INADDR_ANY, port});
     if (Sys().bind(fd, AsSockaddr(address), sizeof address) != 0) {
         error = errno;
@@ -109,7 +113,6 @@ std::unique_ptr<SessionTransport> SessionTransport::Open(int& error) {
         error = errno;
         return nullptr;
     }
-    transport->m_buffer.resize(kMaxDatagram + 1);
     try {
         transport->m_thread = std::thread([t = transport.get()] { t->Run(); });
     } catch (const std::system_error& e) {
@@ -303,30 +306,45 @@ void SessionTransport::Run() {
 void SessionTransport::Drain(int fd, Channel channel) {
     int interrupts = 0;
     for (int taken = 0; taken < kMaxBurst && !m_stop.load();) {
-        sockaddr_in from{};
-        socklen_t length = sizeof from;
-        const ssize_t got =
-            Sys().recvfrom(fd, m_buffer.data(), m_buffer.size(), MSG_DONTWAIT | MSG_TRUNC,
-                           reinterpret_cast<sockaddr*>(&from), &length);
+        const int got = Sys().recvmmsg(fd, m_batch.Prepare(), m_batch.Size(),
+                                       MSG_DONTWAIT | MSG_TRUNC, nullptr);
         if (got < 0) {
             if (errno == EINTR && ++interrupts < kMaxInterrupts) {
                 continue;
             }
             return; // EAGAIN: drained
         }
-        ++taken;
-        const auto size = static_cast<std::size_t>(got);
-        if (from.sin_family != AF_INET || length < sizeof from) {
-            CountVerdict(Verdict::Stranger);
-            continue;
+        for (unsigned i = 0; i < static_cast<unsigned>(got); ++i) {
+            if (const auto drops = m_batch.KernelDrops(i)) {
+                NoteKernelDrops(channel, *drops);
+            }
+            const sockaddr_in& from = m_batch.From(i);
+            if (from.sin_family != AF_INET || m_batch.FromLength(i) < sizeof from) {
+                CountVerdict(Verdict::Stranger);
+                continue;
+            }
+            const Endpoint sender{ntohl(from.sin_addr.s_addr), ntohs(from.sin_port)};
+            const std::size_t size = m_batch.Length(i);
+            if (size > kMaxDatagram) {
+                CountVerdict(Verdict::Malformed, sender); // cut by our buffer, never whole
+                continue;
+            }
+            Judge(channel, Bytes(m_batch.Data(i), size), sender);
         }
-        if (size > kMaxDatagram) {
-            // Cut by our buffer, never whole.
-            CountVerdict(Verdict::Malformed, {ntohl(from.sin_addr.s_addr), ntohs(from.sin_port)});
-            continue;
+        taken += got;
+        if (static_cast<unsigned>(got) < m_batch.Size()) {
+            return; // nothing more waiting just now
         }
-        Judge(channel, Bytes(m_buffer.data(), size),
-              {ntohl(from.sin_addr.s_addr), ntohs(from.sin_port)});
+    }
+}
+
+void SessionTransport::NoteKernelDrops(Channel channel, std::uint32_t reported) {
+    // The kernel's count is the socket's total so far, and wraps at 2^32.
+    std::uint32_t& last = m_kernelDrops[channel == Channel::Answer ? 0 : 1];
+    const std::uint32_t dropped = reported - last;
+    last = reported;
+    if (dropped != 0) {
+        CountKernelDrops(dropped);
     }
 }
 

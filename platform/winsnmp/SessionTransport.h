@@ -11,6 +11,7 @@
 #include "platform/winsnmp/InformLedger.h"
 #include "platform/winsnmp/Intake.h"
 #include "platform/winsnmp/MessageQueue.h"
+#include "platform/winsnmp/ReceiveBatch.h"
 #include "platform/winsnmp/V3Engine.h"
 
 #include <atomic>
@@ -101,6 +102,8 @@ private:
     bool StillPasses(const Queued& queued, Incoming& out) const;
     void Run();
     void Drain(int fd, Channel channel);
+    // Adds what the kernel dropped on the socket of `channel` since its last report.
+    void NoteKernelDrops(Channel channel, std::uint32_t reported);
     // What the receive thread does with each datagram it has read: judge it
     // (Intake), count the verdict, queue it. It uses the thread's own copy
     // of the rules.
@@ -136,7 +139,9 @@ private:
     // Owned by the receive thread.
     IntakeRules m_cache;
     std::uint64_t m_cacheVersion = 0;
-    std::vector<std::uint8_t> m_buffer;
+    ReceiveBatch m_batch;
+    // Each socket's drop count as the kernel last reported it (SO_RXQ_OVFL).
+    std::uint32_t m_kernelDrops[2] = {0, 0};
 
     std::unique_ptr<V3Engine> m_v3 = std::make_unique<V3Engine>();
 

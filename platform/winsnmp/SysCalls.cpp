@@ -9,7 +9,7 @@ namespace winsnmp {
 namespace {
 
 const SysCalls kReal{
-    ::socket, ::bind,    ::setsockopt, ::getsockname, ::sendto, ::recvfrom,
+    ::socket, ::bind,    ::setsockopt, ::getsockname, ::sendto, ::recvmmsg,
     ::poll,   ::eventfd, ::read,       ::write,       ::close,
 };
 

@@ -15,8 +15,7 @@ struct SysCalls {
     int (*getsockname)(int fd, sockaddr* address, socklen_t* length);
     ssize_t (*sendto)(int fd, const void* data, size_t size, int flags, const sockaddr* to,
                       socklen_t length);
-    ssize_t (*recvfrom)(int fd, void* data, size_t size, int flags, sockaddr* from,
-                        socklen_t* length);
+    int (*recvmmsg)(int fd, mmsghdr* messages, unsigned int count, int flags, timespec* timeout);
     int (*poll)(pollfd* fds, nfds_t count, int timeout);
     int (*eventfd)(unsigned int initial, int flags);
     ssize_t (*read)(int fd, void* data, size_t size);

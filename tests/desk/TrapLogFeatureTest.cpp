@@ -755,7 +755,7 @@ void TrapLogFeatureTest::refusedMessagesAreCountedByReason() {
         QCOMPARE(LabelText(window, "TrapLogRefused"),
                  QStringLiteral("Accepted 0 traps, 0 informs, 0 answers; refused: wrong "
                                 "community 0, foreign source 0, malformed 0, unsupported "
-                                "version 0, unexpected 0, queue full 0"));
+                                "version 0, unexpected 0, queue full 0, lost in the kernel 0"));
         SnmpDropCounters counters;
         counters.accepted = 7;
         counters.traps = 2;
@@ -764,12 +764,13 @@ void TrapLogFeatureTest::refusedMessagesAreCountedByReason() {
         counters.strangers = 2;
         counters.malformed = 1;
         counters.queueFull = 4;
+        counters.kernelDrops = 5;
         fake::SetDropCounters(counters);
         d.Tick();
         QCOMPARE(LabelText(window, "TrapLogRefused"),
                  QStringLiteral("Accepted 2 traps, 1 inform, 4 answers; refused: wrong "
                                 "community 3, foreign source 2, malformed 1, unsupported "
-                                "version 0, unexpected 0, queue full 4"));
+                                "version 0, unexpected 0, queue full 4, lost in the kernel 5"));
         counters.lastRefusedAddress = 0x7F000001;
         counters.lastRefusedPort = 40123;
         counters.lastRefusedReason = &SnmpDropCounters::badCommunity;

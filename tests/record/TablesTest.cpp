@@ -51,9 +51,11 @@ TEST(Tables, EveryRefusalReasonIsNamed) {
     counters.unsupported = 4;
     counters.unexpected = 5;
     counters.queueFull = 6;
+    counters.kernelDrops = 7;
     EXPECT_EQ(record::RefusedText(counters),
               "Accepted 3 traps, 1 inform, 8 answers; refused: wrong community 1, foreign source "
-              "2, malformed 3, unsupported version 4, unexpected 5, queue full 6");
+              "2, malformed 3, unsupported version 4, unexpected 5, queue full 6, lost in the "
+              "kernel 7");
     // The last refusal, named by its sender and its counter's words.
     const struct {
         std::uint64_t SnmpDropCounters::*reason;

@@ -15,6 +15,8 @@
 #include <cerrno>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <memory>
+#include <thread>
 
 namespace winsnmp::test {
 namespace {
@@ -624,15 +626,14 @@ ssize_t faultySendto(int fd, const void* data, size_t size, int flags, const soc
     return RealSysCalls().sendto(fd, data, size, flags, to, length);
 }
 
-ssize_t faultyRecvfrom(int fd, void* data, size_t size, int flags, sockaddr* from,
-                       socklen_t* length) {
+int faultyRecvmmsg(int fd, mmsghdr* messages, unsigned int count, int flags, timespec* timeout) {
     if (takeOne(g_recvEintr)) {
         errno = EINTR;
         return -1;
     }
-    const ssize_t got = RealSysCalls().recvfrom(fd, data, size, flags, from, length);
-    if (got > 3 && takeOne(g_recvShort)) {
-        return got - 3;
+    const int got = RealSysCalls().recvmmsg(fd, messages, count, flags, timeout);
+    if (got > 0 && messages[0].msg_len > 3 && takeOne(g_recvShort)) {
+        messages[0].msg_len -= 3;
     }
     return got;
 }
@@ -664,7 +665,7 @@ int faultyEventfd(unsigned int initial, int flags) {
 SysCalls faulty() {
     SysCalls calls = RealSysCalls();
     calls.sendto = faultySendto;
-    calls.recvfrom = faultyRecvfrom;
+    calls.recvmmsg = faultyRecvmmsg;
     calls.poll = faultyPoll;
     calls.socket = faultySocket;
     calls.eventfd = faultyEventfd;
@@ -735,6 +736,80 @@ TEST_F(Transport, OpeningFailsCleanlyWithoutSocketsOrWakeUps) {
     const HSNMP_SESSION ok = SnmpOpen(nullptr, 0);
     EXPECT_NE(ok, 0u);
     EXPECT_EQ(SnmpClose(ok), SNMPAPI_SUCCESS);
+}
+
+// --- What the kernel drops is counted ------------------------------------------
+
+std::atomic<bool> g_readerHeld{false};
+std::atomic<bool> g_readerWaiting{false};
+
+// The receive thread's poll, held while the test fills its socket.
+int heldPoll(pollfd* fds, nfds_t count, int timeout) {
+    while (g_readerHeld.load()) {
+        g_readerWaiting = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    g_readerWaiting = false;
+    return RealSysCalls().poll(fds, count, timeout);
+}
+
+// A receive buffer of some hundred small datagrams instead of thousands.
+int smallBuffer(int fd, int level, int name, const void* value, socklen_t length) {
+    if (level == SOL_SOCKET && (name == SO_RCVBUF || name == SO_RCVBUFFORCE)) {
+        const int size = 64 << 10;
+        return RealSysCalls().setsockopt(fd, level, SO_RCVBUF, &size, sizeof size);
+    }
+    return RealSysCalls().setsockopt(fd, level, name, value, length);
+}
+
+// A burst into a socket whose reader is held: what the kernel could not keep
+// is counted as kernelDrops, beside what the layer accepted, and every
+// datagram sent is one or the other.
+TEST_F(Transport, DatagramsTheKernelDropsAreCounted) {
+    SysCalls calls = RealSysCalls();
+    calls.poll = heldPoll;
+    calls.setsockopt = smallBuffer;
+    InstallSysCalls(&calls);
+    g_readerHeld = true;
+    const auto release = [](void*) { g_readerHeld = false; };
+    const std::unique_ptr<void, decltype(release)> letGo(&g_readerHeld, release);
+    // Opening the trap socket wakes the thread, which then waits in poll.
+    ASSERT_EQ(SnmpRegister(session, local, target, context("harbor"), nullptr, SNMPAPI_ON), 1u);
+    ASSERT_TRUE(kit::WaitUntil([] { return g_readerWaiting.load(); }));
+
+    Message trap;
+    ASSERT_EQ(DecodeMessage(fixture("netsnmp.hex", "trap_v2c"), trap), DecodeError::None);
+    UdpPeer sender;
+    const SnmpDropCounters before = counters();
+    std::uint64_t sent = 0;
+    const auto sendOne = [&] {
+        trap.pdu.requestId = static_cast<std::int32_t>(sent++);
+        ASSERT_TRUE(sender.SendTo(trapPort, encoded(trap)));
+    };
+    constexpr int kBurst = 2000;
+    for (int i = 0; i < kBurst; ++i) {
+        sendOne();
+    }
+    g_readerHeld = false;
+    SnmpDropCounters now{};
+    const auto settled = [&] {
+        now = counters();
+        return (now.accepted - before.accepted) + (now.kernelDrops - before.kernelDrops) == sent;
+    };
+    // The kernel tells a socket's drops with the next datagram it keeps.
+    for (int i = 0; i < 20 && !kit::WaitUntil(settled, std::chrono::milliseconds(300)); ++i) {
+        sendOne();
+    }
+    ASSERT_TRUE(settled()) << "accepted " << now.accepted - before.accepted << ", kernel "
+                           << now.kernelDrops - before.kernelDrops << ", sent " << sent;
+    EXPECT_GT(now.kernelDrops - before.kernelDrops, 0u);
+    EXPECT_EQ(now.queueFull, before.queueFull);
+    std::uint64_t taken = 0;
+    while (const auto t = take(std::chrono::milliseconds(0))) {
+        ++taken;
+        this->release(*t);
+    }
+    EXPECT_EQ(taken, now.accepted - before.accepted);
 }
 
 // --- Test builds stay on this machine -------------------------------------------
