@@ -17,6 +17,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QTableView>
 #include <QtTest>
 
@@ -164,6 +165,18 @@ void RecordE2ETest::everyMessageIsLoggedAndEveryRefusalCounted() {
                     refused.contains(QStringLiteral("wrong community %1").arg(now.badCommunity)) &&
                         refused.contains(QStringLiteral("foreign source %1").arg(now.strangers)),
                     qPrintable(refused));
+                // Traps and informs apart from the answers to the polls, which
+                // came all along; the last refusal is the stranger's.
+                QCOMPARE(now.traps - before.traps, std::uint64_t{3});
+                QCOMPARE(now.informs - before.informs, std::uint64_t{1});
+                const QRegularExpression accepted(QStringLiteral(
+                    "^Accepted (\\d+) traps?, (\\d+) informs?, (\\d+) answers?; .*; last refused: "
+                    "127\\.0\\.0\\.2:\\d+, foreign source$"));
+                const QRegularExpressionMatch counts = accepted.match(refused);
+                QVERIFY2(counts.hasMatch(), qPrintable(refused));
+                QCOMPARE(counts.captured(1).toULongLong(), now.traps);
+                QCOMPARE(counts.captured(2).toULongLong(), now.informs);
+                QVERIFY(counts.captured(3).toULongLong() > 0);
                 shown += refused.toStdString() + "\n";
 
                 auto* view = window->findChild<QTableView*>(QStringLiteral("TrapLogView"));
