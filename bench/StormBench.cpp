@@ -16,6 +16,7 @@
 // them (the trap log writing its JSON lines to a file in a temporary
 // folder); --bare leaves them out.
 #include "bench/BenchDialog.h"
+#include "bench/Ceiling.h"
 #include "desk/Desk.h"
 #include "desk/TrapLogFeature.h"
 #include "tests/support/DialogDriver.h"
@@ -149,7 +150,10 @@ struct Figures {
     double cpuPerTrapUs = 0;
     // net-snmp's snmptrapd with the same datagrams
     std::size_t trapdLogged = 0;
-    double trapdMs = -1; // from the sentinel leaving to the last line logged
+    double trapdMs = -1;          // from the sentinel leaving to the last line logged
+    double trapdCpuPerTrapUs = 0; // its CPU time over the traps it logged
+    // The machine's ceiling (bench/Ceiling.h) with the same datagrams.
+    bench::CeilingFigures ceiling;
 };
 
 double ProcessCpuUs() {
@@ -179,9 +183,10 @@ bool SpinUntil(const std::function<bool()>& done, int limitMs) {
 void Reference(Figures& f, const std::vector<winsnmp::Octets>& datagrams,
                const winsnmp::Octets& sentinel) {
     kit::Snmptrapd trapd;
-    if (!kit::Snmptrapd::Installed() || !trapd.Start()) {
+    if (!kit::Snmptrapd::Installed() || !trapd.StartFast()) {
         return;
     }
+    const double cpuBefore = trapd.CpuMicros();
     kit::SendBurst(trapd.Port(), datagrams);
     const kit::Burst last = kit::SendBurst(trapd.Port(), {sentinel});
     // Done when every one is logged, or when nothing more came for a second.
@@ -197,6 +202,8 @@ void Reference(Figures& f, const std::vector<winsnmp::Octets>& datagrams,
     }
     f.trapdLogged = logged;
     f.trapdMs = Ms(lastLine - last.last);
+    f.trapdCpuPerTrapUs =
+        (trapd.CpuMicros() - cpuBefore) / static_cast<double>(std::max<std::size_t>(1, logged));
 }
 
 } // namespace
@@ -350,6 +357,9 @@ int main(int argc, char** argv) {
             f.queueDrops = after.queueFull - before.queueFull;
             f.accepted = after.accepted - before.accepted;
             Reference(f, storm.datagrams, sentinel);
+            std::vector<winsnmp::Octets> all = storm.datagrams;
+            all.push_back(sentinel);
+            f.ceiling = bench::MeasureCeiling(all);
             results.push_back(f);
         }
         access.Close();
@@ -359,18 +369,22 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    std::printf("storm: %7s %8s %9s %5s %10s %7s %8s %8s %8s %8s %8s %6s %5s %15s\n", "traps",
-                "sent/s", "shown ms", "right", "applied/s", "cpu us", "tick ms", "piece ms",
-                "wait ms", "peak MiB", "grow MiB", "kernel", "queue", "snmptrapd (ms)");
+    std::printf(
+        "storm: %7s %8s %9s %5s %10s %7s %8s %8s %8s %8s %8s %6s %5s %15s %7s %10s %7s %6s\n",
+        "traps", "sent/s", "shown ms", "right", "applied/s", "cpu us", "tick ms", "piece ms",
+        "wait ms", "peak MiB", "grow MiB", "kernel", "queue", "snmptrapd (ms)", "cpu us",
+        "ceiling/s", "cpu us", "share");
     for (const Figures& f : results) {
         std::printf(
             "storm: %7d %8.0f %9.1f %5s %10.0f %7.2f %8.1f %8.1f %8.1f %8.1f %8.1f %6llu %5llu "
-            "%6zu/%d (%.0f)\n",
+            "%6zu/%d (%.0f) %7.2f %10.0f %7.2f %5.1f%%\n",
             f.traps, f.traps / std::max(1e-9, f.sendMs / 1000), f.sentinelMs,
             f.listRight ? "yes" : "NO", f.appliedPerSecond, f.cpuPerTrapUs, f.longestTickMs,
             f.longestPieceMs, f.longestWaitMs, static_cast<double>(f.peakKb) / 1024,
             static_cast<double>(f.growthKb) / 1024, static_cast<unsigned long long>(f.kernelDrops),
-            static_cast<unsigned long long>(f.queueDrops), f.trapdLogged, f.traps + 1, f.trapdMs);
+            static_cast<unsigned long long>(f.queueDrops), f.trapdLogged, f.traps + 1, f.trapdMs,
+            f.trapdCpuPerTrapUs, f.ceiling.perSecond, f.ceiling.cpuPerTrapUs,
+            100 * f.appliedPerSecond / std::max(1.0, f.ceiling.perSecond));
     }
     if (json != nullptr) {
         if (std::FILE* out = std::fopen(json, "w")) {
@@ -384,7 +398,9 @@ int main(int argc, char** argv) {
                              "\"pieces\": %d, \"longest_wait_ms\": %.3f, \"peak_kib\": %llu, "
                              "\"growth_kib\": %lld, \"kernel_drops\": %llu, \"queue_drops\": %llu, "
                              "\"accepted\": %llu, \"cpu_per_trap_us\": %.3f, "
-                             "\"snmptrapd_logged\": %zu, \"snmptrapd_ms\": %.3f}",
+                             "\"snmptrapd_logged\": %zu, \"snmptrapd_ms\": %.3f, "
+                             "\"snmptrapd_cpu_per_trap_us\": %.3f, \"ceiling_received\": %zu, "
+                             "\"ceiling_per_second\": %.0f, \"ceiling_cpu_per_trap_us\": %.3f}",
                              i == 0 ? "" : ", ", f.traps, f.sendMs, f.sentinelMs,
                              f.listRight ? "true" : "false", f.appliedPerSecond, f.longestTickMs,
                              f.longestPieceMs, f.pieces, f.longestWaitMs,
@@ -392,7 +408,8 @@ int main(int argc, char** argv) {
                              static_cast<unsigned long long>(f.kernelDrops),
                              static_cast<unsigned long long>(f.queueDrops),
                              static_cast<unsigned long long>(f.accepted), f.cpuPerTrapUs,
-                             f.trapdLogged, f.trapdMs);
+                             f.trapdLogged, f.trapdMs, f.trapdCpuPerTrapUs, f.ceiling.received,
+                             f.ceiling.perSecond, f.ceiling.cpuPerTrapUs);
             }
             std::fprintf(out, "]\n");
             std::fclose(out);

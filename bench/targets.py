@@ -71,7 +71,8 @@ if trap:
 else:
     target(what, 'missing', None)
 
-storms = sorted((r for n in (1000, 10000, 20000, 50000) for r in (load('storm_%d.json' % n) or [])),
+storms = sorted((r for n in (1000, 10000, 20000, 50000, 100000)
+                 for r in (load('storm_%d.json' % n) or [])),
                 key=lambda r: r['traps'])
 if not storms:
     target('alarm storms', 'no figures', None)
@@ -94,6 +95,22 @@ if storms:
            tick <= 50)
     wait = max(r['longest_wait_ms'] for r in storms)
     target('storms: an event (a click) waits at most 100 ms', 'longest %.1f ms' % wait, wait <= 100)
+for r in storms:
+    if r['traps'] == 100000:
+        lost = r['kernel_drops'] + r['queue_drops']
+        target('storm of 100000: applied in full, the trap after it shown within 300 ms',
+               '%d dropped by the kernel, %d by the queue, shown after %.1f ms' % (
+                   r['kernel_drops'], r['queue_drops'], r['sentinel_ms']),
+               lost == 0 and r['list_right'] and 0 <= r['sentinel_ms'] <= 300)
+        target('storm of 100000: resident memory grows less than 16 MiB',
+               '%.1f MiB (peak %.1f MiB)' % (r['growth_kib'] / 1024, r['peak_kib'] / 1024),
+               r['growth_kib'] < 16 * 1024)
+    if 'cpu_per_trap_us' in r and r['traps'] >= 20000:
+        target('storm of %d: CPU per trap over both threads at most 3 us' % r['traps'],
+               '%.2f us (snmptrapd fast %.2f us, the ceiling %.2f us)' % (
+                   r['cpu_per_trap_us'], r.get('snmptrapd_cpu_per_trap_us', 0),
+                   r.get('ceiling_cpu_per_trap_us', 0)),
+               r['cpu_per_trap_us'] <= 3)
 for r in storms:
     if r['traps'] == 20000:
         target('storm of 20000: resident memory grows less than 8 MiB',

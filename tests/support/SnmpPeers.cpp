@@ -5,8 +5,10 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <thread>
 
 namespace kit {
@@ -116,17 +118,40 @@ bool Snmptrapd::Installed() {
 }
 
 bool Snmptrapd::Start(const std::string& community) {
+    return StartWith("authCommunity log " + community + "\nformat1 trap\\n\nformat2 trap\\n\n", {},
+                     {});
+}
+
+bool Snmptrapd::StartFast() {
+    // The receive buffer is a library setting, read from snmp.conf only.
+    return StartWith("disableAuthorization yes\nformat1 trap\\n\nformat2 trap\\n\n",
+                     {"-On", "-X", "-m", ""}, "serverRecvBuf 8388608\n");
+}
+
+bool Snmptrapd::StartWith(const std::string& config, const std::vector<std::string>& options,
+                          const std::string& snmpConf) {
     Stop();
     m_port = FreeUdpPort();
-    const std::string configPath =
-        m_dir.Write("snmptrapd.conf",
-                    "authCommunity log " + community + "\nformat1 trap\\n\nformat2 trap\\n\n");
+    const std::string configPath = m_dir.Write("snmptrapd.conf", config);
     const std::string logPath = m_dir.Path() + "/snmptrapd.log";
-    m_process = std::make_unique<Process>(
-        std::vector<std::string>{kSnmptrapd, "-f", "-n", "-C", "-c", configPath, "-Lf", logPath,
-                                 "-p", m_dir.Path() + "/snmptrapd.pid",
-                                 "udp:127.0.0.1:" + std::to_string(m_port)},
-        Launch{ToolEnvironment(), {}, {}});
+    std::remove(logPath.c_str());
+    std::vector<std::string> env = ToolEnvironment();
+    std::vector<std::string> argv = {kSnmptrapd, "-f", "-n", "-c", configPath};
+    if (snmpConf.empty()) {
+        argv.push_back("-C"); // no snmp.conf, nor any other file but ours
+    } else {
+        // Its own folder for snmp.conf, and nothing else read from elsewhere.
+        m_dir.Write("snmp.conf", snmpConf);
+        for (std::string& entry : env) {
+            if (entry.rfind("SNMPCONFPATH=", 0) == 0) {
+                entry = "SNMPCONFPATH=" + m_dir.Path();
+            }
+        }
+    }
+    argv.insert(argv.end(), options.begin(), options.end());
+    argv.insert(argv.end(), {"-Lf", logPath, "-p", m_dir.Path() + "/snmptrapd.pid",
+                             "udp:127.0.0.1:" + std::to_string(m_port)});
+    m_process = std::make_unique<Process>(argv, Launch{env, {}, {}});
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (m_process->Running() && std::chrono::steady_clock::now() < end) {
         // It writes its version once it listens.
@@ -140,6 +165,31 @@ bool Snmptrapd::Start(const std::string& community) {
     }
     Stop();
     return false;
+}
+
+double Snmptrapd::CpuMicros() const {
+    if (!m_process || !m_process->Running()) {
+        return 0;
+    }
+    // /proc/PID/stat: utime and stime are the 14th and 15th fields, after
+    // the command name in parentheses (which may hold blanks).
+    const std::string stat = ReadFile("/proc/" + std::to_string(m_process->Pid()) + "/stat");
+    const auto close = stat.rfind(')');
+    if (close == std::string::npos) {
+        return 0;
+    }
+    std::istringstream fields(stat.substr(close + 2));
+    std::string field;
+    unsigned long long utime = 0;
+    unsigned long long stime = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i) {
+        if (i == 14) {
+            utime = std::stoull(field);
+        } else if (i == 15) {
+            stime = std::stoull(field);
+        }
+    }
+    return static_cast<double>(utime + stime) * 1e6 / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
 void Snmptrapd::Stop() {

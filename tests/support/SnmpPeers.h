@@ -64,12 +64,23 @@ public:
     static bool Installed();
     // False when it did not come up within ten seconds.
     bool Start(const std::string& community = kCommunity);
+    // Its fastest set-up, as a user would tune it for bursts: no name lookups
+    // (-n), numeric OIDs and no MIB modules (-On -m ""), no AgentX (-X), no
+    // authorisation check (every community is logged), a receive buffer of
+    // 8 MiB (serverRecvBuf), one short format line per trap.
+    bool StartFast();
     void Stop();
     std::uint16_t Port() const { return m_port; }
     // The traps logged so far.
     std::size_t Logged() const;
+    // Its CPU time so far (user and system), in microseconds; 0 when not running.
+    double CpuMicros() const;
 
 private:
+    // `snmpConf` empty: -C, so that no snmp.conf is read at all.
+    bool StartWith(const std::string& config, const std::vector<std::string>& options,
+                   const std::string& snmpConf);
+
     TempDir m_dir;
     std::uint16_t m_port = 0;
     std::unique_ptr<Process> m_process;
