@@ -30,7 +30,9 @@
 #include <QTableWidget>
 #include <QTimer>
 
-#include <sys/resource.h>
+#include <dirent.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -38,6 +40,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -146,8 +149,11 @@ struct Figures {
     std::uint64_t queueDrops = 0;
     std::uint64_t accepted = 0;
     // CPU time of the program's own threads (the dialog's and the receive
-    // thread) from the burst's start until the sentinel showed, per trap.
+    // thread) from the burst's start until the sentinel showed, per trap:
+    // both, and the dialog's thread alone (the rest is the receive thread,
+    // with whatever little Qt's own threads did).
     double cpuPerTrapUs = 0;
+    double uiCpuPerTrapUs = 0;
     // net-snmp's snmptrapd with the same datagrams
     std::size_t trapdLogged = 0;
     double trapdMs = -1;          // from the sentinel leaving to the last line logged
@@ -156,17 +162,32 @@ struct Figures {
     bench::CeilingFigures ceiling;
 };
 
-double ProcessCpuUs() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e6 +
-           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
+pid_t ThreadId() {
+    return static_cast<pid_t>(syscall(SYS_gettid));
 }
 
-double ThreadCpuUs() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
+// The CPU time (user and system) of each thread of this process so far, in
+// microseconds, by thread id: the first figure of /proc/self/task/TID/schedstat,
+// the nanoseconds the thread ran (finer than the 10 ms ticks of its stat).
+std::map<pid_t, double> ThreadsCpuUs() {
+    std::map<pid_t, double> threads;
+    DIR* tasks = opendir("/proc/self/task");
+    if (tasks == nullptr) {
+        return threads;
+    }
+    while (const dirent* entry = readdir(tasks)) {
+        if (entry->d_name[0] == '.') {
+            continue;
+        }
+        std::ifstream stat(std::string("/proc/self/task/") + entry->d_name + "/schedstat");
+        unsigned long long ranNs = 0;
+        if (stat >> ranNs) {
+            threads[static_cast<pid_t>(std::atoi(entry->d_name))] =
+                static_cast<double>(ranNs) / 1e3;
+        }
+    }
+    closedir(tasks);
+    return threads;
 }
 
 // Runs the event loop until `done` holds (or `limitMs` passes).
@@ -305,30 +326,39 @@ int main(int argc, char** argv) {
             kit::Burst last;
             std::atomic<bool> sent{false};
             std::atomic<bool> stopProbes{false};
-            // The sender's and the prober's own CPU, taken out of the process's.
-            double senderCpuUs = 0;
-            std::atomic<double> proberCpuUs{0};
-            const double cpuBefore = ProcessCpuUs();
+            // The bench's own threads (sender and prober) are left out of the CPU time.
+            std::atomic<pid_t> senderId{0};
+            std::atomic<pid_t> proberId{0};
+            const std::map<pid_t, double> cpuBefore = ThreadsCpuUs();
             std::thread sender([&] {
-                const double start = ThreadCpuUs();
+                senderId = ThreadId();
                 burst = kit::SendBurst(trapPort, storm.datagrams);
                 last = kit::SendBurst(trapPort, {sentinel});
-                senderCpuUs = ThreadCpuUs() - start;
                 sent = true;
             });
             std::thread prober([&] {
-                const double start = ThreadCpuUs();
+                proberId = ThreadId();
                 while (!stopProbes) {
                     QCoreApplication::postEvent(&probes, new Probe());
-                    proberCpuUs = ThreadCpuUs() - start;
                     std::this_thread::sleep_for(std::chrono::milliseconds(5));
                 }
             });
             SpinUntil([&] { return sent.load() && watch.seen; }, 10000);
-            const double cpuAfter = ProcessCpuUs();
+            const std::map<pid_t, double> cpuAfter = ThreadsCpuUs();
             sender.join();
-            f.cpuPerTrapUs =
-                (cpuAfter - cpuBefore - senderCpuUs - proberCpuUs.load()) / (count + 1);
+            double programUs = 0;
+            for (const auto& [thread, us] : cpuAfter) {
+                if (thread == senderId || thread == proberId) {
+                    continue;
+                }
+                const auto earlier = cpuBefore.find(thread);
+                const double spent = us - (earlier == cpuBefore.end() ? 0 : earlier->second);
+                programUs += spent;
+                if (thread == getpid()) {
+                    f.uiCpuPerTrapUs = spent / (count + 1);
+                }
+            }
+            f.cpuPerTrapUs = programUs / (count + 1);
             // One more tick, so that the tick which showed the row is timed too.
             const int seenTicks = application.ticks;
             SpinUntil([&] { return application.ticks > seenTicks; }, 1000);
@@ -369,22 +399,25 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    std::printf(
-        "storm: %7s %8s %9s %5s %10s %7s %8s %8s %8s %8s %8s %6s %5s %15s %7s %10s %7s %6s\n",
-        "traps", "sent/s", "shown ms", "right", "applied/s", "cpu us", "tick ms", "piece ms",
-        "wait ms", "peak MiB", "grow MiB", "kernel", "queue", "snmptrapd (ms)", "cpu us",
-        "ceiling/s", "cpu us", "share");
+    // agentmon | snmptrapd fast | the ceiling as the burst comes | the
+    // ceiling reading what waits; share: agentmon's rate of the last.
+    std::printf("storm: %7s %8s %9s %5s %10s %7s %7s %8s %8s %8s %8s %8s %6s %5s | %15s %7s | "
+                "%9s %7s | %9s %7s %6s\n",
+                "traps", "sent/s", "shown ms", "right", "applied/s", "cpu us", "ui us", "tick ms",
+                "piece ms", "wait ms", "peak MiB", "grow MiB", "kernel", "queue", "snmptrapd (ms)",
+                "cpu us", "ceiling/s", "cpu us", "drain/s", "cpu us", "share");
     for (const Figures& f : results) {
-        std::printf(
-            "storm: %7d %8.0f %9.1f %5s %10.0f %7.2f %8.1f %8.1f %8.1f %8.1f %8.1f %6llu %5llu "
-            "%6zu/%d (%.0f) %7.2f %10.0f %7.2f %5.1f%%\n",
-            f.traps, f.traps / std::max(1e-9, f.sendMs / 1000), f.sentinelMs,
-            f.listRight ? "yes" : "NO", f.appliedPerSecond, f.cpuPerTrapUs, f.longestTickMs,
-            f.longestPieceMs, f.longestWaitMs, static_cast<double>(f.peakKb) / 1024,
-            static_cast<double>(f.growthKb) / 1024, static_cast<unsigned long long>(f.kernelDrops),
-            static_cast<unsigned long long>(f.queueDrops), f.trapdLogged, f.traps + 1, f.trapdMs,
-            f.trapdCpuPerTrapUs, f.ceiling.perSecond, f.ceiling.cpuPerTrapUs,
-            100 * f.appliedPerSecond / std::max(1.0, f.ceiling.perSecond));
+        std::printf("storm: %7d %8.0f %9.1f %5s %10.0f %7.2f %7.2f %8.1f %8.1f %8.1f %8.1f %8.1f "
+                    "%6llu %5llu | %6zu/%d (%.0f) %7.2f | %9.0f %7.2f | %9.0f %7.2f %5.1f%%\n",
+                    f.traps, f.traps / std::max(1e-9, f.sendMs / 1000), f.sentinelMs,
+                    f.listRight ? "yes" : "NO", f.appliedPerSecond, f.cpuPerTrapUs,
+                    f.uiCpuPerTrapUs, f.longestTickMs, f.longestPieceMs, f.longestWaitMs,
+                    static_cast<double>(f.peakKb) / 1024, static_cast<double>(f.growthKb) / 1024,
+                    static_cast<unsigned long long>(f.kernelDrops),
+                    static_cast<unsigned long long>(f.queueDrops), f.trapdLogged, f.traps + 1,
+                    f.trapdMs, f.trapdCpuPerTrapUs, f.ceiling.perSecond, f.ceiling.cpuPerTrapUs,
+                    f.ceiling.drainPerSecond, f.ceiling.drainCpuPerTrapUs,
+                    100 * f.appliedPerSecond / std::max(1.0, f.ceiling.drainPerSecond));
     }
     if (json != nullptr) {
         if (std::FILE* out = std::fopen(json, "w")) {
@@ -400,7 +433,10 @@ int main(int argc, char** argv) {
                              "\"accepted\": %llu, \"cpu_per_trap_us\": %.3f, "
                              "\"snmptrapd_logged\": %zu, \"snmptrapd_ms\": %.3f, "
                              "\"snmptrapd_cpu_per_trap_us\": %.3f, \"ceiling_received\": %zu, "
-                             "\"ceiling_per_second\": %.0f, \"ceiling_cpu_per_trap_us\": %.3f}",
+                             "\"ceiling_per_second\": %.0f, \"ceiling_cpu_per_trap_us\": %.3f, "
+                             "\"ceiling_drained\": %zu, \"ceiling_drain_per_second\": %.0f, "
+                             "\"ceiling_drain_cpu_per_trap_us\": %.3f, "
+                             "\"ui_cpu_per_trap_us\": %.3f}",
                              i == 0 ? "" : ", ", f.traps, f.sendMs, f.sentinelMs,
                              f.listRight ? "true" : "false", f.appliedPerSecond, f.longestTickMs,
                              f.longestPieceMs, f.pieces, f.longestWaitMs,
@@ -409,7 +445,9 @@ int main(int argc, char** argv) {
                              static_cast<unsigned long long>(f.queueDrops),
                              static_cast<unsigned long long>(f.accepted), f.cpuPerTrapUs,
                              f.trapdLogged, f.trapdMs, f.trapdCpuPerTrapUs, f.ceiling.received,
-                             f.ceiling.perSecond, f.ceiling.cpuPerTrapUs);
+                             f.ceiling.perSecond, f.ceiling.cpuPerTrapUs, f.ceiling.drained,
+                             f.ceiling.drainPerSecond, f.ceiling.drainCpuPerTrapUs,
+                             f.uiCpuPerTrapUs);
             }
             std::fprintf(out, "]\n");
             std::fclose(out);
