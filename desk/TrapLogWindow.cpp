@@ -52,9 +52,9 @@ constexpr int kMaxActionWidth = 640;
 class LogView final : public QTableView {
 public:
     LogView(QWidget* parent, std::function<void()> copy, std::function<void()> moved,
-            std::function<void()> resized)
+            std::function<void()> resized, std::function<bool()> atEnd)
         : QTableView(parent), m_copy(std::move(copy)), m_moved(std::move(moved)),
-          m_resized(std::move(resized)) {}
+          m_resized(std::move(resized)), m_atEnd(std::move(atEnd)) {}
 
 protected:
     void keyPressEvent(QKeyEvent* event) override {
@@ -62,6 +62,13 @@ protected:
             m_copy();
             event->accept();
             return;
+        }
+        // With no row taken yet, the keys start from the newest one (in
+        // sight while following), not from the oldest at the top.
+        const int rows = model() != nullptr ? model()->rowCount() : 0;
+        if (!currentIndex().isValid() && rows > 0 && m_atEnd()) {
+            selectionModel()->setCurrentIndex(model()->index(rows - 1, 0),
+                                              QItemSelectionModel::NoUpdate);
         }
         QTableView::keyPressEvent(event);
         switch (event->key()) {
@@ -91,6 +98,7 @@ private:
     std::function<void()> m_copy;
     std::function<void()> m_moved;
     std::function<void()> m_resized;
+    std::function<bool()> m_atEnd;
 };
 
 QString Messages(qsizetype count) {
@@ -102,7 +110,8 @@ QString Messages(qsizetype count) {
 TrapLogWindow::TrapLogWindow(const record::TrapLog& log)
     : m_log(log), m_model(log), m_filterBox(new QLineEdit(this)),
       m_view(new LogView(
-          this, [this] { CopySelected(); }, [this] { Moved(); }, [this] { Place(std::nullopt); })),
+          this, [this] { CopySelected(); }, [this] { Moved(); }, [this] { Place(std::nullopt); },
+          [this] { return m_following; })),
       m_refused(new QLabel(this)), m_counts(new QLabel(this)), m_receiver(new QLabel(this)),
       m_state(new QLabel(this)), m_empty(new QLabel),
       m_follow(new QPushButton(QStringLiteral("F&ollow new messages"), this)),

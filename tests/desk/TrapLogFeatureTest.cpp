@@ -495,6 +495,18 @@ void TrapLogFeatureTest::followingAndPausedLastThroughFilterAndReopen() {
         const int rowsInSight = view->viewport()->height() / view->rowHeight(0);
         QVERIFY(rowsInSight > 3 && rowsInSight < 40);
         QCOMPARE(LabelText(window, "TrapLogState"), QStringLiteral("Following new messages"));
+        // The keys start from the newest row: Up reads the one before it and
+        // still follows; Page Up leaves the bottom and pauses; Page Down
+        // back to it follows again.
+        QTest::keyClick(view, Qt::Key_Up);
+        QCOMPARE(NumberOf(view->currentIndex()), 59);
+        QCOMPARE(SightOf(window), (Sight{SightOf(window).top, 60, true, true}));
+        QTest::keyClick(view, Qt::Key_PageUp);
+        QCOMPARE(SightOf(window).following, 0);
+        QTest::keyClick(view, Qt::Key_PageDown);
+        QTest::keyClick(view, Qt::Key_PageDown);
+        QCOMPARE(SightOf(window), (Sight{SightOf(window).top, 60, true, true}));
+        view->setCurrentIndex(QModelIndex());
 
         // Following, through a filter change, new traps, clearing it and a reopen.
         typeFilter("linkUp");

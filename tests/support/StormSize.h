@@ -17,10 +17,10 @@ inline int StormTraps(int usual) {
 // run that names the burst's size) make each trap tens of times slower, so
 // there the tests print what they saw.
 inline bool StormTimed() {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     return false;
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
     return false;
 #endif
 #endif
