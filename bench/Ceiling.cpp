@@ -5,6 +5,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -175,6 +176,7 @@ CeilingFigures MeasureCeiling(const std::vector<winsnmp::Octets>& datagrams) {
     std::size_t received = 0;
     double cpuUs = 0;
     std::thread receiver([&] {
+        pthread_setname_np(pthread_self(), "bench-ceiling"); // apart in a profile
         const double start = ThreadCpuUs();
         pollfd waiting{fd, POLLIN, 0};
         // Done when all came, or when nothing more came for a second.

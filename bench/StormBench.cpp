@@ -1,7 +1,7 @@
-// storm_bench [--traps N]... [--json FILE] [--bare]: alarm storms at the real dialog
-// (offscreen, over the real SNMP layer, connected to a real snmpd on
-// 127.0.0.1 and polling it). For each burst (1,000, 10,000, 20,000 and
-// 50,000 traps unless told): the Gray-code walk of tests/support/Storm.h over ten
+// storm_bench [--traps N]... [--json FILE] [--bare] [--no-references]: alarm
+// storms at the real dialog (offscreen, over the real SNMP layer, connected to a real snmpd on
+// 127.0.0.1 and polling it). For each burst (1,000, 10,000, 20,000, 50,000
+// and 100,000 traps unless told): the Gray-code walk of tests/support/Storm.h over ten
 // alarms, SNMPv2c and SNMPv1 by turns, sent from a thread of its own as fast
 // as the loopback takes them, then one more trap that sets an alarm of its
 // own (the sentinel). Printed: the burst's send rate; the time from the
@@ -10,11 +10,14 @@
 // poll tick and the longest piece of catching up between ticks, from the
 // burst's start until then, and the longest an event posted every 5 ms from
 // another thread waited (as a click would); the peak resident memory and its
-// growth; what was lost (kernel drops, queue drops, a wrong list). Beside it
-// the same datagrams into net-snmp's snmptrapd, counting what it logs.
+// growth; what was lost (kernel drops, queue drops, a wrong list); the CPU
+// time per trap of the program's threads. Beside it the same datagrams into
+// net-snmp's snmptrapd, counting what it logs, and into the machine's ceiling
+// (bench/Ceiling.h).
 // The dialog has the program's features, as `agentmon --log FILE` gives
 // them (the trap log writing its JSON lines to a file in a temporary
-// folder); --bare leaves them out.
+// folder); --bare leaves them out. --no-references leaves out snmptrapd and
+// the ceiling, so that a profile of the run sees the program alone.
 #include "bench/BenchDialog.h"
 #include "bench/Ceiling.h"
 #include "desk/Desk.h"
@@ -31,6 +34,7 @@
 #include <QTimer>
 
 #include <dirent.h>
+#include <pthread.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -233,9 +237,12 @@ int main(int argc, char** argv) {
     std::vector<int> bursts;
     const char* json = nullptr;
     bool bare = false;
+    bool references = true;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--bare") == 0) {
             bare = true;
+        } else if (std::strcmp(argv[i], "--no-references") == 0) {
+            references = false;
         } else if (i + 1 < argc && std::strcmp(argv[i], "--traps") == 0) {
             bursts.push_back(std::max(1, std::atoi(argv[++i])));
         } else if (i + 1 < argc && std::strcmp(argv[i], "--json") == 0) {
@@ -243,7 +250,7 @@ int main(int argc, char** argv) {
         }
     }
     if (bursts.empty()) {
-        bursts = {1000, 10000, 20000, 50000};
+        bursts = {1000, 10000, 20000, 50000, 100000};
     }
     UseOffscreenUnlessTold();
     TimedApplication application(argc, argv);
@@ -332,12 +339,14 @@ int main(int argc, char** argv) {
             const std::map<pid_t, double> cpuBefore = ThreadsCpuUs();
             std::thread sender([&] {
                 senderId = ThreadId();
+                pthread_setname_np(pthread_self(), "bench-sender"); // apart in a profile
                 burst = kit::SendBurst(trapPort, storm.datagrams);
                 last = kit::SendBurst(trapPort, {sentinel});
                 sent = true;
             });
             std::thread prober([&] {
                 proberId = ThreadId();
+                pthread_setname_np(pthread_self(), "bench-prober");
                 while (!stopProbes) {
                     QCoreApplication::postEvent(&probes, new Probe());
                     std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -386,10 +395,12 @@ int main(int argc, char** argv) {
             f.kernelDrops = kit::KernelDrops(trapPort) - kernelBefore;
             f.queueDrops = after.queueFull - before.queueFull;
             f.accepted = after.accepted - before.accepted;
-            Reference(f, storm.datagrams, sentinel);
-            std::vector<winsnmp::Octets> all = storm.datagrams;
-            all.push_back(sentinel);
-            f.ceiling = bench::MeasureCeiling(all);
+            if (references) {
+                Reference(f, storm.datagrams, sentinel);
+                std::vector<winsnmp::Octets> all = storm.datagrams;
+                all.push_back(sentinel);
+                f.ceiling = bench::MeasureCeiling(all);
+            }
             results.push_back(f);
         }
         access.Close();
