@@ -37,6 +37,9 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPointingDevice>
 #include <QTableWidget>
 #include <QTimer>
 
@@ -70,6 +73,20 @@ void AddProgramFeatures(desk::Desk& desk, const std::string& logPath) {
     desk.Add(std::make_unique<desk::TrapLogFeature>(logPath));
 }
 
+// A click of the mouse, posted as a press and this release from another
+// thread: the time from posting to the release handled is what an operator
+// who clicks during a storm waits.
+class ClickProbe : public QMouseEvent {
+public:
+    ClickProbe(QEvent::Type type, const QPointF& at, const QPointingDevice* mouse,
+               Clock::time_point postedAt)
+        : QMouseEvent(type, at, at, Qt::LeftButton,
+                      type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                      Qt::NoModifier, mouse),
+          posted(postedAt) {}
+    Clock::time_point posted;
+};
+
 // Times what the dialog's timers make it do: each poll tick (the 200 ms
 // timer) and each piece of catching up after a full tick (a timer of 0 ms),
 // from the event's delivery to its end. And how long events posted from
@@ -79,6 +96,14 @@ public:
     using QApplication::QApplication;
 
     bool notify(QObject* receiver, QEvent* event) override {
+        if (event->type() == QEvent::MouseButtonRelease) {
+            if (const auto* click = dynamic_cast<const ClickProbe*>(event)) {
+                const bool done = QApplication::notify(receiver, event);
+                longestClick = std::max(longestClick, Clock::now() - click->posted);
+                ++clicks;
+                return done;
+            }
+        }
         if (event->type() == QEvent::Timer) {
             if (auto* timer = qobject_cast<QTimer*>(receiver);
                 timer != nullptr && (timer->interval() == 200 || timer->interval() == 0)) {
@@ -98,13 +123,15 @@ public:
         return QApplication::notify(receiver, event);
     }
     void Restart() {
-        longestTick = longestPiece = longestWait = {};
-        ticks = pieces = 0;
+        longestTick = longestPiece = longestWait = longestClick = {};
+        ticks = pieces = clicks = 0;
     }
 
     Clock::duration longestTick{};
     Clock::duration longestPiece{};
     Clock::duration longestWait{};
+    Clock::duration longestClick{};
+    int clicks = 0;
     int ticks = 0;
     int pieces = 0;
 };
@@ -153,7 +180,9 @@ struct Figures {
     double longestTickMs = 0;
     double longestPieceMs = 0; // catching up between ticks
     int pieces = 0;
-    double longestWaitMs = 0; // of an event posted during the storm
+    double longestWaitMs = 0;  // of an event posted during the storm
+    double longestClickMs = 0; // from a click's press posted to its release handled
+    int clicks = 0;
     std::uint64_t peakKb = 0;
     long long growthKb = 0;
     std::uint64_t kernelDrops = 0;
@@ -366,6 +395,15 @@ int main(int argc, char** argv) {
         access.SetCommunity(kit::kCommunity);
         access.Connect();
         auto* list = access.Window()->findChild<QTableWidget*>(QStringLiteral("IDC_EVENT_LIST"));
+        // The clicks go to a static text of the dialog, which has no action of
+        // its own: the press and release go the whole way through Qt's mouse
+        // handling (and on to the dialog) without changing what is measured.
+        QWidget* clickTarget = access.Window()->findChild<QLabel*>();
+        if (clickTarget == nullptr) {
+            clickTarget = access.Window();
+        }
+        const QPointF clickAt(2, 2);
+        const QPointingDevice* mouse = QPointingDevice::primaryPointingDevice();
         if (list == nullptr || access.Context() == 0 ||
             !SpinUntil([&] { return access.Value(0) != "0"; }, 10000)) {
             std::fprintf(stderr, "storm_bench: the dialog did not connect\n");
@@ -425,8 +463,17 @@ int main(int argc, char** argv) {
             std::thread prober([&] {
                 proberId = ThreadId();
                 pthread_setname_np(pthread_self(), "bench-prober");
-                while (!stopProbes) {
+                for (int round = 0; !stopProbes; ++round) {
                     QCoreApplication::postEvent(&probes, new Probe());
+                    if (round % 10 == 0) { // a click every 50 ms
+                        const Clock::time_point now = Clock::now();
+                        QCoreApplication::postEvent(
+                            clickTarget,
+                            new ClickProbe(QEvent::MouseButtonPress, clickAt, mouse, now));
+                        QCoreApplication::postEvent(
+                            clickTarget,
+                            new ClickProbe(QEvent::MouseButtonRelease, clickAt, mouse, now));
+                    }
                     std::this_thread::sleep_for(std::chrono::milliseconds(5));
                 }
             });
@@ -467,6 +514,8 @@ int main(int argc, char** argv) {
             f.longestPieceMs = Ms(application.longestPiece);
             f.pieces = application.pieces;
             f.longestWaitMs = Ms(application.longestWait);
+            f.longestClickMs = Ms(application.longestClick);
+            f.clicks = application.clicks;
             f.peakKb = kit::PeakResidentKb();
             f.growthKb =
                 static_cast<long long>(kit::ResidentKb()) - static_cast<long long>(residentBefore);
@@ -492,23 +541,24 @@ int main(int argc, char** argv) {
 
     // agentmon | snmptrapd fast | the ceiling as the burst comes | the
     // ceiling reading what waits; share: agentmon's rate of the last.
-    std::printf("storm: %7s %8s %9s %5s %10s %7s %7s %8s %8s %8s %8s %8s %6s %5s | %15s %7s | "
+    std::printf("storm: %7s %8s %9s %5s %10s %7s %7s %8s %8s %8s %8s %8s %8s %6s %5s | %15s %7s | "
                 "%9s %7s | %9s %7s %6s\n",
                 "traps", "sent/s", "shown ms", "right", "applied/s", "cpu us", "ui us", "tick ms",
-                "piece ms", "wait ms", "peak MiB", "grow MiB", "kernel", "queue", "snmptrapd (ms)",
-                "cpu us", "ceiling/s", "cpu us", "drain/s", "cpu us", "share");
+                "piece ms", "wait ms", "click ms", "peak MiB", "grow MiB", "kernel", "queue",
+                "snmptrapd (ms)", "cpu us", "ceiling/s", "cpu us", "drain/s", "cpu us", "share");
     for (const Figures& f : results) {
-        std::printf("storm: %7d %8.0f %9.1f %5s %10.0f %7.2f %7.2f %8.1f %8.1f %8.1f %8.1f %8.1f "
-                    "%6llu %5llu | %6zu/%d (%.0f) %7.2f | %9.0f %7.2f | %9.0f %7.2f %5.1f%%\n",
-                    f.traps, f.traps / std::max(1e-9, f.sendMs / 1000), f.sentinelMs,
-                    f.listRight ? "yes" : "NO", f.appliedPerSecond, f.cpuPerTrapUs,
-                    f.uiCpuPerTrapUs, f.longestTickMs, f.longestPieceMs, f.longestWaitMs,
-                    static_cast<double>(f.peakKb) / 1024, static_cast<double>(f.growthKb) / 1024,
-                    static_cast<unsigned long long>(f.kernelDrops),
-                    static_cast<unsigned long long>(f.queueDrops), f.trapdLogged, f.traps + 1,
-                    f.trapdMs, f.trapdCpuPerTrapUs, f.ceiling.perSecond, f.ceiling.cpuPerTrapUs,
-                    f.ceiling.drainPerSecond, f.ceiling.drainCpuPerTrapUs,
-                    100 * f.appliedPerSecond / std::max(1.0, f.ceiling.drainPerSecond));
+        std::printf(
+            "storm: %7d %8.0f %9.1f %5s %10.0f %7.2f %7.2f %8.1f %8.1f %8.1f %8.1f %8.1f %8.1f "
+            "%6llu %5llu | %6zu/%d (%.0f) %7.2f | %9.0f %7.2f | %9.0f %7.2f %5.1f%%\n",
+            f.traps, f.traps / std::max(1e-9, f.sendMs / 1000), f.sentinelMs,
+            f.listRight ? "yes" : "NO", f.appliedPerSecond, f.cpuPerTrapUs, f.uiCpuPerTrapUs,
+            f.longestTickMs, f.longestPieceMs, f.longestWaitMs, f.longestClickMs,
+            static_cast<double>(f.peakKb) / 1024, static_cast<double>(f.growthKb) / 1024,
+            static_cast<unsigned long long>(f.kernelDrops),
+            static_cast<unsigned long long>(f.queueDrops), f.trapdLogged, f.traps + 1, f.trapdMs,
+            f.trapdCpuPerTrapUs, f.ceiling.perSecond, f.ceiling.cpuPerTrapUs,
+            f.ceiling.drainPerSecond, f.ceiling.drainCpuPerTrapUs,
+            100 * f.appliedPerSecond / std::max(1.0, f.ceiling.drainPerSecond));
     }
     if (json != nullptr) {
         if (std::FILE* out = std::fopen(json, "w")) {
@@ -516,7 +566,8 @@ int main(int argc, char** argv) {
             for (std::size_t i = 0; i < results.size(); ++i) {
                 const Figures& f = results[i];
                 std::fprintf(out,
-                             "%s{\"traps\": %d, \"send_ms\": %.3f, \"sentinel_ms\": %.3f, "
+                             "%s{\"traps\": %d, \"longest_click_ms\": %.3f, \"clicks\": %d, "
+                             "\"send_ms\": %.3f, \"sentinel_ms\": %.3f, "
                              "\"list_right\": %s, \"applied_per_second\": %.0f, "
                              "\"longest_tick_ms\": %.3f, \"longest_piece_ms\": %.3f, "
                              "\"pieces\": %d, \"longest_wait_ms\": %.3f, \"peak_kib\": %llu, "
@@ -528,9 +579,9 @@ int main(int argc, char** argv) {
                              "\"ceiling_drained\": %zu, \"ceiling_drain_per_second\": %.0f, "
                              "\"ceiling_drain_cpu_per_trap_us\": %.3f, "
                              "\"ui_cpu_per_trap_us\": %.3f}",
-                             i == 0 ? "" : ", ", f.traps, f.sendMs, f.sentinelMs,
-                             f.listRight ? "true" : "false", f.appliedPerSecond, f.longestTickMs,
-                             f.longestPieceMs, f.pieces, f.longestWaitMs,
+                             i == 0 ? "" : ", ", f.traps, f.longestClickMs, f.clicks, f.sendMs,
+                             f.sentinelMs, f.listRight ? "true" : "false", f.appliedPerSecond,
+                             f.longestTickMs, f.longestPieceMs, f.pieces, f.longestWaitMs,
                              static_cast<unsigned long long>(f.peakKb), f.growthKb,
                              static_cast<unsigned long long>(f.kernelDrops),
                              static_cast<unsigned long long>(f.queueDrops),

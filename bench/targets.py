@@ -95,6 +95,12 @@ if storms:
            tick <= 50)
     wait = max(r['longest_wait_ms'] for r in storms)
     target('storms: an event (a click) waits at most 100 ms', 'longest %.1f ms' % wait, wait <= 100)
+    clicked = [r for r in storms if r.get('clicks')]
+    if clicked:
+        click = max(r['longest_click_ms'] for r in clicked)
+        target('storms: a click (press and release posted) handled within 100 ms',
+               'longest %.1f ms over %d clicks' % (click, sum(r['clicks'] for r in clicked)),
+               click <= 100)
 for r in storms:
     if r['traps'] == 100000:
         lost = r['kernel_drops'] + r['queue_drops']
