@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 // Before the application object is made.
 inline void UseOffscreenUnlessTold() {
@@ -26,6 +27,9 @@ inline void UseOffscreenUnlessTold() {
 }
 
 struct BenchDialog {
+    // `agentConfig`: lines added to the agent's snmpd.conf (SNMPv3 users, say).
+    explicit BenchDialog(std::string agentConfig = {}) : agent(std::move(agentConfig)) {}
+
     // False (with a line on stderr naming `program`) when the agent did not start.
     bool Start(const char* program) {
         AfxSetResourceModule(&AgentmonResourceModule());

@@ -1,4 +1,4 @@
-// storm_bench [--traps N]... [--json FILE] [--bare]: alarm storms at the real dialog
+// storm_bench [--traps N]... [--json FILE] [--bare] [--v3]: alarm storms at the real dialog
 // (offscreen, over the real SNMP layer, connected to a real snmpd on
 // 127.0.0.1 and polling it). For each burst (1,000, 10,000, 20,000 and
 // 50,000 traps unless told): the Gray-code walk of tests/support/Storm.h over ten
@@ -14,11 +14,16 @@
 // the same datagrams into net-snmp's snmptrapd, counting what it logs.
 // The dialog has the program's features, as `agentmon --log FILE` gives
 // them (the trap log writing its JSON lines to a file in a temporary
-// folder); --bare leaves them out.
+// folder); --bare leaves them out. --v3: the same storm as SNMPv3 traps at
+// authPriv (SHA-256/AES) from an engine of their own, with the program set
+// to SNMPv3 and polling snmpd as that user; snmptrapd is not asked then.
 #include "bench/BenchDialog.h"
 #include "bench/Ceiling.h"
 #include "desk/Desk.h"
 #include "desk/TrapLogFeature.h"
+#include "platform/winsnmp/MessageCodec.h"
+#include "platform/winsnmp/TrapTranslation.h"
+#include "platform/winsnmp/Usm.h"
 #include "tests/support/DialogDriver.h"
 #include "tests/support/ProcSelf.h"
 #include "tests/support/SnmpPeers.h"
@@ -156,6 +161,59 @@ struct Figures {
     bench::CeilingFigures ceiling;
 };
 
+// The SNMPv3 user of --v3, on both sides.
+SnmpSecurity StormUser() {
+    SnmpSecurity s;
+    s.version = SnmpVersionSetting::V3;
+    s.user = "stormuser";
+    s.level = SnmpSecurityLevel::AuthPriv;
+    s.auth = SnmpAuthProtocol::SHA256;
+    s.priv = SnmpPrivProtocol::AES;
+    s.authPassphrase = SnmpSecret("storm-auth-passphrase");
+    s.privPassphrase = SnmpSecret("storm-priv-passphrase");
+    return s;
+}
+
+// The SNMPv1/v2c trap as the SNMPv3 trap an agent's engine would send.
+class V3Sender {
+public:
+    V3Sender() : m_security(StormUser()) { m_keys.Configure(m_security); }
+    winsnmp::Octets Protect(const winsnmp::Octets& datagram) {
+        using namespace winsnmp;
+        Message message;
+        if (DecodeMessage(datagram, message) != DecodeError::None) {
+            return {};
+        }
+        if (message.pdu.type == SNMP_PDU_V1TRAP) {
+            std::vector<VarBind> bindings;
+            TranslateV1Trap(message.pdu, bindings);
+            message.pdu = Pdu{};
+            message.pdu.type = SNMP_PDU_TRAP;
+            message.pdu.bindings = std::move(bindings);
+        }
+        V3Message m;
+        m.msgId = ++m_msgId;
+        m.flags = kFlagAuth | kFlagPriv;
+        m.usm.engineId = kEngine;
+        m.usm.engineBoots = 1;
+        m.usm.engineTime = 10;
+        m.usm.userName = Octets(m_security.user.begin(), m_security.user.end());
+        m.scoped.contextEngineId = kEngine;
+        m.scoped.pdu = std::move(message.pdu);
+        Octets out;
+        ProtectMessage(m, {m_security.auth, m_security.priv}, m_keys.KeysFor(kEngine),
+                       static_cast<std::uint64_t>(m_msgId), out);
+        return out;
+    }
+
+private:
+    inline static const winsnmp::Octets kEngine = {0x80, 0x00, 0x00, 0x00, 0x05, 0x51,
+                                                   0x52, 0x53, 0x54, 0x55, 0x56, 0x57};
+    SnmpSecurity m_security;
+    winsnmp::UsmKeyCache m_keys;
+    std::int32_t m_msgId = 0;
+};
+
 double ProcessCpuUs() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
@@ -212,9 +270,12 @@ int main(int argc, char** argv) {
     std::vector<int> bursts;
     const char* json = nullptr;
     bool bare = false;
+    bool v3 = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--bare") == 0) {
             bare = true;
+        } else if (std::strcmp(argv[i], "--v3") == 0) {
+            v3 = true;
         } else if (i + 1 < argc && std::strcmp(argv[i], "--traps") == 0) {
             bursts.push_back(std::max(1, std::atoi(argv[++i])));
         } else if (i + 1 < argc && std::strcmp(argv[i], "--json") == 0) {
@@ -227,7 +288,16 @@ int main(int argc, char** argv) {
     UseOffscreenUnlessTold();
     TimedApplication application(argc, argv);
     ProbeReceiver probes(application);
-    BenchDialog bench;
+    std::string agentConfig;
+    V3Sender v3Sender;
+    if (v3) {
+        const SnmpSecurity user = StormUser();
+        SnmpConfigureSecurity(user);
+        agentConfig = "createUser " + user.user + " SHA-256 " +
+                      std::string(user.authPassphrase.View()) + " AES " +
+                      std::string(user.privPassphrase.View()) + "\nrouser " + user.user + "\n";
+    }
+    BenchDialog bench(agentConfig);
     if (!bench.Start("storm_bench")) {
         return 1;
     }
@@ -289,9 +359,15 @@ int main(int argc, char** argv) {
         for (const int count : bursts) {
             Figures f;
             f.traps = count;
-            const kit::Storm storm = kit::GrayCodeStorm(count, walked);
-            const winsnmp::Octets sentinel = kit::EventTrapDatagram(
+            kit::Storm storm = kit::GrayCodeStorm(count, walked);
+            winsnmp::Octets sentinel = kit::EventTrapDatagram(
                 kit::TrapVersion::V2c, kit::kCommunity, 1, alarms.back().oid, 1, count + 1);
+            if (v3) {
+                for (winsnmp::Octets& datagram : storm.datagrams) {
+                    datagram = v3Sender.Protect(datagram);
+                }
+                sentinel = v3Sender.Protect(sentinel);
+            }
             access.Load(mibPath);                 // an empty Events list for each burst
             SpinUntil([] { return false; }, 200); // the first answers come in
             watch = {alarms.back().oid, false, {}};
@@ -356,7 +432,9 @@ int main(int argc, char** argv) {
             f.kernelDrops = kit::KernelDrops(trapPort) - kernelBefore;
             f.queueDrops = after.queueFull - before.queueFull;
             f.accepted = after.accepted - before.accepted;
-            Reference(f, storm.datagrams, sentinel);
+            if (!v3) {
+                Reference(f, storm.datagrams, sentinel);
+            }
             std::vector<winsnmp::Octets> all = storm.datagrams;
             all.push_back(sentinel);
             f.ceiling = bench::MeasureCeiling(all);

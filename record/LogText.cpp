@@ -151,7 +151,8 @@ std::string AddressText(std::uint32_t address) {
 }
 
 const char* VersionText(std::int32_t version) {
-    return version == 0 ? "SNMPv1" : version == 1 ? "SNMPv2c" : "?";
+    // The message's own version field: 0, 1 and 3 (RFC 3411 section 6.1).
+    return version == 0 ? "SNMPv1" : version == 1 ? "SNMPv2c" : version == 3 ? "SNMPv3" : "?";
 }
 
 const char* PduText(smiINT pdu) {

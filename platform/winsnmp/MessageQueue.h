@@ -37,6 +37,11 @@ struct Queued {
     // The datagram is an SNMPv3 message's verified plaintext, kept in the
     // SNMPv2c form with the user name as its community (V3Engine.h).
     bool secured = false;
+    // An SNMPv3 notification as it arrived (its PDU type unknown, so in the
+    // traps' lane): the USM checks and decrypts it when it is taken, on the
+    // caller's side, so that a storm of them does not outrun the receive
+    // thread and the socket's buffer.
+    bool sealed = false;
 };
 
 class MessageQueue {

@@ -180,7 +180,7 @@ bool SessionTransport::SendV3(Endpoint to, const Pdu& pdu) {
     return sent;
 }
 
-void SessionTransport::SendAll(const std::vector<Outbound>& out) {
+void SessionTransport::SendAll(const std::vector<Outbound>& out) const {
     for (const Outbound& o : out) {
         const int fd = o.via == Channel::Answer ? m_answerFd : m_trapFd.load();
         if (fd >= 0) {
@@ -211,7 +211,10 @@ void SessionTransport::SetTrapSources(std::vector<TrapSource> sources) {
 }
 
 bool SessionTransport::PopPassing(Queued& queued, Incoming& in) {
-    while (PopFront(queued)) {
+    // Refused ones cost a USM check each (sealed SNMPv3): at most this many
+    // a call, so that a flood of forged ones cannot hold the caller up.
+    constexpr int kMaxRefused = 64;
+    for (int refused = 0; refused < kMaxRefused && PopFront(queued); ++refused) {
         if (StillPasses(queued, in)) {
             return true;
         }
@@ -258,7 +261,33 @@ void SessionTransport::PutBack(Queued&& message) {
     m_queue.PutBack(std::move(message));
 }
 
+bool SessionTransport::Unseal(const Queued& queued, Incoming& out) const {
+    std::vector<Outbound> replies;
+    V3Intake intake = m_v3->TakeIn(queued.channel, queued.datagram, queued.from, m_rules, replies);
+    SendAll(replies);
+    if (!intake.forCaller) {
+        CountVerdict(intake.verdict, queued.from);
+        return false;
+    }
+    CountAccepted(intake.message.pdu.type);
+    if (intake.message.pdu.type == SNMP_PDU_INFORM) {
+        // Verified now, and taken: its sender may hear that it arrived.
+        replies.clear();
+        m_v3->AnswerInform(intake, queued.from, replies);
+        SendAll(replies);
+    }
+    out.channel = queued.channel;
+    out.from = queued.from;
+    out.to = queued.to;
+    out.message = std::move(intake.message);
+    out.arrivalMicros = queued.arrivalMicros;
+    return true;
+}
+
 bool SessionTransport::StillPasses(const Queued& queued, Incoming& out) const {
+    if (queued.sealed) {
+        return Unseal(queued, out);
+    }
     IntakeResult result = queued.secured
                               ? TakeInSecured(queued.channel, queued.datagram, queued.from, m_rules)
                               : TakeIn(queued.channel, queued.datagram, queued.from, m_rules);
@@ -423,6 +452,39 @@ void SessionTransport::JudgeV3(Channel channel, Bytes datagram, Endpoint from,
         const IntakeResult result = TakeIn(channel, datagram, from, m_cache);
         CountVerdict(result.verdict == Verdict::Accepted ? Verdict::WrongVersion : result.verdict,
                      from);
+        return;
+    }
+    bool backlog = false;
+    if (channel == Channel::Trap) {
+        const std::lock_guard lock(m_lock);
+        backlog = m_queue.Size() >= kSealBacklog;
+    }
+    if (backlog) {
+        // Only the sender is checked here; the rest when it is taken (Unseal).
+        if (std::none_of(m_cache.trapSources.begin(), m_cache.trapSources.end(),
+                         [&](const TrapSource& s) { return s.address == from.address; })) {
+            CountVerdict(Verdict::Stranger, from);
+            return;
+        }
+        Queued queued;
+        queued.channel = channel;
+        queued.pduType = SNMP_PDU_TRAP; // its lane; what it is shows when it is taken
+        queued.from = from;
+        queued.to = {INADDR_ANY, m_trapPort};
+        queued.datagram.assign(datagram.begin(), datagram.end());
+        queued.arrivalMicros = arrival;
+        queued.sealed = true;
+        MessageQueue::PushResult pushed;
+        {
+            const std::lock_guard lock(m_lock);
+            pushed = m_queue.Push(std::move(queued));
+        }
+        for (std::size_t i = 0; i < pushed.putOut; ++i) {
+            CountQueueFull();
+        }
+        if (!pushed.kept) {
+            CountQueueFull(from);
+        }
         return;
     }
     std::vector<Outbound> out;

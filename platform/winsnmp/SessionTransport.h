@@ -90,6 +90,10 @@ public:
 
 private:
     static constexpr std::size_t kMaxPeers = 16;
+    // SNMPv3 notifications are checked as they arrive while the caller keeps
+    // up (discovery and informs answered at once); behind this many waiting
+    // ones (a storm) they are queued sealed and checked when taken.
+    static constexpr std::size_t kSealBacklog = 64;
 
     // Hands datagrams to judge without a socket, for a benchmark (IntakeProbe.h).
     friend class IntakeProbe;
@@ -119,7 +123,9 @@ private:
     // Judge() while SNMPv3 is configured: SNMPv1/v2c is refused, SNMPv3 goes
     // through the engine.
     void JudgeV3(Channel channel, Bytes datagram, Endpoint from, std::int64_t arrival);
-    void SendAll(const std::vector<Outbound>& out);
+    void SendAll(const std::vector<Outbound>& out) const;
+    // A sealed SNMPv3 notification through the USM engine, when it is taken.
+    bool Unseal(const Queued& queued, Incoming& out) const;
     void AddPeer(Endpoint to, const Octets& community);
     void Wake();
 

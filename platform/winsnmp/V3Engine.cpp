@@ -28,6 +28,12 @@ const Oid kDecryptionErrors = {1, 3, 6, 1, 6, 3, 15, 1, 1, 6, 0};
 const Oid kUnavailableContexts = {1, 3, 6, 1, 6, 3, 12, 1, 4, 0};
 const Oid kUnknownContexts = {1, 3, 6, 1, 6, 3, 12, 1, 5, 0};
 
+bool SameText(const Octets& octets, const std::string& text) {
+    return octets.size() == text.size() &&
+           std::equal(octets.begin(), octets.end(), text.begin(),
+                      [](std::uint8_t a, char b) { return a == static_cast<std::uint8_t>(b); });
+}
+
 Octets OctetsOf(const std::string& text) {
     return Octets(text.begin(), text.end());
 }
@@ -350,7 +356,7 @@ V3Intake V3Engine::TakeAnswer(Bytes datagram, Endpoint from, std::vector<Outboun
     }
     const bool authenticated = (message.flags & kFlagAuth) != 0;
     if (authenticated) {
-        if (message.usm.userName != OctetsOf(m_settings.user)) {
+        if (!SameText(message.usm.userName, m_settings.user)) {
             return Refused(Verdict::UnknownUser);
         }
         const LocalKeys* keys = KeysFor(message.usm.engineId);
@@ -449,7 +455,7 @@ V3Intake V3Engine::TakeNotification(Bytes datagram, Endpoint from, const IntakeR
     }
     const LocalEngineState& local = Local();
     const bool ours = message.usm.engineId == local.engineId;
-    if (message.usm.userName != OctetsOf(m_settings.user)) {
+    if (!SameText(message.usm.userName, m_settings.user)) {
         if (ours) {
             Report(kUnknownUserNames, counts.usmUnknownUser + 1, message, false, from, out);
         }

@@ -19,6 +19,7 @@
 #include "platform/winsnmp/V3Message.h"
 
 #include <chrono>
+#include <cstring>
 #include <deque>
 #include <functional>
 #include <map>
@@ -106,6 +107,14 @@ private:
         Clock::time_point at{};
     };
     using AgentKey = std::pair<std::uint32_t, std::uint16_t>;
+    // Engine IDs by length, then octets: any order will do for a map.
+    struct EngineIdLess {
+        bool operator()(const Octets& a, const Octets& b) const {
+            return a.size() != b.size()
+                       ? a.size() < b.size()
+                       : !a.empty() && std::memcmp(a.data(), b.data(), a.size()) < 0;
+        }
+    };
 
     // The settings of this moment, keys made again when they changed.
     // SnmpV3FailureKind::None when they can be used.
@@ -146,7 +155,7 @@ private:
     std::map<AgentKey, Agent> m_agents;
     std::map<std::int32_t, Pending> m_pending;
     std::deque<std::int32_t> m_pendingOrder;
-    std::map<Octets, EngineClock> m_clocks;
+    std::map<Octets, EngineClock, EngineIdLess> m_clocks;
     std::int32_t m_msgId = 0;
     std::uint64_t m_salt = 0;
 };

@@ -26,6 +26,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -148,6 +149,7 @@ private slots:
     void useRefusesWhatCannotWork_data();
     void useRefusesWhatCannotWork();
     void theKeyringKeepsPassphrasesOnlyWhenAsked();
+    void theDesktopKeyringWithoutAServiceSaysSo();
     void startUpProblemsAreShownOverTheDialog();
     void aRefusedUserIsOneBoxAConnect();
     void whatIsInForceIsShownWithoutSecrets();
@@ -376,6 +378,29 @@ void SecurityTest::theKeyringKeepsPassphrasesOnlyWhenAsked() {
     SnmpConfigureSecurity(given);
     SecuredDialog s;
     RunDialog(s.dialog, [&](AgentMonitorDlgTestAccess&) { QVERIFY(s.keyring.fetched.empty()); });
+}
+
+// Run with no session bus (the ctest entry desk_security_no_keyring_test):
+// the real keyring, which has nowhere to keep anything, and says so at once.
+void SecurityTest::theDesktopKeyringWithoutAServiceSaysSo() {
+    if (qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS") !=
+        QStringLiteral("unix:path=/nonexistent/agentmon-test-bus")) {
+        QSKIP("only without a session bus: a test must not write to a real keyring");
+    }
+    std::unique_ptr<desk::Keyring> keyring = desk::MakeDesktopKeyring();
+    desk::KeyringPhrases phrases{SnmpSecret(kAuthPhrase), SnmpSecret(kPrivPhrase)};
+    std::optional<std::string> stored;
+    keyring->Store("operator", phrases, [&](const std::string& error) { stored = error; });
+    QTRY_VERIFY_WITH_TIMEOUT(stored.has_value(), 20000);
+    QVERIFY(!stored->empty());
+    QVERIFY2(stored->find(kAuthPhrase) == std::string::npos, stored->c_str());
+    std::optional<std::string> fetched;
+    keyring->Fetch("operator", [&](desk::KeyringPhrases found, const std::string& error) {
+        QVERIFY(found.auth.Empty());
+        fetched = error;
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(fetched.has_value(), 20000);
+    QVERIFY(!fetched->empty());
 }
 
 void SecurityTest::startUpProblemsAreShownOverTheDialog() {

@@ -310,6 +310,10 @@ TEST(LogText, OneRowOfCells) {
     EXPECT_EQ(record::CellText(entry, record::kNotification), "1.3.6.1.4.1.9.9.1");
     entry.pdu = SNMP_PDU_TRAP;
     EXPECT_EQ(record::CellText(entry, record::kPdu), "SNMPv2-Trap");
+    entry.version = 3;
+    EXPECT_EQ(record::CellText(entry, record::kVersion), "SNMPv3");
+    entry.version = 2; // no SNMP has it
+    EXPECT_EQ(record::CellText(entry, record::kVersion), "?");
 }
 
 TEST(LogText, BadBytesOfANameBecomeReplacementCharacters) {

@@ -4,9 +4,11 @@
 // session's trap port.
 #include "platform/winsnmp/SnmpSecurity.h"
 #include "platform/winsnmp/SnmpSettings.h"
+#include "platform/winsnmp/Usm.h"
 #include "platform/winsnmp/WinSnmp.h"
 #include "tests/support/Loopback.h"
 #include "tests/support/SnmpPeers.h"
+#include "tests/support/Storm.h"
 #include "tests/winsnmp/LayerCalls.h"
 
 #include <gtest/gtest.h>
@@ -284,15 +286,79 @@ TEST_F(V3Interop, TrapsAndInformsOfNetSnmpArriveFromTheConfiguredUserOnly) {
                                      "",
                                      "1.3.6.1.6.3.1.1.5.3"};
     ASSERT_EQ(kit::RunSnmpTool(argv).status, 0);
+    // They are judged when taken: taking finds nothing, and counts them.
+    bool delivered = false;
     ASSERT_TRUE(kit::WaitUntil(
         [&] {
+            delivered = delivered || Receive(std::chrono::milliseconds(20)).has_value();
             const SnmpDropCounters now = SnmpGetDropCounters();
             return now.usmUnknownUser > before.usmUnknownUser &&
                    now.usmWrongDigest > before.usmWrongDigest;
         },
         std::chrono::seconds(10)));
+    EXPECT_FALSE(delivered);
     EXPECT_FALSE(Receive(std::chrono::milliseconds(300)).has_value());
     EXPECT_EQ(SnmpGetDropCounters().accepted, before.accepted);
+}
+
+// A burst far above what the receive thread checks as it comes: the rest
+// waits sealed and is checked when taken. Every good trap arrives, in order,
+// and every forged one is refused and counted, whichever way it went.
+TEST_F(V3Interop, ABurstOfV3TrapsIsCheckedWhetherSealedOrNot) {
+    const User& u = kUsers[6]; // sha256aes
+    const SnmpSecurity security = SecurityOf(u);
+    OpenAs(security);
+    ASSERT_EQ(SnmpRegister(session, local, target, ctx, nullptr, SNMPAPI_ON), 1u);
+    const Octets engine = {0x80, 0x00, 0x00, 0x00, 0x05, 0x01, 0x02, 0x03, 0x04, 0x05};
+    UsmKeyCache keys;
+    ASSERT_TRUE(keys.Configure(security));
+    constexpr int kTraps = 150; // well above the backlog, well inside a default socket buffer
+    std::vector<Octets> burst;
+    std::size_t forged = 0;
+    for (int i = 0; i < kTraps; ++i) {
+        V3Message m;
+        m.msgId = i + 1;
+        m.flags = kFlagAuth | kFlagPriv;
+        m.usm.engineId = engine;
+        m.usm.engineBoots = 1;
+        m.usm.engineTime = 10;
+        m.usm.userName = Octets(security.user.begin(), security.user.end());
+        m.scoped.contextEngineId = engine;
+        m.scoped.pdu.type = SNMP_PDU_TRAP;
+        VarBind text{{1, 3, 6, 1, 4, 1, 99999, 1, 0}, {}};
+        text.value.syntax = SNMP_SYNTAX_OCTETS;
+        const std::string value = "trap " + std::to_string(i);
+        text.value.octets.assign(value.begin(), value.end());
+        m.scoped.pdu.bindings.push_back(text);
+        Octets bytes;
+        ASSERT_TRUE(ProtectMessage(m, {security.auth, security.priv}, keys.KeysFor(engine),
+                                   static_cast<std::uint64_t>(i), bytes));
+        if (i % 5 == 4) {
+            bytes[bytes.size() / 2] ^= 0x01; // forged on the way
+            ++forged;
+        }
+        burst.push_back(std::move(bytes));
+    }
+    const SnmpDropCounters before = SnmpGetDropCounters();
+    ASSERT_EQ(kit::SendBurst(trapPort, burst).sent, burst.size());
+    std::vector<std::string> got;
+    while (const auto trap = Receive(std::chrono::seconds(3))) {
+        ASSERT_EQ(trap->strings.size(), 1u);
+        got.push_back(trap->strings[0]);
+    }
+    std::vector<std::string> expected;
+    for (int i = 0; i < kTraps; ++i) {
+        if (i % 5 != 4) {
+            expected.push_back("trap " + std::to_string(i));
+        }
+    }
+    EXPECT_EQ(got, expected);
+    const SnmpDropCounters after = SnmpGetDropCounters();
+    const std::uint64_t refused = (after.usmWrongDigest - before.usmWrongDigest) +
+                                  (after.usmDecryptionError - before.usmDecryptionError) +
+                                  (after.malformed - before.malformed);
+    EXPECT_EQ(refused, forged);
+    EXPECT_EQ(after.accepted - before.accepted, expected.size());
 }
 
 } // namespace
