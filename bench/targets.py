@@ -116,6 +116,26 @@ for r in storms:
         target('storm of 20000: resident memory grows less than 8 MiB',
                '%.1f MiB (peak %.1f MiB)' % (r['growth_kib'] / 1024, r['peak_kib'] / 1024),
                r['growth_kib'] < 8 * 1024)
+v3 = (load('storm_v3.json') or [None])[0]
+if v3 is None:
+    target('SNMPv3 storm of 20000 (authPriv SHA-256/AES)', 'no figures', None)
+else:
+    target('SNMPv3 storm of %d: none lost, the Events list right' % v3['traps'],
+           '%d dropped by the kernel, %d by the queue, list %s' % (
+               v3['kernel_drops'], v3['queue_drops'], 'right' if v3['list_right'] else 'WRONG'),
+           v3['kernel_drops'] + v3['queue_drops'] == 0 and v3['list_right'])
+    target('SNMPv3 storm of %d: the trap after it shown within 400 ms' % v3['traps'],
+           '%.1f ms' % v3['sentinel_ms'] if v3['sentinel_ms'] >= 0 else 'never shown',
+           0 <= v3['sentinel_ms'] <= 400)
+    tick = max(v3['longest_tick_ms'], v3['longest_piece_ms'])
+    target('SNMPv3 storm: no tick (or piece between ticks) longer than 50 ms',
+           'longest %.1f ms' % tick, tick <= 50)
+usm = load('bench_v3.json') or {}
+for group in sorted({name.split('/')[0] for name in usm}):
+    ours, theirs = usm.get(group + '/ours'), usm.get(group + '/netsnmp')
+    if ours is not None and theirs is not None:
+        target('%s: taken in (decode, verify, decrypt) faster than net-snmp' % group,
+               '%.0f ns : %.0f ns = %.2f' % (ours, theirs, ours / theirs), ours < theirs)
 log = load('bench_trap_log.json') or {}
 what = 'trap log: a message recorded and written under 20 us'
 if log.get('trap_log/record_json'):

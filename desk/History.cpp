@@ -4,6 +4,7 @@
 #include "desk/ListText.h"
 #include "history/RowHistory.h"
 #include "platform/wnd/TextCodec.h"
+#include "res/Resource.h"
 
 #include <QAction>
 #include <QMenu>
@@ -21,7 +22,7 @@ const QKeySequence kKeys(Qt::CTRL | Qt::Key_H);
 
 void History::DialogReady(QWidget* dialog) {
     m_dialog = dialog;
-    m_view = dialog->findChild<QTableWidget*>(QStringLiteral("IDC_DATA_LIST"));
+    m_view = Desk::View<QTableWidget>(dialog, IDC_DATA_LIST);
     if (!m_view) {
         return;
     }

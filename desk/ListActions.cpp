@@ -3,6 +3,7 @@
 #include "desk/ListText.h"
 #include "platform/base/AfxMessageBox.h"
 #include "platform/wnd/FileDialog.h"
+#include "res/Resource.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -137,11 +138,11 @@ bool ExportCsv(const QTableWidget& view, const QString& path, QString& error) {
 }
 
 void ListActions::DialogReady(QWidget* dialog) {
-    m_data = dialog->findChild<QTableWidget*>(QStringLiteral("IDC_DATA_LIST"));
-    m_events = dialog->findChild<QTableWidget*>(QStringLiteral("IDC_EVENT_LIST"));
+    m_data = Desk::View<QTableWidget>(dialog, IDC_DATA_LIST);
+    m_events = Desk::View<QTableWidget>(dialog, IDC_EVENT_LIST);
     AddShortcuts(List::Data, m_data);
     AddShortcuts(List::Events, m_events);
-    if (auto* load = dialog->findChild<QPushButton*>(QStringLiteral("IDC_LOAD"))) {
+    if (auto* load = Desk::View<QPushButton>(dialog, IDC_LOAD)) {
         // As a click of the button: the same handler, the same file dialog.
         m_load = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_O), dialog);
         QObject::connect(m_load, &QShortcut::activated, load, &QPushButton::click);

@@ -6,6 +6,7 @@
 #include "history/ValueText.h"
 #include "platform/winsnmp/SnmpSecurity.h"
 #include "platform/wnd/TextCodec.h"
+#include "res/Resource.h"
 
 #include <QDateTime>
 #include <QHelpEvent>
@@ -43,9 +44,9 @@ QString TipMarkup(const QString& plain) {
 }
 
 void Tooltips::DialogReady(QWidget* dialog) {
-    m_data = dialog->findChild<QTableWidget*>(QStringLiteral("IDC_DATA_LIST"));
-    m_mibFile = dialog->findChild<QLabel*>(QStringLiteral("IDC_MIB_FILE"));
-    m_status = dialog->findChild<QLabel*>(QStringLiteral("IDC_STATUS"));
+    m_data = Desk::View<QTableWidget>(dialog, IDC_DATA_LIST);
+    m_mibFile = Desk::View<QLabel>(dialog, IDC_MIB_FILE);
+    m_status = Desk::View<QLabel>(dialog, IDC_STATUS);
     if (m_data) {
         m_data->viewport()->installEventFilter(this);
     }

@@ -43,8 +43,10 @@ namespace {
 // Widths that show a typical row of each column.
 constexpr std::array<int, record::kColumnCount> kWidths = {165, 125, 65, 95, 255, 210, 420};
 
-// The Action column grows to what its rows need, up to this.
+// The Action and Bindings columns grow to what their rows need, up to
+// these (a cell shows at most 200 characters).
 constexpr int kMaxActionWidth = 640;
+constexpr int kMaxBindingsWidth = 1600;
 
 // Ctrl+C copies whole rows, not the one cell a tree view would copy. The
 // operator's own moves in the list (keys, the wheel) are told, so that the
@@ -110,7 +112,11 @@ QString Messages(qsizetype count) {
 TrapLogWindow::TrapLogWindow(const record::TrapLog& log)
     : m_log(log), m_model(log), m_filterBox(new QLineEdit(this)),
       m_view(new LogView(
-          this, [this] { CopySelected(); }, [this] { Moved(); }, [this] { Place(std::nullopt); },
+          this, [this] { CopySelected(); }, [this] { Moved(); },
+          [this] {
+              Place(std::nullopt);
+              FitColumns();
+          },
           [this] { return m_following; })),
       m_refused(new QLabel(this)), m_counts(new QLabel(this)), m_receiver(new QLabel(this)),
       m_state(new QLabel(this)), m_empty(new QLabel),
@@ -141,7 +147,7 @@ TrapLogWindow::TrapLogWindow(const record::TrapLog& log)
         const std::optional<std::uint64_t> top = TopInSight();
         m_filter.setFilterFixedString(text);
         Place(top);
-        FitActions();
+        FitColumns();
         ShowCounts();
         ShowState();
     });
@@ -161,6 +167,8 @@ TrapLogWindow::TrapLogWindow(const record::TrapLog& log)
     // Tab goes on to the buttons rather than from cell to cell.
     m_view->setTabKeyNavigation(false);
     m_view->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    // Across by pixels: the Bindings column is wider than most windows.
+    m_view->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     // Dragging or clicking the scroll bar is the operator's move too; the
     // position is read once the bar has moved.
     connect(m_view->verticalScrollBar(), &QAbstractSlider::actionTriggered, this,
@@ -350,12 +358,20 @@ void TrapLogWindow::Place(std::optional<std::uint64_t> top) {
     }
 }
 
-void TrapLogWindow::FitActions() {
-    // The rows in sight only: measuring is per row, and a full log has many.
+void TrapLogWindow::FitColumns() {
+    // The rows in sight only: measuring is per row, and a full log has many
+    // (a hidden view would measure every row). Columns only grow, so that
+    // they do not jump as rows scroll by.
+    if (!m_view->isVisible()) {
+        return;
+    }
     const auto* view = static_cast<const QAbstractItemView*>(m_view);
-    const int wanted = std::min(view->sizeHintForColumn(record::kDid), kMaxActionWidth);
-    if (wanted > m_view->columnWidth(record::kDid)) {
-        m_view->setColumnWidth(record::kDid, wanted);
+    for (const auto& [column, most] : {std::pair{int{record::kDid}, kMaxActionWidth},
+                                       std::pair{int{record::kBindings}, kMaxBindingsWidth}}) {
+        const int wanted = std::min(view->sizeHintForColumn(column), most);
+        if (wanted > m_view->columnWidth(column)) {
+            m_view->setColumnWidth(column, wanted);
+        }
     }
 }
 
@@ -364,7 +380,7 @@ void TrapLogWindow::Sync() {
     const int added = m_model.Sync();
     Place(top);
     if (added > 0) {
-        FitActions();
+        FitColumns();
     }
     ShowCounts();
     ShowState();

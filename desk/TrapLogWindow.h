@@ -1,5 +1,6 @@
 // The trap log window: every message the trap log kept, newest at the bottom;
-// a filter ("N of M shown"); whether traps can arrive and what the SNMP layer
+// columns as wide as the actions and bindings in sight; a filter ("N of M
+// shown"); whether traps can arrive and what the SNMP layer
 // accepted and refused; Copy of the selected rows as tab-separated text and
 // Save as CSV. A window of its own beside the dialog, never part of it.
 //
@@ -64,8 +65,8 @@ private:
     void Place(std::optional<std::uint64_t> top);
     // The operator moved in the list: at the very bottom it follows.
     void Moved();
-    // Widens the Action column to what the rows in sight need.
-    void FitActions();
+    // Widens the Action and Bindings columns to what the rows in sight need.
+    void FitColumns();
 
     const record::TrapLog& m_log;
     TrapLogModel m_model;

@@ -623,10 +623,17 @@ void TrapLogFeatureTest::titleReceiverEmptyListAndEscape() {
         QCOMPARE(window->EmptyText(), QString());
         QVERIFY(!empty->isVisible());
         QCOMPARE(view->accessibleDescription(), QString());
-        // The Action column fits its longest text.
-        const QString longest = EveryKindRows()[2].section(QStringLiteral(" | "), 5, 5);
-        QVERIFY2(view->columnWidth(record::kDid) > view->fontMetrics().horizontalAdvance(longest),
-                 qPrintable(QString::number(view->columnWidth(record::kDid))));
+        // The Action and Bindings columns fit their longest texts.
+        for (const auto& [column, row] :
+             {std::pair{int{record::kDid}, 2}, std::pair{int{record::kBindings}, 3}}) {
+            const QString longest =
+                EveryKindRows()[row].section(QStringLiteral(" | "), column, column);
+            QVERIFY2(view->columnWidth(column) > view->fontMetrics().horizontalAdvance(longest),
+                     qPrintable(QStringLiteral("column %1: %2 for %3")
+                                    .arg(column)
+                                    .arg(view->columnWidth(column))
+                                    .arg(longest)));
+        }
 
         // A filter that hides every row says so; Escape in it clears it, then closes.
         auto* filter = Child<QLineEdit>(window, "TrapLogFilter");
