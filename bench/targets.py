@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Prints the performance targets next to the figures of one scripts/bench
 run (the JSON files in RESULTS), each met or not met, misses included.
-  targets.py RESULTS"""
+  targets.py RESULTS [--storm-only]"""
 import json, os, sys
 
 results = sys.argv[1]
@@ -95,6 +95,12 @@ if storms:
            tick <= 50)
     wait = max(r['longest_wait_ms'] for r in storms)
     target('storms: an event (a click) waits at most 100 ms', 'longest %.1f ms' % wait, wait <= 100)
+    clicked = [r for r in storms if r.get('clicks')]
+    if clicked:
+        click = max(r['longest_click_ms'] for r in clicked)
+        target('storms: a click (press and release posted) handled within 100 ms',
+               'longest %.1f ms over %d clicks' % (click, sum(r['clicks'] for r in clicked)),
+               click <= 100)
 for r in storms:
     if r['traps'] == 100000:
         lost = r['kernel_drops'] + r['queue_drops']
@@ -106,11 +112,19 @@ for r in storms:
                '%.1f MiB (peak %.1f MiB)' % (r['growth_kib'] / 1024, r['peak_kib'] / 1024),
                r['growth_kib'] < 16 * 1024)
     if 'cpu_per_trap_us' in r and r['traps'] >= 20000:
+        ceiling = r.get('ceiling_drain_cpu_per_trap_us', r.get('ceiling_cpu_per_trap_us', 0))
         target('storm of %d: CPU per trap over both threads at most 3 us' % r['traps'],
-               '%.2f us (snmptrapd fast %.2f us, the ceiling %.2f us)' % (
-                   r['cpu_per_trap_us'], r.get('snmptrapd_cpu_per_trap_us', 0),
-                   r.get('ceiling_cpu_per_trap_us', 0)),
+               '%.2f us, the dialog\'s thread %.2f (snmptrapd fast %.2f us, the ceiling %.2f us)'
+               % (r['cpu_per_trap_us'], r.get('ui_cpu_per_trap_us', 0),
+                  r.get('snmptrapd_cpu_per_trap_us', 0), ceiling),
                r['cpu_per_trap_us'] <= 3)
+    if r.get('ceiling_drain_per_second'):
+        # No target of its own: how far the program is from what the machine allows.
+        rows.append(('storm of %d: applied per second, share of the ceiling' % r['traps'],
+                     '%.0f of %.0f a second = %.1f %%' % (
+                         r['applied_per_second'], r['ceiling_drain_per_second'],
+                         100 * r['applied_per_second'] / r['ceiling_drain_per_second']),
+                     'figure'))
 for r in storms:
     if r['traps'] == 20000:
         target('storm of 20000: resident memory grows less than 8 MiB',
@@ -180,6 +194,8 @@ else:
     target('memory within 1.2x the bare dialog', skipped or 'missing', None)
     target('CPU under 1 % of a core while polling', skipped or 'missing', None)
 
+if '--storm-only' in sys.argv[2:]:
+    rows = [r for r in rows if r[0].startswith('storm')]
 print('targets:')
 width = max(len(r[0]) for r in rows)
 for what, figure, verdict in rows:
