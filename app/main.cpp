@@ -5,6 +5,7 @@
 #include "app/SessionBus.h"
 #include "desk/DataListFeatures.h"
 #include "desk/Desk.h"
+#include "desk/ListActions.h"
 #include "desk/NotifyFeature.h"
 #include "desk/SecurityFeature.h"
 #include "desk/TrapLogFeature.h"
@@ -63,8 +64,10 @@ int main(int argc, char** argv) {
         AfxSetResourceModule(&AgentmonResourceModule());
         QGuiApplication::setDesktopFileName(QStringLiteral("agentmon"));
         desk::Desk desk;
-        desk::AddDataListFeatures(desk);
-        desk.Add(std::make_unique<desk::TrapLogFeature>(options.logPath));
+        const desk::DataListFeatures features = desk::AddDataListFeatures(desk);
+        auto trapLog = std::make_unique<desk::TrapLogFeature>(options.logPath);
+        features.listActions->UseAlarmTimes(&trapLog->Times());
+        desk.Add(std::move(trapLog));
         desk.Add(std::make_unique<desk::SecurityFeature>(securityProblems));
         if (options.notify) {
             desk.Add(std::make_unique<desk::NotifyFeature>(desk::MakeDesktopNotifier()));

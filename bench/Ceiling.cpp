@@ -5,6 +5,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -69,13 +70,12 @@ std::size_t WalkBer(const std::uint8_t* p, std::size_t size) {
     }
 }
 
-} // namespace
-
-CeilingFigures MeasureCeiling(const std::vector<winsnmp::Octets>& datagrams) {
-    CeilingFigures figures;
+// A socket on 127.0.0.1 with an 8 MiB receive buffer, bound to a free port;
+// -1 when there is none.
+int OpenReceiver(std::uint16_t& port) {
     const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (fd < 0) {
-        return figures;
+        return -1;
     }
     const int size = 8 << 20;
     if (setsockopt(fd, SOL_SOCKET, SO_RCVBUFFORCE, &size, sizeof size) != 0) {
@@ -88,39 +88,103 @@ CeilingFigures MeasureCeiling(const std::vector<winsnmp::Octets>& datagrams) {
     if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
         getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
         close(fd);
+        return -1;
+    }
+    port = ntohs(address.sin_port);
+    return fd;
+}
+
+// The receiver's whole work: one recvmmsg of up to 64 datagrams, then the
+// BER walk of each.
+class Reader {
+public:
+    // Datagrams read by one call (0 when none was waiting); adds the
+    // elements walked to `elements`.
+    std::size_t ReadOnce(int fd, std::size_t& elements) {
+        for (unsigned i = 0; i < kBatch; ++i) {
+            m_vectors[i] = {m_buffers.data() + i * kRoom, kRoom};
+            m_headers[i] = {};
+            m_headers[i].msg_hdr.msg_iov = &m_vectors[i];
+            m_headers[i].msg_hdr.msg_iovlen = 1;
+        }
+        const int got = recvmmsg(fd, m_headers, kBatch, MSG_DONTWAIT, nullptr);
+        if (got <= 0) {
+            return 0;
+        }
+        for (unsigned i = 0; i < static_cast<unsigned>(got); ++i) {
+            elements += WalkBer(m_buffers.data() + i * kRoom, m_headers[i].msg_len);
+        }
+        return static_cast<std::size_t>(got);
+    }
+
+private:
+    static constexpr unsigned kBatch = 64;
+    static constexpr std::size_t kRoom = 2048; // a storm's traps are small
+    std::vector<std::uint8_t> m_buffers = std::vector<std::uint8_t>(kBatch * kRoom);
+    mmsghdr m_headers[kBatch]{};
+    iovec m_vectors[kBatch]{};
+};
+
+// The burst in pieces small enough for the socket's buffer: each piece is
+// sent while nobody reads, then read back to the last one, and only the
+// reading is timed. So the sender's pace does not bound the figure: it is
+// what one core can take when the datagrams are waiting.
+void MeasureDrain(const std::vector<winsnmp::Octets>& datagrams, CeilingFigures& figures) {
+    std::uint16_t port = 0;
+    const int fd = OpenReceiver(port);
+    if (fd < 0) {
+        return;
+    }
+    constexpr std::size_t kPiece = 2000;
+    Reader reader;
+    std::size_t elements = 0;
+    std::size_t drained = 0;
+    Clock::duration wall{};
+    double cpuUs = 0;
+    for (std::size_t at = 0; at < datagrams.size(); at += kPiece) {
+        const auto from = datagrams.begin() + static_cast<std::ptrdiff_t>(at);
+        const std::vector<winsnmp::Octets> piece(
+            from, from + static_cast<std::ptrdiff_t>(std::min(kPiece, datagrams.size() - at)));
+        kit::SendBurst(port, piece);
+        const Clock::time_point start = Clock::now();
+        const double cpuStart = ThreadCpuUs();
+        while (const std::size_t got = reader.ReadOnce(fd, elements)) {
+            drained += got;
+        }
+        cpuUs += ThreadCpuUs() - cpuStart;
+        wall += Clock::now() - start;
+    }
+    close(fd);
+    figures.drained = drained;
+    figures.drainPerSecond =
+        static_cast<double>(drained) / std::max(1e-9, std::chrono::duration<double>(wall).count());
+    figures.drainCpuPerTrapUs = cpuUs / static_cast<double>(std::max<std::size_t>(1, drained));
+}
+
+} // namespace
+
+CeilingFigures MeasureCeiling(const std::vector<winsnmp::Octets>& datagrams) {
+    CeilingFigures figures;
+    std::uint16_t port = 0;
+    const int fd = OpenReceiver(port);
+    if (fd < 0) {
         return figures;
     }
-    const std::uint16_t port = ntohs(address.sin_port);
-
-    constexpr unsigned kBatch = 64;
-    constexpr std::size_t kRoom = 2048; // a storm's traps are small
-    std::vector<std::uint8_t> buffers(kBatch * kRoom);
-    mmsghdr headers[kBatch];
-    iovec vectors[kBatch];
+    Reader reader;
     std::size_t elements = 0;
     Clock::time_point lastRead;
     std::size_t received = 0;
     double cpuUs = 0;
     std::thread receiver([&] {
+        pthread_setname_np(pthread_self(), "bench-ceiling"); // apart in a profile
         const double start = ThreadCpuUs();
         pollfd waiting{fd, POLLIN, 0};
         // Done when all came, or when nothing more came for a second.
         while (received < datagrams.size() && poll(&waiting, 1, 1000) > 0) {
-            for (unsigned i = 0; i < kBatch; ++i) {
-                vectors[i] = {buffers.data() + i * kRoom, kRoom};
-                headers[i] = {};
-                headers[i].msg_hdr.msg_iov = &vectors[i];
-                headers[i].msg_hdr.msg_iovlen = 1;
+            if (const std::size_t got = reader.ReadOnce(fd, elements)) {
+                received += got;
+                lastRead = Clock::now();
             }
-            const int got = recvmmsg(fd, headers, kBatch, MSG_DONTWAIT, nullptr);
-            if (got <= 0) {
-                continue;
-            }
-            for (unsigned i = 0; i < static_cast<unsigned>(got); ++i) {
-                elements += WalkBer(buffers.data() + i * kRoom, headers[i].msg_len);
-            }
-            received += static_cast<std::size_t>(got);
-            lastRead = Clock::now();
         }
         cpuUs = ThreadCpuUs() - start;
     });
@@ -132,6 +196,7 @@ CeilingFigures MeasureCeiling(const std::vector<winsnmp::Octets>& datagrams) {
     const double seconds = std::chrono::duration<double>(lastRead - burst.first).count();
     figures.perSecond = static_cast<double>(received) / std::max(1e-9, seconds);
     figures.cpuPerTrapUs = cpuUs / static_cast<double>(std::max<std::size_t>(1, received));
+    MeasureDrain(datagrams, figures);
     return figures;
 }
 

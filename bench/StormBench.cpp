@@ -1,7 +1,8 @@
-// storm_bench [--traps N]... [--json FILE] [--bare] [--v3]: alarm storms at the real dialog
-// (offscreen, over the real SNMP layer, connected to a real snmpd on
-// 127.0.0.1 and polling it). For each burst (1,000, 10,000, 20,000 and
-// 50,000 traps unless told): the Gray-code walk of tests/support/Storm.h over ten
+// storm_bench [--traps N]... [--json FILE] [--bare] [--v3] [--no-references]:
+// alarm storms at the real dialog (offscreen, over the real SNMP layer,
+// connected to a real snmpd on 127.0.0.1 and polling it). For each burst
+// (1,000, 10,000, 20,000, 50,000 and 100,000 traps unless told): the
+// Gray-code walk of tests/support/Storm.h over ten
 // alarms, SNMPv2c and SNMPv1 by turns, sent from a thread of its own as fast
 // as the loopback takes them, then one more trap that sets an alarm of its
 // own (the sentinel). Printed: the burst's send rate; the time from the
@@ -10,13 +11,17 @@
 // poll tick and the longest piece of catching up between ticks, from the
 // burst's start until then, and the longest an event posted every 5 ms from
 // another thread waited (as a click would); the peak resident memory and its
-// growth; what was lost (kernel drops, queue drops, a wrong list). Beside it
-// the same datagrams into net-snmp's snmptrapd, counting what it logs.
+// growth; what was lost (kernel drops, queue drops, a wrong list); the CPU
+// time per trap of the program's threads. Beside it the same datagrams into
+// net-snmp's snmptrapd, counting what it logs, and into the machine's ceiling
+// (bench/Ceiling.h).
 // The dialog has the program's features, as `agentmon --log FILE` gives
 // them (the trap log writing its JSON lines to a file in a temporary
 // folder); --bare leaves them out. --v3: the same storm as SNMPv3 traps at
 // authPriv (SHA-256/AES) from an engine of their own, with the program set
 // to SNMPv3 and polling snmpd as that user; snmptrapd is not asked then.
+// --no-references leaves out snmptrapd and the ceiling, so that a profile
+// of the run sees the program alone.
 #include "bench/BenchDialog.h"
 #include "bench/Ceiling.h"
 #include "desk/Desk.h"
@@ -32,10 +37,16 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPointingDevice>
 #include <QTableWidget>
 #include <QTimer>
 
-#include <sys/resource.h>
+#include <dirent.h>
+#include <pthread.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -43,6 +54,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -61,6 +73,20 @@ void AddProgramFeatures(desk::Desk& desk, const std::string& logPath) {
     desk.Add(std::make_unique<desk::TrapLogFeature>(logPath));
 }
 
+// A click of the mouse, posted as a press and this release from another
+// thread: the time from posting to the release handled is what an operator
+// who clicks during a storm waits.
+class ClickProbe : public QMouseEvent {
+public:
+    ClickProbe(QEvent::Type type, const QPointF& at, const QPointingDevice* mouse,
+               Clock::time_point postedAt)
+        : QMouseEvent(type, at, at, Qt::LeftButton,
+                      type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                      Qt::NoModifier, mouse),
+          posted(postedAt) {}
+    Clock::time_point posted;
+};
+
 // Times what the dialog's timers make it do: each poll tick (the 200 ms
 // timer) and each piece of catching up after a full tick (a timer of 0 ms),
 // from the event's delivery to its end. And how long events posted from
@@ -70,6 +96,14 @@ public:
     using QApplication::QApplication;
 
     bool notify(QObject* receiver, QEvent* event) override {
+        if (event->type() == QEvent::MouseButtonRelease) {
+            if (const auto* click = dynamic_cast<const ClickProbe*>(event)) {
+                const bool done = QApplication::notify(receiver, event);
+                longestClick = std::max(longestClick, Clock::now() - click->posted);
+                ++clicks;
+                return done;
+            }
+        }
         if (event->type() == QEvent::Timer) {
             if (auto* timer = qobject_cast<QTimer*>(receiver);
                 timer != nullptr && (timer->interval() == 200 || timer->interval() == 0)) {
@@ -89,13 +123,15 @@ public:
         return QApplication::notify(receiver, event);
     }
     void Restart() {
-        longestTick = longestPiece = longestWait = {};
-        ticks = pieces = 0;
+        longestTick = longestPiece = longestWait = longestClick = {};
+        ticks = pieces = clicks = 0;
     }
 
     Clock::duration longestTick{};
     Clock::duration longestPiece{};
     Clock::duration longestWait{};
+    Clock::duration longestClick{};
+    int clicks = 0;
     int ticks = 0;
     int pieces = 0;
 };
@@ -144,15 +180,20 @@ struct Figures {
     double longestTickMs = 0;
     double longestPieceMs = 0; // catching up between ticks
     int pieces = 0;
-    double longestWaitMs = 0; // of an event posted during the storm
+    double longestWaitMs = 0;  // of an event posted during the storm
+    double longestClickMs = 0; // from a click's press posted to its release handled
+    int clicks = 0;
     std::uint64_t peakKb = 0;
     long long growthKb = 0;
     std::uint64_t kernelDrops = 0;
     std::uint64_t queueDrops = 0;
     std::uint64_t accepted = 0;
     // CPU time of the program's own threads (the dialog's and the receive
-    // thread) from the burst's start until the sentinel showed, per trap.
+    // thread) from the burst's start until the sentinel showed, per trap:
+    // both, and the dialog's thread alone (the rest is the receive thread,
+    // with whatever little Qt's own threads did).
     double cpuPerTrapUs = 0;
+    double uiCpuPerTrapUs = 0;
     // net-snmp's snmptrapd with the same datagrams
     std::size_t trapdLogged = 0;
     double trapdMs = -1;          // from the sentinel leaving to the last line logged
@@ -214,17 +255,32 @@ private:
     std::int32_t m_msgId = 0;
 };
 
-double ProcessCpuUs() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e6 +
-           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
+pid_t ThreadId() {
+    return static_cast<pid_t>(syscall(SYS_gettid));
 }
 
-double ThreadCpuUs() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
+// The CPU time (user and system) of each thread of this process so far, in
+// microseconds, by thread id: the first figure of /proc/self/task/TID/schedstat,
+// the nanoseconds the thread ran (finer than the 10 ms ticks of its stat).
+std::map<pid_t, double> ThreadsCpuUs() {
+    std::map<pid_t, double> threads;
+    DIR* tasks = opendir("/proc/self/task");
+    if (tasks == nullptr) {
+        return threads;
+    }
+    while (const dirent* entry = readdir(tasks)) {
+        if (entry->d_name[0] == '.') {
+            continue;
+        }
+        std::ifstream stat(std::string("/proc/self/task/") + entry->d_name + "/schedstat");
+        unsigned long long ranNs = 0;
+        if (stat >> ranNs) {
+            threads[static_cast<pid_t>(std::atoi(entry->d_name))] =
+                static_cast<double>(ranNs) / 1e3;
+        }
+    }
+    closedir(tasks);
+    return threads;
 }
 
 // Runs the event loop until `done` holds (or `limitMs` passes).
@@ -271,11 +327,14 @@ int main(int argc, char** argv) {
     const char* json = nullptr;
     bool bare = false;
     bool v3 = false;
+    bool references = true;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--bare") == 0) {
             bare = true;
         } else if (std::strcmp(argv[i], "--v3") == 0) {
             v3 = true;
+        } else if (std::strcmp(argv[i], "--no-references") == 0) {
+            references = false;
         } else if (i + 1 < argc && std::strcmp(argv[i], "--traps") == 0) {
             bursts.push_back(std::max(1, std::atoi(argv[++i])));
         } else if (i + 1 < argc && std::strcmp(argv[i], "--json") == 0) {
@@ -283,7 +342,7 @@ int main(int argc, char** argv) {
         }
     }
     if (bursts.empty()) {
-        bursts = {1000, 10000, 20000, 50000};
+        bursts = {1000, 10000, 20000, 50000, 100000};
     }
     UseOffscreenUnlessTold();
     TimedApplication application(argc, argv);
@@ -336,6 +395,15 @@ int main(int argc, char** argv) {
         access.SetCommunity(kit::kCommunity);
         access.Connect();
         auto* list = access.Window()->findChild<QTableWidget*>(QStringLiteral("IDC_EVENT_LIST"));
+        // The clicks go to a static text of the dialog, which has no action of
+        // its own: the press and release go the whole way through Qt's mouse
+        // handling (and on to the dialog) without changing what is measured.
+        QWidget* clickTarget = access.Window()->findChild<QLabel*>();
+        if (clickTarget == nullptr) {
+            clickTarget = access.Window();
+        }
+        const QPointF clickAt(2, 2);
+        const QPointingDevice* mouse = QPointingDevice::primaryPointingDevice();
         if (list == nullptr || access.Context() == 0 ||
             !SpinUntil([&] { return access.Value(0) != "0"; }, 10000)) {
             std::fprintf(stderr, "storm_bench: the dialog did not connect\n");
@@ -381,30 +449,50 @@ int main(int argc, char** argv) {
             kit::Burst last;
             std::atomic<bool> sent{false};
             std::atomic<bool> stopProbes{false};
-            // The sender's and the prober's own CPU, taken out of the process's.
-            double senderCpuUs = 0;
-            std::atomic<double> proberCpuUs{0};
-            const double cpuBefore = ProcessCpuUs();
+            // The bench's own threads (sender and prober) are left out of the CPU time.
+            std::atomic<pid_t> senderId{0};
+            std::atomic<pid_t> proberId{0};
+            const std::map<pid_t, double> cpuBefore = ThreadsCpuUs();
             std::thread sender([&] {
-                const double start = ThreadCpuUs();
+                senderId = ThreadId();
+                pthread_setname_np(pthread_self(), "bench-sender"); // apart in a profile
                 burst = kit::SendBurst(trapPort, storm.datagrams);
                 last = kit::SendBurst(trapPort, {sentinel});
-                senderCpuUs = ThreadCpuUs() - start;
                 sent = true;
             });
             std::thread prober([&] {
-                const double start = ThreadCpuUs();
-                while (!stopProbes) {
+                proberId = ThreadId();
+                pthread_setname_np(pthread_self(), "bench-prober");
+                for (int round = 0; !stopProbes; ++round) {
                     QCoreApplication::postEvent(&probes, new Probe());
-                    proberCpuUs = ThreadCpuUs() - start;
+                    if (round % 10 == 0) { // a click every 50 ms
+                        const Clock::time_point now = Clock::now();
+                        QCoreApplication::postEvent(
+                            clickTarget,
+                            new ClickProbe(QEvent::MouseButtonPress, clickAt, mouse, now));
+                        QCoreApplication::postEvent(
+                            clickTarget,
+                            new ClickProbe(QEvent::MouseButtonRelease, clickAt, mouse, now));
+                    }
                     std::this_thread::sleep_for(std::chrono::milliseconds(5));
                 }
             });
             SpinUntil([&] { return sent.load() && watch.seen; }, 10000);
-            const double cpuAfter = ProcessCpuUs();
+            const std::map<pid_t, double> cpuAfter = ThreadsCpuUs();
             sender.join();
-            f.cpuPerTrapUs =
-                (cpuAfter - cpuBefore - senderCpuUs - proberCpuUs.load()) / (count + 1);
+            double programUs = 0;
+            for (const auto& [thread, us] : cpuAfter) {
+                if (thread == senderId || thread == proberId) {
+                    continue;
+                }
+                const auto earlier = cpuBefore.find(thread);
+                const double spent = us - (earlier == cpuBefore.end() ? 0 : earlier->second);
+                programUs += spent;
+                if (thread == getpid()) {
+                    f.uiCpuPerTrapUs = spent / (count + 1);
+                }
+            }
+            f.cpuPerTrapUs = programUs / (count + 1);
             // One more tick, so that the tick which showed the row is timed too.
             const int seenTicks = application.ticks;
             SpinUntil([&] { return application.ticks > seenTicks; }, 1000);
@@ -426,18 +514,22 @@ int main(int argc, char** argv) {
             f.longestPieceMs = Ms(application.longestPiece);
             f.pieces = application.pieces;
             f.longestWaitMs = Ms(application.longestWait);
+            f.longestClickMs = Ms(application.longestClick);
+            f.clicks = application.clicks;
             f.peakKb = kit::PeakResidentKb();
             f.growthKb =
                 static_cast<long long>(kit::ResidentKb()) - static_cast<long long>(residentBefore);
             f.kernelDrops = kit::KernelDrops(trapPort) - kernelBefore;
             f.queueDrops = after.queueFull - before.queueFull;
             f.accepted = after.accepted - before.accepted;
-            if (!v3) {
+            if (references && !v3) {
                 Reference(f, storm.datagrams, sentinel);
             }
-            std::vector<winsnmp::Octets> all = storm.datagrams;
-            all.push_back(sentinel);
-            f.ceiling = bench::MeasureCeiling(all);
+            if (references) {
+                std::vector<winsnmp::Octets> all = storm.datagrams;
+                all.push_back(sentinel);
+                f.ceiling = bench::MeasureCeiling(all);
+            }
             results.push_back(f);
         }
         access.Close();
@@ -447,22 +539,26 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    std::printf(
-        "storm: %7s %8s %9s %5s %10s %7s %8s %8s %8s %8s %8s %6s %5s %15s %7s %10s %7s %6s\n",
-        "traps", "sent/s", "shown ms", "right", "applied/s", "cpu us", "tick ms", "piece ms",
-        "wait ms", "peak MiB", "grow MiB", "kernel", "queue", "snmptrapd (ms)", "cpu us",
-        "ceiling/s", "cpu us", "share");
+    // agentmon | snmptrapd fast | the ceiling as the burst comes | the
+    // ceiling reading what waits; share: agentmon's rate of the last.
+    std::printf("storm: %7s %8s %9s %5s %10s %7s %7s %8s %8s %8s %8s %8s %8s %6s %5s | %15s %7s | "
+                "%9s %7s | %9s %7s %6s\n",
+                "traps", "sent/s", "shown ms", "right", "applied/s", "cpu us", "ui us", "tick ms",
+                "piece ms", "wait ms", "click ms", "peak MiB", "grow MiB", "kernel", "queue",
+                "snmptrapd (ms)", "cpu us", "ceiling/s", "cpu us", "drain/s", "cpu us", "share");
     for (const Figures& f : results) {
         std::printf(
-            "storm: %7d %8.0f %9.1f %5s %10.0f %7.2f %8.1f %8.1f %8.1f %8.1f %8.1f %6llu %5llu "
-            "%6zu/%d (%.0f) %7.2f %10.0f %7.2f %5.1f%%\n",
+            "storm: %7d %8.0f %9.1f %5s %10.0f %7.2f %7.2f %8.1f %8.1f %8.1f %8.1f %8.1f %8.1f "
+            "%6llu %5llu | %6zu/%d (%.0f) %7.2f | %9.0f %7.2f | %9.0f %7.2f %5.1f%%\n",
             f.traps, f.traps / std::max(1e-9, f.sendMs / 1000), f.sentinelMs,
-            f.listRight ? "yes" : "NO", f.appliedPerSecond, f.cpuPerTrapUs, f.longestTickMs,
-            f.longestPieceMs, f.longestWaitMs, static_cast<double>(f.peakKb) / 1024,
-            static_cast<double>(f.growthKb) / 1024, static_cast<unsigned long long>(f.kernelDrops),
+            f.listRight ? "yes" : "NO", f.appliedPerSecond, f.cpuPerTrapUs, f.uiCpuPerTrapUs,
+            f.longestTickMs, f.longestPieceMs, f.longestWaitMs, f.longestClickMs,
+            static_cast<double>(f.peakKb) / 1024, static_cast<double>(f.growthKb) / 1024,
+            static_cast<unsigned long long>(f.kernelDrops),
             static_cast<unsigned long long>(f.queueDrops), f.trapdLogged, f.traps + 1, f.trapdMs,
             f.trapdCpuPerTrapUs, f.ceiling.perSecond, f.ceiling.cpuPerTrapUs,
-            100 * f.appliedPerSecond / std::max(1.0, f.ceiling.perSecond));
+            f.ceiling.drainPerSecond, f.ceiling.drainCpuPerTrapUs,
+            100 * f.appliedPerSecond / std::max(1.0, f.ceiling.drainPerSecond));
     }
     if (json != nullptr) {
         if (std::FILE* out = std::fopen(json, "w")) {
@@ -470,7 +566,8 @@ int main(int argc, char** argv) {
             for (std::size_t i = 0; i < results.size(); ++i) {
                 const Figures& f = results[i];
                 std::fprintf(out,
-                             "%s{\"traps\": %d, \"send_ms\": %.3f, \"sentinel_ms\": %.3f, "
+                             "%s{\"traps\": %d, \"longest_click_ms\": %.3f, \"clicks\": %d, "
+                             "\"send_ms\": %.3f, \"sentinel_ms\": %.3f, "
                              "\"list_right\": %s, \"applied_per_second\": %.0f, "
                              "\"longest_tick_ms\": %.3f, \"longest_piece_ms\": %.3f, "
                              "\"pieces\": %d, \"longest_wait_ms\": %.3f, \"peak_kib\": %llu, "
@@ -478,16 +575,21 @@ int main(int argc, char** argv) {
                              "\"accepted\": %llu, \"cpu_per_trap_us\": %.3f, "
                              "\"snmptrapd_logged\": %zu, \"snmptrapd_ms\": %.3f, "
                              "\"snmptrapd_cpu_per_trap_us\": %.3f, \"ceiling_received\": %zu, "
-                             "\"ceiling_per_second\": %.0f, \"ceiling_cpu_per_trap_us\": %.3f}",
-                             i == 0 ? "" : ", ", f.traps, f.sendMs, f.sentinelMs,
-                             f.listRight ? "true" : "false", f.appliedPerSecond, f.longestTickMs,
-                             f.longestPieceMs, f.pieces, f.longestWaitMs,
+                             "\"ceiling_per_second\": %.0f, \"ceiling_cpu_per_trap_us\": %.3f, "
+                             "\"ceiling_drained\": %zu, \"ceiling_drain_per_second\": %.0f, "
+                             "\"ceiling_drain_cpu_per_trap_us\": %.3f, "
+                             "\"ui_cpu_per_trap_us\": %.3f}",
+                             i == 0 ? "" : ", ", f.traps, f.longestClickMs, f.clicks, f.sendMs,
+                             f.sentinelMs, f.listRight ? "true" : "false", f.appliedPerSecond,
+                             f.longestTickMs, f.longestPieceMs, f.pieces, f.longestWaitMs,
                              static_cast<unsigned long long>(f.peakKb), f.growthKb,
                              static_cast<unsigned long long>(f.kernelDrops),
                              static_cast<unsigned long long>(f.queueDrops),
                              static_cast<unsigned long long>(f.accepted), f.cpuPerTrapUs,
                              f.trapdLogged, f.trapdMs, f.trapdCpuPerTrapUs, f.ceiling.received,
-                             f.ceiling.perSecond, f.ceiling.cpuPerTrapUs);
+                             f.ceiling.perSecond, f.ceiling.cpuPerTrapUs, f.ceiling.drained,
+                             f.ceiling.drainPerSecond, f.ceiling.drainCpuPerTrapUs,
+                             f.uiCpuPerTrapUs);
             }
             std::fprintf(out, "]\n");
             std::fclose(out);

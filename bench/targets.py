@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Prints the performance targets next to the figures of one scripts/bench
 run (the JSON files in RESULTS), each met or not met, misses included.
-  targets.py RESULTS"""
+  targets.py RESULTS [--storm-only]"""
 import json, os, sys
 
 results = sys.argv[1]
@@ -95,6 +95,12 @@ if storms:
            tick <= 50)
     wait = max(r['longest_wait_ms'] for r in storms)
     target('storms: an event (a click) waits at most 100 ms', 'longest %.1f ms' % wait, wait <= 100)
+    clicked = [r for r in storms if r.get('clicks')]
+    if clicked:
+        click = max(r['longest_click_ms'] for r in clicked)
+        target('storms: a click (press and release posted) handled within 100 ms',
+               'longest %.1f ms over %d clicks' % (click, sum(r['clicks'] for r in clicked)),
+               click <= 100)
 for r in storms:
     if r['traps'] == 100000:
         lost = r['kernel_drops'] + r['queue_drops']
@@ -106,16 +112,44 @@ for r in storms:
                '%.1f MiB (peak %.1f MiB)' % (r['growth_kib'] / 1024, r['peak_kib'] / 1024),
                r['growth_kib'] < 16 * 1024)
     if 'cpu_per_trap_us' in r and r['traps'] >= 20000:
+        ceiling = r.get('ceiling_drain_cpu_per_trap_us', r.get('ceiling_cpu_per_trap_us', 0))
         target('storm of %d: CPU per trap over both threads at most 3 us' % r['traps'],
-               '%.2f us (snmptrapd fast %.2f us, the ceiling %.2f us)' % (
-                   r['cpu_per_trap_us'], r.get('snmptrapd_cpu_per_trap_us', 0),
-                   r.get('ceiling_cpu_per_trap_us', 0)),
+               '%.2f us, the dialog\'s thread %.2f (snmptrapd fast %.2f us, the ceiling %.2f us)'
+               % (r['cpu_per_trap_us'], r.get('ui_cpu_per_trap_us', 0),
+                  r.get('snmptrapd_cpu_per_trap_us', 0), ceiling),
                r['cpu_per_trap_us'] <= 3)
+    if r.get('ceiling_drain_per_second'):
+        # No target of its own: how far the program is from what the machine allows.
+        rows.append(('storm of %d: applied per second, share of the ceiling' % r['traps'],
+                     '%.0f of %.0f a second = %.1f %%' % (
+                         r['applied_per_second'], r['ceiling_drain_per_second'],
+                         100 * r['applied_per_second'] / r['ceiling_drain_per_second']),
+                     'figure'))
 for r in storms:
     if r['traps'] == 20000:
         target('storm of 20000: resident memory grows less than 8 MiB',
                '%.1f MiB (peak %.1f MiB)' % (r['growth_kib'] / 1024, r['peak_kib'] / 1024),
                r['growth_kib'] < 8 * 1024)
+v3 = (load('storm_v3.json') or [None])[0]
+if v3 is None:
+    target('SNMPv3 storm of 20000 (authPriv SHA-256/AES)', 'no figures', None)
+else:
+    target('SNMPv3 storm of %d: none lost, the Events list right' % v3['traps'],
+           '%d dropped by the kernel, %d by the queue, list %s' % (
+               v3['kernel_drops'], v3['queue_drops'], 'right' if v3['list_right'] else 'WRONG'),
+           v3['kernel_drops'] + v3['queue_drops'] == 0 and v3['list_right'])
+    target('SNMPv3 storm of %d: the trap after it shown within 400 ms' % v3['traps'],
+           '%.1f ms' % v3['sentinel_ms'] if v3['sentinel_ms'] >= 0 else 'never shown',
+           0 <= v3['sentinel_ms'] <= 400)
+    tick = max(v3['longest_tick_ms'], v3['longest_piece_ms'])
+    target('SNMPv3 storm: no tick (or piece between ticks) longer than 50 ms',
+           'longest %.1f ms' % tick, tick <= 50)
+usm = load('bench_v3.json') or {}
+for group in sorted({name.split('/')[0] for name in usm}):
+    ours, theirs = usm.get(group + '/ours'), usm.get(group + '/netsnmp')
+    if ours is not None and theirs is not None:
+        target('%s: taken in (decode, verify, decrypt) faster than net-snmp' % group,
+               '%.0f ns : %.0f ns = %.2f' % (ours, theirs, ours / theirs), ours < theirs)
 log = load('bench_trap_log.json') or {}
 what = 'trap log: a message recorded and written under 20 us'
 if log.get('trap_log/record_json'):
@@ -160,6 +194,8 @@ else:
     target('memory within 1.2x the bare dialog', skipped or 'missing', None)
     target('CPU under 1 % of a core while polling', skipped or 'missing', None)
 
+if '--storm-only' in sys.argv[2:]:
+    rows = [r for r in rows if r[0].startswith('storm')]
 print('targets:')
 width = max(len(r[0]) for r in rows)
 for what, figure, verdict in rows:

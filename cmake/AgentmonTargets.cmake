@@ -9,7 +9,7 @@ function(agentmon_warnings target)
     endif()
 endfunction()
 
-# agentmon_library(name STATIC|OBJECT|INTERFACE sources...): one room's library
+# agentmon_library(name STATIC|OBJECT|INTERFACE sources...): one folder's library
 # (or a piece of one), seen by its users from the top of the tree, as in
 # #include "mib/MibConfig.h".
 function(agentmon_library name kind)

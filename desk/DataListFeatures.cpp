@@ -13,7 +13,9 @@ DataListFeatures AddDataListFeatures(Desk& desk) {
     auto tooltips = std::make_unique<Tooltips>(desk.Rows());
     features.tooltips = tooltips.get();
     desk.Add(std::move(tooltips));
-    desk.Add(std::make_unique<ListActions>());
+    auto actions = std::make_unique<ListActions>(desk.Rows());
+    features.listActions = actions.get();
+    desk.Add(std::move(actions));
     auto history = std::make_unique<History>(desk.Rows());
     features.history = history.get();
     desk.Add(std::move(history));

@@ -8,11 +8,13 @@
 namespace desk {
 
 class History;
+class ListActions;
 class Tooltips;
 
 struct DataListFeatures {
     Tooltips* tooltips = nullptr;
     History* history = nullptr;
+    ListActions* listActions = nullptr;
 };
 
 DataListFeatures AddDataListFeatures(Desk& desk);

@@ -1,5 +1,8 @@
 #include "desk/Desk.h"
 
+#include "res/Resource.h"
+#include "res/ResourceModule.h"
+
 #include <QMenu>
 #include <QShortcut>
 #include <QTableWidget>
@@ -8,8 +11,8 @@ namespace desk {
 
 namespace {
 
-const char* ObjectName(List list) {
-    return list == List::Data ? "IDC_DATA_LIST" : "IDC_EVENT_LIST";
+int ListId(List list) {
+    return list == List::Data ? IDC_DATA_LIST : IDC_EVENT_LIST;
 }
 
 // Where a menu opened from the keyboard appears: on the current cell.
@@ -36,7 +39,16 @@ void Desk::Add(std::unique_ptr<Feature> feature) {
 }
 
 QTableWidget* Desk::View(List list) const {
-    return m_lists.dialog ? m_lists.dialog->findChild<QTableWidget*>(ObjectName(list)) : nullptr;
+    return View<QTableWidget>(m_lists.dialog, ListId(list));
+}
+
+QString Desk::ControlName(int id) {
+    for (const DialogControlTemplate& control : AgentmonDialogTemplate().controls) {
+        if (control.id == id && control.resourceName != nullptr) {
+            return QString::fromLatin1(control.resourceName);
+        }
+    }
+    return {};
 }
 
 std::unique_ptr<QMenu> Desk::MenuFor(List list) {

@@ -9,6 +9,7 @@
 #include "watch/Watchers.h"
 
 #include <QPointer>
+#include <QString>
 #include <QWidget>
 #include <cstdint>
 #include <functional>
@@ -55,10 +56,18 @@ public:
     // The dialog's window while it exists, else nullptr.
     QWidget* Dialog() const { return m_lists.dialog; }
     QTableWidget* View(List list) const;
+    // The control of `dialog` with resource identifier `id` (res/Resource.h),
+    // found by the object name the dialog's template gives it; nullptr when
+    // there is none of that kind. The one way the features reach a control.
+    template <typename T> static T* View(QWidget* dialog, int id) {
+        return dialog != nullptr ? dialog->findChild<T*>(ControlName(id)) : nullptr;
+    }
     // The context menu `list` would show now (nullptr without the dialog).
     std::unique_ptr<QMenu> MenuFor(List list);
 
 private:
+    static QString ControlName(int id);
+
     // Puts the menus on the lists when the dialog is ready, forgets it at the end.
     struct Lists final : watch::DialogWatcher {
         explicit Lists(Desk& owner) : desk(owner) {}

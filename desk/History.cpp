@@ -2,8 +2,10 @@
 
 #include "desk/HistoryWindow.h"
 #include "desk/ListText.h"
+#include "desk/WindowPlacement.h"
 #include "history/RowHistory.h"
 #include "platform/wnd/TextCodec.h"
+#include "res/Resource.h"
 
 #include <QAction>
 #include <QMenu>
@@ -21,7 +23,7 @@ const QKeySequence kKeys(Qt::CTRL | Qt::Key_H);
 
 void History::DialogReady(QWidget* dialog) {
     m_dialog = dialog;
-    m_view = dialog->findChild<QTableWidget*>(QStringLiteral("IDC_DATA_LIST"));
+    m_view = Desk::View<QTableWidget>(dialog, IDC_DATA_LIST);
     if (!m_view) {
         return;
     }
@@ -72,6 +74,15 @@ void History::ConnectStarted() {
     RefreshAll();
 }
 
+void History::Connected(const BYTE (&)[4]) {
+    // The row history has just started again if this is another agent.
+    for (const QPointer<HistoryWindow>& window : m_windows) {
+        if (window) {
+            window->AgentChanged();
+        }
+    }
+}
+
 void History::AnswerShown(int row, const smiVALUE&, const char*) {
     if (HistoryWindow* window = WindowOf(row)) {
         window->Refresh();
@@ -105,6 +116,7 @@ HistoryWindow* History::Open(int row) {
     if (window == nullptr) {
         m_windows.erase(std::remove(m_windows.begin(), m_windows.end(), nullptr), m_windows.end());
         window = new HistoryWindow(m_rows, row, m_dialog);
+        PlaceBeside(*window, *m_dialog, static_cast<int>(m_windows.size()));
         m_windows.emplace_back(window);
     }
     window->show();

@@ -29,6 +29,7 @@ public:
     void MibLoaded(const char* path, std::span<const MibItem> getItems,
                    std::span<const MibItem> trapItems) override;
     void ConnectStarted() override;
+    void Connected(const BYTE (&target)[4]) override;
     void AnswerShown(int row, const smiVALUE& value, const char* text) override;
     void TickDone() override;
     void FillMenu(List list, QTableWidget& view, QMenu& menu) override;

@@ -9,17 +9,20 @@
 #include <QChartView>
 #include <QDateTime>
 #include <QDateTimeAxis>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineSeries>
 #include <QScatterSeries>
 #include <QShortcut>
+#include <QTableWidget>
 #include <QVBoxLayout>
 #include <QValueAxis>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 namespace desk {
 
@@ -37,7 +40,8 @@ double Msecs(std::int64_t micros) {
 } // namespace
 
 HistoryWindow::HistoryWindow(const history::RowHistory& rows, int row, QWidget* dialog)
-    : QWidget(dialog, Qt::Window), m_rows(rows), m_row(row), m_note(new QLabel(this)),
+    : QWidget(dialog, Qt::Window), m_rows(rows), m_row(row), m_agent(new QLabel(this)),
+      m_changes(new QTableWidget(0, 2, this)), m_note(new QLabel(this)),
       m_reading(new QLabel(this)), m_view(new QChartView(this)), m_chart(new QChart),
       m_time(new QDateTimeAxis(m_chart)), m_values(new QValueAxis(m_chart)),
       m_marker(new QScatterSeries(m_chart)) {
@@ -50,7 +54,9 @@ HistoryWindow::HistoryWindow(const history::RowHistory& rows, int row, QWidget* 
     m_unit = AfxFromBytes(item.unit);
     m_curve = history::Curve(item.scale);
     const QString title = m_name.isEmpty() ? m_oid : m_name;
+    m_title = title;
     MakeToolWindow(*this, QStringLiteral("%1 \u2013 history").arg(title));
+    Retitle();
     setAccessibleName(QStringLiteral("Value history of %1").arg(title));
 
     // The chart takes the window's colours, so a dark desktop gets a dark plot.
@@ -90,8 +96,21 @@ HistoryWindow::HistoryWindow(const history::RowHistory& rows, int row, QWidget* 
     m_reading->setAccessibleDescription(QStringLiteral("Point read"));
     m_reading->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
+    m_agent->setAccessibleDescription(QStringLiteral("Agent"));
+    m_changes->setObjectName(QStringLiteral("HistoryChanges"));
+    m_changes->setHorizontalHeaderLabels({QStringLiteral("Time"), QStringLiteral("Value")});
+    m_changes->horizontalHeader()->setStretchLastSection(true);
+    m_changes->verticalHeader()->hide();
+    m_changes->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_changes->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_changes->setTabKeyNavigation(false);
+    m_changes->setAccessibleName(QStringLiteral("Changes of %1").arg(title));
+    m_changes->hide();
+
     auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_agent);
     layout->addWidget(m_note);
+    layout->addWidget(m_changes, 1);
     layout->addWidget(m_view, 1);
     layout->addWidget(m_reading);
 
@@ -109,6 +128,25 @@ void HistoryWindow::Follow(int row) {
     m_row = row;
     m_curve = history::Curve(m_rows.Row(row).item.scale);
     Rebuild();
+}
+
+void HistoryWindow::AgentChanged() {
+    Retitle();
+    Rebuild();
+}
+
+void HistoryWindow::Retitle() {
+    const std::string& agent = m_rows.Agent();
+    if (agent.empty()) {
+        setWindowTitle(QStringLiteral("%1 \u2013 history").arg(m_title));
+        m_agent->hide();
+        return;
+    }
+    const QString name = QString::fromStdString(agent);
+    setWindowTitle(QStringLiteral("%1 \u2013 history \u2013 %2").arg(m_title, name));
+    m_agent->setText(QStringLiteral("Answers of the agent %1 since %2")
+                         .arg(name, TimeText(m_rows.AgentSince())));
+    m_agent->show();
 }
 
 void HistoryWindow::Rebuild() {
@@ -175,7 +213,7 @@ void HistoryWindow::Take(const history::Sample& sample, std::uint64_t number) {
         m_marker->attachAxis(m_values);
     }
     QLineSeries* line = m_lines.back();
-    line->append(Msecs(step.point->micros), step.point->value);
+    line->append(Msecs(step.point->micros), step.point->value / m_factor);
     m_points.push_back({number, step.point->micros, step.point->value, line});
 }
 
@@ -203,13 +241,15 @@ void HistoryWindow::Update() {
         answered = ring[i].kind != history::Kind::Break;
     }
     QString note;
+    bool listed = false;
     if (m_points.empty()) {
         if (!answered) {
             note = QStringLiteral("No answer yet: the plot starts with the first one.");
         } else if (last && history::KindOf(last->syntax) == history::Kind::NotNumber) {
-            note = QStringLiteral("The answers of this row are not numbers (%1): there is "
-                                  "nothing to plot.")
+            note = QStringLiteral("The answers of this row are not numbers (%1): the list "
+                                  "shows when the value changed, and to what.")
                        .arg(QString::fromStdString(history::SyntaxName(last->syntax)));
+            listed = true;
         } else {
             note = QStringLiteral("A counter's rate needs two answers: waiting for the next one.");
         }
@@ -217,6 +257,10 @@ void HistoryWindow::Update() {
     m_note->setText(note);
     m_note->setVisible(!note.isEmpty());
     m_view->setVisible(note.isEmpty());
+    m_changes->setVisible(listed);
+    if (listed) {
+        ShowChanges();
+    }
 
     m_values->setTitleText(
         m_rate ? (m_unit.isEmpty() ? QStringLiteral("per second") : m_unit + QStringLiteral("/s"))
@@ -237,15 +281,30 @@ void HistoryWindow::Update() {
         const double margin =
             top > bottom ? (top - bottom) * 0.05 : std::max(1.0, std::abs(top) * 0.05);
         // A rate or a count that never went below 0 keeps 0 as its floor.
-        m_values->setRange(bottom >= 0 ? std::max(0.0, bottom - margin) : bottom - margin,
-                           top + margin);
+        // Large numbers read as 1.5M rather than 1500000.0.
+        const double largest = std::max(std::abs(bottom), std::abs(top));
+        double factor = 1;
+        const char* prefix = "";
+        for (const auto& [at, letter] :
+             {std::pair{1e12, "T"}, {1e9, "G"}, {1e6, "M"}, {1e3, "k"}}) {
+            if (largest >= at) {
+                factor = at;
+                prefix = letter;
+                break;
+            }
+        }
+        Scale(factor);
+        m_values->setRange((bottom >= 0 ? std::max(0.0, bottom - margin) : bottom - margin) /
+                               factor,
+                           (top + margin) / factor);
         m_values->applyNiceNumbers();
         // As many decimals as the steps between the labels need.
         const double step =
             (m_values->max() - m_values->min()) / std::max(1, m_values->tickCount() - 1);
         const int decimals =
             step > 0 ? std::clamp(static_cast<int>(-std::floor(std::log10(step))), 0, 3) : 0;
-        m_values->setLabelFormat(QStringLiteral("%.%1f").arg(decimals));
+        m_values->setLabelFormat(
+            QStringLiteral("%.%1f%2").arg(decimals).arg(QLatin1String(prefix)));
     }
     Read(m_read);
 }
@@ -258,7 +317,7 @@ void HistoryWindow::Read(std::size_t point) {
         return;
     }
     const Point& shown = m_points[m_read == SIZE_MAX ? m_points.size() - 1 : m_read];
-    m_marker->replace(QList<QPointF>{{Msecs(shown.micros), shown.value}});
+    m_marker->replace(QList<QPointF>{{Msecs(shown.micros), shown.value / m_factor}});
     QString text =
         (m_read == SIZE_MAX ? QStringLiteral("Latest: ") : QStringLiteral("At ")) + Describe(shown);
     const history::Ring& ring = m_rows.History(m_row);
@@ -332,11 +391,60 @@ std::vector<std::vector<HistoryWindow::Shown>> HistoryWindow::Lines() const {
     for (const QLineSeries* line : m_lines) {
         std::vector<Shown> points;
         for (const QPointF& point : line->points()) {
-            points.push_back({static_cast<std::int64_t>(point.x()), point.y()});
+            points.push_back({static_cast<std::int64_t>(point.x()), point.y() * m_factor});
         }
         lines.push_back(std::move(points));
     }
     return lines;
+}
+
+void HistoryWindow::Scale(double factor) {
+    if (factor == m_factor) {
+        return;
+    }
+    m_factor = factor;
+    for (QLineSeries* line : m_lines) {
+        QList<QPointF> points;
+        for (const Point& point : m_points) {
+            if (point.line == line) {
+                points.append({Msecs(point.micros), point.value / factor});
+            }
+        }
+        line->replace(points);
+    }
+}
+
+void HistoryWindow::ShowChanges() {
+    const std::deque<history::Change>& changes = m_rows.Changes(m_row);
+    m_changes->setRowCount(static_cast<int>(changes.size()));
+    int row = 0;
+    for (const history::Change& change : changes) {
+        const QString texts[] = {TimeText(change.micros), AfxFromBytes(change.text.c_str())};
+        for (int column = 0; column < 2; ++column) {
+            QTableWidgetItem* item = m_changes->item(row, column);
+            if (item == nullptr) {
+                item = new QTableWidgetItem;
+                m_changes->setItem(row, column, item);
+            }
+            item->setText(texts[column]);
+        }
+        ++row;
+    }
+    m_changes->resizeColumnToContents(0);
+    m_changes->scrollToBottom();
+}
+
+QStringList HistoryWindow::Changes() const {
+    QStringList rows;
+    for (int row = 0; m_changes->isVisibleTo(this) && row < m_changes->rowCount(); ++row) {
+        rows << m_changes->item(row, 0)->text() + QLatin1Char('\t') +
+                    m_changes->item(row, 1)->text();
+    }
+    return rows;
+}
+
+QString HistoryWindow::AgentLine() const {
+    return m_agent->isVisibleTo(this) ? m_agent->text() : QString();
 }
 
 QString HistoryWindow::Note() const {

@@ -2,13 +2,16 @@
 // counter's rate per second, divided by the item's scale, the unit on the
 // value axis. It follows new answers as they come; hovering over the line,
 // or the arrow keys, Home and End on the plot, read a point; Escape closes it.
-// A row whose answers are no numbers says so instead.
+// A row whose answers are no numbers lists when its value changed and to
+// what instead. The title and a line above the plot name the agent; large
+// numbers are labelled with k, M and G.
 #pragma once
 
 #include "history/Curve.h"
 
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <cstdint>
@@ -21,6 +24,7 @@ class QDateTimeAxis;
 class QLabel;
 class QLineSeries;
 class QScatterSeries;
+class QTableWidget;
 class QValueAxis;
 
 namespace history {
@@ -40,6 +44,8 @@ public:
     void Follow(int row);
     // Takes the answers the row history got since the last call.
     void Refresh();
+    // Connect reached an agent: its history may have started again.
+    void AgentChanged();
 
     // What the window shows, for reading it without pixels.
     struct Shown {
@@ -49,6 +55,11 @@ public:
     std::vector<std::vector<Shown>> Lines() const;
     QString Note() const;    // empty while the plot is shown
     QString Reading() const; // the point read, or the latest
+    QString AgentLine() const;
+    // The changes listed (a row without numbers), "time\tvalue" each.
+    QStringList Changes() const;
+    // What the value axis' labels are divided by (1, 1e3, 1e6, 1e9 or 1e12).
+    double LabelFactor() const { return m_factor; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -62,6 +73,10 @@ private:
     };
 
     void Rebuild();
+    void Retitle();
+    void ShowChanges();
+    // Puts the points on the lines divided by `factor`.
+    void Scale(double factor);
     void Take(const history::Sample& sample, std::uint64_t number);
     void DropOlderThan(std::uint64_t oldest);
     void Update();
@@ -82,6 +97,10 @@ private:
     std::vector<QLineSeries*> m_lines;
     std::size_t m_read = SIZE_MAX; // the point read by hover or keys, else the latest
 
+    QString m_title;
+    double m_factor = 1;
+    QLabel* m_agent;
+    QTableWidget* m_changes;
     QLabel* m_note;
     QLabel* m_reading;
     QChartView* m_view;

@@ -1,8 +1,14 @@
 #include "desk/ListActions.h"
 
+#include "desk/ExportFile.h"
 #include "desk/ListText.h"
+#include "history/RowHistory.h"
+#include "history/ValueText.h"
 #include "platform/base/AfxMessageBox.h"
 #include "platform/wnd/FileDialog.h"
+#include "record/AlarmTimes.h"
+#include "record/LogText.h"
+#include "res/Resource.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -10,7 +16,6 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QShortcut>
 #include <QTableWidget>
 
@@ -52,16 +57,16 @@ void SelectAll(QTableWidget& view) {
     view.selectAll();
 }
 
-void ExportByDialog(QTableWidget& view, List list) {
+void ExportByDialog(QTableWidget& view, List list, const ExportFacts& facts) {
     QPointer<QTableWidget> alive(&view); // the dialog may close while the file dialog is open
     CFileDialog dialog(FALSE, "csv", list == List::Data ? "data.csv" : "events.csv",
-                       OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, "CSV file(*.csv)|*.csv||", nullptr);
+                       OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, kCsvFileTypes, nullptr);
     if (dialog.DoModal() != IDOK || !alive) {
         return;
     }
     const QString path = QFile::decodeName(QByteArray::fromStdString(dialog.GetPathName().str()));
     QString error;
-    if (!ExportCsv(view, path, error)) {
+    if (!ExportCsv(view, list, facts, path, error)) {
         const QByteArray text = QStringLiteral("Cannot write %1: %2").arg(path, error).toUtf8();
         AfxMessageBox(text.constData(), MB_OK | MB_ICONERROR);
     }
@@ -75,7 +80,7 @@ struct Command {
     std::function<void(QTableWidget&)> run;
 };
 
-std::vector<Command> Commands(List list) {
+std::vector<Command> Commands(List list, std::function<ExportFacts()> facts) {
     std::vector<Command> commands;
     commands.push_back({"&Copy", QKeySequence::Copy, HasSelection, Copy});
     if (list == List::Data) {
@@ -88,9 +93,10 @@ std::vector<Command> Commands(List list) {
     commands.push_back({nullptr, {}, nullptr, {}});
     commands.push_back({"Select &all", QKeySequence::SelectAll, HasRows, SelectAll});
     commands.push_back({nullptr, {}, nullptr, {}});
-    commands.push_back({"&Export as CSV\u2026", {}, HasRows, [list](QTableWidget& view) {
-                            ExportByDialog(view, list);
-                        }});
+    commands.push_back(
+        {"&Export as CSV\u2026", {}, HasRows, [list, facts = std::move(facts)](QTableWidget& view) {
+             ExportByDialog(view, list, facts());
+         }});
     return commands;
 }
 
@@ -117,31 +123,54 @@ QString ColumnText(const QTableWidget& view, int column) {
     return lines.join(QLatin1Char('\n'));
 }
 
-bool ExportCsv(const QTableWidget& view, const QString& path, QString& error) {
-    QList<QStringList> table{Headings(view)};
+bool ExportCsv(const QTableWidget& view, List list, const ExportFacts& facts, const QString& path,
+               QString& error) {
+    QStringList headings = Headings(view);
+    if (list == List::Data) {
+        headings << QStringLiteral("Stale") << QStringLiteral("Exported");
+    } else {
+        headings << QStringLiteral("Raised") << QStringLiteral("Set count");
+    }
+    QList<QStringList> table{headings};
+    const QString exported = QString::fromStdString(record::LocalTime(facts.nowMicros));
     for (int row = 0; row < view.rowCount(); ++row) {
-        table << Cells(view, row);
+        QStringList cells = Cells(view, row);
+        if (list == List::Data) {
+            const history::LastAnswer* answer = facts.rows != nullptr && facts.rows->Row(row).answer
+                                                    ? &*facts.rows->Row(row).answer
+                                                    : nullptr;
+            // The list stops at a NUL; the file has every byte the row kept.
+            if (answer != nullptr && answer->bytes.find('\0') != std::string::npos &&
+                kValueColumn < cells.size()) {
+                cells[kValueColumn] = QString::fromStdString(history::HexText(answer->bytes));
+            }
+            const bool stale = facts.rows != nullptr && facts.rows->Stale(row);
+            cells << (stale ? QStringLiteral("yes") : QStringLiteral("no")) << exported;
+        } else {
+            const QTableWidgetItem* oid = view.item(row, kOidColumn);
+            const record::AlarmTime* time = facts.alarms != nullptr && oid != nullptr
+                                                ? facts.alarms->Find(oid->text().toStdString())
+                                                : nullptr;
+            cells << (time != nullptr && time->raisedMicros != 0
+                          ? QString::fromStdString(record::LocalTime(time->raisedMicros))
+                          : QString())
+                  << (time != nullptr ? QString::number(time->setCount) : QStringLiteral("0"));
+        }
+        table << cells;
     }
-    // All or nothing: a failed write leaves an existing file as it was.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        error = file.errorString();
-        return false;
-    }
-    file.write(Csv(table).toUtf8());
-    if (!file.commit()) {
-        error = file.errorString();
-        return false;
-    }
-    return true;
+    return WriteExportFile(path, Csv(table), error);
+}
+
+ExportFacts ListActions::Facts() const {
+    return {&m_rows, m_alarms, m_rows.Now()};
 }
 
 void ListActions::DialogReady(QWidget* dialog) {
-    m_data = dialog->findChild<QTableWidget*>(QStringLiteral("IDC_DATA_LIST"));
-    m_events = dialog->findChild<QTableWidget*>(QStringLiteral("IDC_EVENT_LIST"));
+    m_data = Desk::View<QTableWidget>(dialog, IDC_DATA_LIST);
+    m_events = Desk::View<QTableWidget>(dialog, IDC_EVENT_LIST);
     AddShortcuts(List::Data, m_data);
     AddShortcuts(List::Events, m_events);
-    if (auto* load = dialog->findChild<QPushButton*>(QStringLiteral("IDC_LOAD"))) {
+    if (auto* load = Desk::View<QPushButton>(dialog, IDC_LOAD)) {
         // As a click of the button: the same handler, the same file dialog.
         m_load = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_O), dialog);
         QObject::connect(m_load, &QShortcut::activated, load, &QPushButton::click);
@@ -152,7 +181,7 @@ void ListActions::AddShortcuts(List list, QTableWidget* view) {
     if (view == nullptr) {
         return;
     }
-    for (const Command& command : Commands(list)) {
+    for (const Command& command : Commands(list, [this] { return Facts(); })) {
         if (command.keys.isEmpty()) {
             continue;
         }
@@ -174,7 +203,7 @@ void ListActions::DialogClosing() {
 }
 
 void ListActions::FillMenu(List list, QTableWidget& view, QMenu& menu) {
-    for (const Command& command : Commands(list)) {
+    for (const Command& command : Commands(list, [this] { return Facts(); })) {
         if (command.text == nullptr) {
             menu.addSeparator();
             continue;

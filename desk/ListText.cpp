@@ -1,9 +1,12 @@
 #include "desk/ListText.h"
 
+#include "record/Tables.h"
+
 #include <QItemSelectionModel>
 #include <QTableWidget>
 
 #include <algorithm>
+#include <vector>
 
 namespace desk {
 
@@ -39,11 +42,15 @@ QString TabSeparated(const QList<QStringList>& rows) {
     return lines.join(QLatin1Char('\n'));
 }
 
-QString Csv(const QList<QStringList>& rows) {
-    QString text;
+std::string Csv(const QList<QStringList>& rows) {
+    std::string text;
+    std::vector<std::string> fields;
     for (const QStringList& row : rows) {
-        text += Line(row, QLatin1Char(','));
-        text += QStringLiteral("\r\n");
+        fields.clear();
+        for (const QString& field : row) {
+            fields.push_back(field.toStdString());
+        }
+        record::AppendCsvRow(fields, text);
     }
     return text;
 }

@@ -8,14 +8,17 @@
 #include <QString>
 #include <QStringList>
 
+#include <string>
+
 class QTableWidget;
 
 namespace desk {
 
 // Rows joined by line feeds, fields by tabs; no line feed after the last row.
 QString TabSeparated(const QList<QStringList>& rows);
-// Records ended by CR LF, fields separated by commas.
-QString Csv(const QList<QStringList>& rows);
+// Records ended by CR LF, fields separated by commas, in UTF-8, as
+// record::AppendCsvRow writes them (formulas made harmless).
+std::string Csv(const QList<QStringList>& rows);
 
 // The column headings of a list.
 QStringList Headings(const QTableWidget& view);

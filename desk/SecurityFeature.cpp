@@ -2,6 +2,7 @@
 
 #include "desk/SecurityWindow.h"
 #include "platform/base/AfxMessageBox.h"
+#include "res/Resource.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -38,7 +39,7 @@ void SecurityFeature::DialogReady(QWidget* dialog) {
     m_dialog = dialog;
     auto* shortcut = new QShortcut(Shortcut(), dialog);
     QObject::connect(shortcut, &QShortcut::activated, dialog, [this] { OpenWindow(); });
-    m_community = dialog->findChild<QLineEdit*>(QStringLiteral("IDC_COMMUNITY"));
+    m_community = Desk::View<QLineEdit>(dialog, IDC_COMMUNITY);
     if (m_community) {
         m_community->setContextMenuPolicy(Qt::CustomContextMenu);
         QObject::connect(m_community, &QWidget::customContextMenuRequested, m_community,

@@ -1,6 +1,7 @@
 #include "desk/StaleRows.h"
 
 #include "history/RowHistory.h"
+#include "res/Resource.h"
 
 #include <QTableWidget>
 
@@ -44,7 +45,7 @@ QString StaleAccessibleText(const QString& text) {
 }
 
 void StaleRows::DialogReady(QWidget* dialog) {
-    m_view = dialog->findChild<QTableWidget*>(QStringLiteral("IDC_DATA_LIST"));
+    m_view = Desk::View<QTableWidget>(dialog, IDC_DATA_LIST);
     if (m_view) {
         m_view->setItemDelegate(new StaleDelegate(m_rows, m_view));
     }

@@ -6,6 +6,7 @@
 #include "history/ValueText.h"
 #include "platform/winsnmp/SnmpSecurity.h"
 #include "platform/wnd/TextCodec.h"
+#include "res/Resource.h"
 
 #include <QDateTime>
 #include <QHelpEvent>
@@ -18,6 +19,7 @@ namespace desk {
 namespace {
 
 constexpr int kValueColumn = 2;
+constexpr std::size_t kTipBytes = 512;
 
 bool IsOctetKind(smiUINT32 syntax) {
     return syntax == SNMP_SYNTAX_OCTETS || syntax == SNMP_SYNTAX_OPAQUE ||
@@ -43,9 +45,9 @@ QString TipMarkup(const QString& plain) {
 }
 
 void Tooltips::DialogReady(QWidget* dialog) {
-    m_data = dialog->findChild<QTableWidget*>(QStringLiteral("IDC_DATA_LIST"));
-    m_mibFile = dialog->findChild<QLabel*>(QStringLiteral("IDC_MIB_FILE"));
-    m_status = dialog->findChild<QLabel*>(QStringLiteral("IDC_STATUS"));
+    m_data = Desk::View<QTableWidget>(dialog, IDC_DATA_LIST);
+    m_mibFile = Desk::View<QLabel>(dialog, IDC_MIB_FILE);
+    m_status = Desk::View<QLabel>(dialog, IDC_STATUS);
     if (m_data) {
         m_data->viewport()->installEventFilter(this);
     }
@@ -131,13 +133,14 @@ QString Tooltips::DataTip(int row) const {
         const history::LastAnswer& answer = *facts.answer;
         lines << QStringLiteral("Syntax: ") + FromStd(history::SyntaxName(answer.syntax));
         if (IsOctetKind(answer.syntax)) {
-            const QString count = answer.byteCount > answer.bytes.size()
-                                      ? QStringLiteral("%1 bytes, the first %2")
-                                            .arg(answer.byteCount)
-                                            .arg(answer.bytes.size())
-                                      : QStringLiteral("%1 bytes").arg(answer.byteCount);
+            // A tooltip shows a screenful; the export has them all.
+            const std::size_t shown = std::min(answer.bytes.size(), kTipBytes);
+            const QString count =
+                answer.byteCount > shown
+                    ? QStringLiteral("%1 bytes, the first %2").arg(answer.byteCount).arg(shown)
+                    : QStringLiteral("%1 bytes").arg(answer.byteCount);
             lines << QStringLiteral("Bytes (%1): ").arg(count) +
-                         FromStd(history::HexText(answer.bytes));
+                         FromStd(history::HexText(std::string_view(answer.bytes).substr(0, shown)));
         } else if (answer.syntax == SNMP_SYNTAX_TIMETICKS) {
             lines << QStringLiteral("Time: ") +
                          FromStd(history::TimeTicksText(static_cast<std::uint32_t>(answer.number)));

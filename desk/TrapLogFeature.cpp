@@ -3,6 +3,7 @@
 #include "desk/TrapLogWindow.h"
 #include "platform/base/AfxMessageBox.h"
 #include "platform/wnd/TextCodec.h"
+#include "res/Resource.h"
 
 #include <QAction>
 #include <QEvent>
@@ -99,7 +100,7 @@ void TrapLogFeature::DialogReady(QWidget* dialog) {
     m_dialog = dialog;
     auto* shortcut = new QShortcut(Shortcut(), dialog);
     QObject::connect(shortcut, &QShortcut::activated, dialog, [this] { OpenWindow(); });
-    if (auto* events = dialog->findChild<QTableWidget*>(QStringLiteral("IDC_EVENT_LIST"))) {
+    if (auto* events = Desk::View<QTableWidget>(dialog, IDC_EVENT_LIST)) {
         m_tips = new EventTips(*events, m_times);
     }
     ReportLater();
@@ -122,7 +123,7 @@ void TrapLogFeature::Connected(const BYTE (&target)[4]) {
     if (m_dialog == nullptr) {
         return;
     }
-    if (auto* community = m_dialog->findChild<QLineEdit*>(QStringLiteral("IDC_COMMUNITY"))) {
+    if (auto* community = Desk::View<QLineEdit>(m_dialog, IDC_COMMUNITY)) {
         m_recorder.SetCommunity(AfxToBytes(community->text()));
     }
 }

@@ -1,5 +1,6 @@
 #include "desk/TrapLogWindow.h"
 
+#include "desk/ExportFile.h"
 #include "desk/ToolWindow.h"
 #include "desk/TrapReceiver.h"
 #include "platform/base/AfxMessageBox.h"
@@ -22,7 +23,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QResizeEvent>
-#include <QSaveFile>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QSignalBlocker>
@@ -477,20 +477,16 @@ std::string TrapLogWindow::ShownCsv() const {
 
 void TrapLogWindow::SaveCsv() {
     CFileDialog dialog(FALSE, "csv", "trap-log.csv", OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
-                       "CSV files (*.csv)|*.csv|All files (*)|*||");
+                       kCsvFileTypes);
     if (dialog.DoModal() != IDOK) {
         return;
     }
     const std::string path = dialog.GetPathName().str();
-    const std::string csv = ShownCsv();
-    QSaveFile file(QFile::decodeName(QByteArray::fromStdString(path)));
-    const bool saved = file.open(QIODevice::WriteOnly) &&
-                       file.write(csv.data(), static_cast<qint64>(csv.size())) ==
-                           static_cast<qint64>(csv.size()) &&
-                       file.commit();
+    QString error;
+    const bool saved =
+        WriteExportFile(QFile::decodeName(QByteArray::fromStdString(path)), ShownCsv(), error);
     if (!saved) {
-        const std::string text =
-            "Cannot save the trap log as " + path + ": " + AfxToBytes(file.errorString());
+        const std::string text = "Cannot save the trap log as " + path + ": " + AfxToBytes(error);
         AfxMessageBox(text.c_str(), MB_ICONERROR);
     }
 }

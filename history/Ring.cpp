@@ -22,6 +22,11 @@ void Ring::Push(const Sample& sample) {
     m_oldest = (m_oldest + 1) % m_capacity;
 }
 
+void Ring::Clear() {
+    m_samples.clear();
+    m_oldest = 0;
+}
+
 void Ring::SetCapacity(std::size_t capacity) {
     const std::size_t keep = std::min(Size(), capacity);
     std::vector<Sample> kept;

@@ -18,6 +18,8 @@ public:
     void Push(const Sample& sample);
     // Keeps the newest samples that fit.
     void SetCapacity(std::size_t capacity);
+    // Drops every sample; Pushed() goes on counting from where it was.
+    void Clear();
 
     std::size_t Size() const { return m_samples.size(); }
     std::size_t Capacity() const { return m_capacity; }

@@ -59,6 +59,17 @@ void RowHistory::Loaded(const char* path, std::span<const MibItem> items) {
         }
         rings.push_back(std::move(ring));
     }
+    // Changes move with their row as the rings do.
+    std::vector<std::deque<Change>> changes(items.size());
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        for (std::size_t old = 0; old < m_rows.size(); ++old) {
+            if (!m_changes[old].empty() && std::strcmp(m_rows[old].item.oid, items[i].oid) == 0) {
+                changes[i] = std::move(m_changes[old]);
+                break;
+            }
+        }
+    }
+    m_changes = std::move(changes);
     m_rings = std::move(rings);
     m_rows.assign(items.size(), RowFacts{});
     for (std::size_t i = 0; i < items.size(); ++i) {
@@ -81,8 +92,30 @@ void RowHistory::MessageTaken(const watch::MessageInfo& info) {
     }
 }
 
-void RowHistory::AnswerShown(int row, const smiVALUE& value, const char* /*text*/) {
-    Answered(row, value);
+void RowHistory::AnswerShown(int row, const smiVALUE& value, const char* text) {
+    Answered(row, value, text);
+}
+
+void RowHistory::Connected(const BYTE (&target)[4]) {
+    AgentConnected(std::to_string(target[0]) + "." + std::to_string(target[1]) + "." +
+                   std::to_string(target[2]) + "." + std::to_string(target[3]));
+}
+
+void RowHistory::AgentConnected(const std::string& agent) {
+    if (agent == m_agent) {
+        return;
+    }
+    // Another agent's answers are not the same series, even under one OID.
+    if (!m_agent.empty()) {
+        for (Ring& ring : m_rings) {
+            ring.Clear();
+        }
+        for (std::deque<Change>& changes : m_changes) {
+            changes.clear();
+        }
+    }
+    m_agent = agent;
+    m_agentSince = m_clock();
 }
 
 void RowHistory::ConnectStarted() {
@@ -105,7 +138,7 @@ void RowHistory::ResponseTaken() {
     m_lastAnswer = m_clock();
 }
 
-void RowHistory::Answered(int row, const smiVALUE& value) {
+void RowHistory::Answered(int row, const smiVALUE& value, const char* text) {
     if (row < 0 || row >= Rows()) {
         return;
     }
@@ -120,6 +153,16 @@ void RowHistory::Answered(int row, const smiVALUE& value) {
         answer.byteCount = value.value.string.len;
         const std::size_t kept = std::min<std::size_t>(answer.byteCount, kKeptBytes);
         answer.bytes.assign(reinterpret_cast<const char*>(value.value.string.ptr), kept);
+    }
+    if (sample.kind == Kind::NotNumber) {
+        std::string shown = text != nullptr ? std::string(text) : answer.bytes;
+        std::deque<Change>& changes = m_changes[i];
+        if (changes.empty() || changes.back().text != shown) {
+            if (changes.size() == kChangesPerRow) {
+                changes.pop_front();
+            }
+            changes.push_back({answer.micros, std::move(shown)});
+        }
     }
     m_rows[i].answer = std::move(answer);
     m_rings[i].Push(sample);
@@ -142,6 +185,11 @@ const RowFacts& RowHistory::Row(int row) const {
     return row >= 0 && row < Rows() ? m_rows[static_cast<std::size_t>(row)] : none;
 }
 
+const std::deque<Change>& RowHistory::Changes(int row) const {
+    static const std::deque<Change> none;
+    return row >= 0 && row < Rows() ? m_changes[static_cast<std::size_t>(row)] : none;
+}
+
 const Ring& RowHistory::History(int row) const {
     static const Ring none{};
     return row >= 0 && row < Rows() ? m_rings[static_cast<std::size_t>(row)] : none;
@@ -151,6 +199,12 @@ std::size_t RowHistory::Bytes() const {
     std::size_t bytes = m_rows.capacity() * sizeof(RowFacts) + m_rings.capacity() * sizeof(Ring);
     for (const Ring& ring : m_rings) {
         bytes += ring.Bytes();
+    }
+    for (const std::deque<Change>& changes : m_changes) {
+        for (const Change& change : changes) {
+            bytes +=
+                sizeof(Change) + (change.text.capacity() > 15 ? change.text.capacity() + 1 : 0);
+        }
     }
     for (const RowFacts& row : m_rows) {
         if (row.answer && row.answer->bytes.capacity() > 15) {

@@ -6,28 +6,30 @@ namespace record {
 
 void AlarmTimes::Note(const Action& action, std::int64_t micros) {
     switch (action.kind) {
-    case ActionKind::Set: {
+    case watch::TrapStep::Set: {
         AlarmTime& time = m_times[action.oid];
         time.raisedMicros = micros;
         ++time.setCount;
         time.lastSetMicros = micros;
         break;
     }
-    case ActionKind::AlreadyActive:
-    case ActionKind::TableFull: {
+    case watch::TrapStep::AlreadyActive:
+    case watch::TrapStep::TableFull: {
         AlarmTime& time = m_times[action.oid];
         ++time.setCount;
         time.lastSetMicros = micros;
         break;
     }
-    case ActionKind::Cleared:
-    case ActionKind::NotActive: {
+    case watch::TrapStep::Cleared:
+    case watch::TrapStep::NotActive: {
         AlarmTime& time = m_times[action.oid];
         time.raisedMicros = 0;
         time.lastClearMicros = micros;
         break;
     }
-    case ActionKind::NoSuchAlarm:
+    case watch::TrapStep::NoSuchAlarm:
+    case watch::TrapStep::Notification:
+    case watch::TrapStep::NotAnAlarm:
         break;
     }
 }

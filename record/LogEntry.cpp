@@ -31,7 +31,7 @@ void LogEntry::AddBinding(std::string_view oid, std::string_view value, smiUINT3
     ++m_bindings;
 }
 
-void LogEntry::AddAction(ActionKind kind, std::string_view oid, std::string_view name) {
+void LogEntry::AddAction(watch::TrapStep kind, std::string_view oid, std::string_view name) {
     m_texts += 'A';
     m_texts += static_cast<char>('0' + static_cast<int>(kind));
     m_texts += Kept(oid);

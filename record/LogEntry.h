@@ -10,6 +10,7 @@
 #pragma once
 
 #include "platform/winsnmp/WinSnmp.h"
+#include "watch/TrapStep.h"
 
 #include <cstdint>
 #include <string>
@@ -17,17 +18,8 @@
 
 namespace record {
 
-enum class ActionKind {
-    Set,           // the alarm became active
-    AlreadyActive, // set again while active
-    Cleared,       // the alarm stopped being active
-    NotActive,     // a clear for an alarm that was not active
-    TableFull,     // a set refused: every slot taken
-    NoSuchAlarm,   // a set or clear naming no alarm of the loaded file
-};
-
 struct Action {
-    ActionKind kind = ActionKind::NoSuchAlarm;
+    watch::TrapStep kind = watch::TrapStep::NoSuchAlarm;
     std::string oid;  // the alarm's OID as the trap named it
     std::string name; // its name in the MIB file ("" for NoSuchAlarm)
 };
@@ -40,7 +32,7 @@ struct BindingView {
 };
 
 struct ActionView {
-    ActionKind kind;
+    watch::TrapStep kind;
     std::string_view oid;
     std::string_view name;
 };
@@ -58,7 +50,7 @@ public:
     void SetNotification(std::string_view oid);
     void AddBinding(std::string_view oid, std::string_view value,
                     smiUINT32 syntax = SNMP_SYNTAX_OCTETS, bool hex = false);
-    void AddAction(ActionKind kind, std::string_view oid, std::string_view name);
+    void AddAction(watch::TrapStep kind, std::string_view oid, std::string_view name);
     // Empty again, keeping the buffer's room.
     void Clear();
 
@@ -115,11 +107,11 @@ template <typename F> void LogEntry::ForEachBinding(F&& f) const {
 template <typename F> void LogEntry::ForEachAction(F&& f) const {
     for (std::size_t at = 0; at < m_texts.size();) {
         const char tag = m_texts[at++];
-        ActionKind kind = ActionKind::NoSuchAlarm;
+        watch::TrapStep kind = watch::TrapStep::NoSuchAlarm;
         if (tag == 'B' || tag == 'X') {
             at += 2;
         } else if (tag == 'A') {
-            kind = static_cast<ActionKind>(m_texts[at++] - '0');
+            kind = static_cast<watch::TrapStep>(m_texts[at++] - '0');
         }
         const std::string_view first = Text(at);
         const std::string_view second = tag == 'N' ? std::string_view() : Text(at);

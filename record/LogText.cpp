@@ -58,8 +58,8 @@ bool IsOctets(smiUINT32 syntax) {
            syntax == SNMP_SYNTAX_OPAQUE || syntax == SNMP_SYNTAX_NSAPADDR;
 }
 
-bool Concerns(ActionKind kind) {
-    return kind != ActionKind::NoSuchAlarm;
+bool Concerns(watch::TrapStep kind) {
+    return kind != watch::TrapStep::NoSuchAlarm;
 }
 
 } // namespace
@@ -195,18 +195,21 @@ std::string ActionText(const ActionView& action) {
     quoted.append(action.name);
     quoted += '"';
     switch (action.kind) {
-    case ActionKind::Set:
+    case watch::TrapStep::Set:
         return "set " + quoted;
-    case ActionKind::AlreadyActive:
+    case watch::TrapStep::AlreadyActive:
         return "already active " + quoted;
-    case ActionKind::Cleared:
+    case watch::TrapStep::Cleared:
         return "cleared " + quoted;
-    case ActionKind::NotActive:
+    case watch::TrapStep::NotActive:
         return "not active " + quoted;
-    case ActionKind::TableFull:
+    case watch::TrapStep::TableFull:
         return "no free slot for " + quoted;
-    case ActionKind::NoSuchAlarm:
+    case watch::TrapStep::NoSuchAlarm:
         return "no alarm " + std::string(action.oid);
+    case watch::TrapStep::Notification:
+    case watch::TrapStep::NotAnAlarm:
+        break; // never kept as an action
     }
     return {};
 }
@@ -230,20 +233,23 @@ std::string DidText(const LogEntry& entry) {
     return text;
 }
 
-const char* ActionKey(ActionKind kind) {
+const char* ActionKey(watch::TrapStep kind) {
     switch (kind) {
-    case ActionKind::Set:
+    case watch::TrapStep::Set:
         return "set";
-    case ActionKind::AlreadyActive:
+    case watch::TrapStep::AlreadyActive:
         return "alreadyActive";
-    case ActionKind::Cleared:
+    case watch::TrapStep::Cleared:
         return "cleared";
-    case ActionKind::NotActive:
+    case watch::TrapStep::NotActive:
         return "notActive";
-    case ActionKind::TableFull:
+    case watch::TrapStep::TableFull:
         return "tableFull";
-    case ActionKind::NoSuchAlarm:
+    case watch::TrapStep::NoSuchAlarm:
         return "noSuchAlarm";
+    case watch::TrapStep::Notification:
+    case watch::TrapStep::NotAnAlarm:
+        break; // never kept as an action
     }
     return "";
 }

@@ -37,7 +37,7 @@ const char* NotificationName(std::string_view oid);
 std::string ActionText(const ActionView& action);
 std::string DidText(const LogEntry& entry);
 // The key of an action in a JSON line.
-const char* ActionKey(ActionKind kind);
+const char* ActionKey(watch::TrapStep kind);
 
 // A binding's value as the record keeps it: as the Data list renders it
 // (scale 0), but whole, however long; bytes that are not text (see

@@ -29,33 +29,6 @@ bool IsTrap(smiINT type) {
     return type == SNMP_PDU_V1TRAP || type == SNMP_PDU_TRAP || type == SNMP_PDU_INFORM;
 }
 
-bool ToAction(watch::TrapStep step, ActionKind& kind) {
-    switch (step) {
-    case watch::TrapStep::Set:
-        kind = ActionKind::Set;
-        return true;
-    case watch::TrapStep::AlreadyActive:
-        kind = ActionKind::AlreadyActive;
-        return true;
-    case watch::TrapStep::Cleared:
-        kind = ActionKind::Cleared;
-        return true;
-    case watch::TrapStep::NotActive:
-        kind = ActionKind::NotActive;
-        return true;
-    case watch::TrapStep::TableFull:
-        kind = ActionKind::TableFull;
-        return true;
-    case watch::TrapStep::NoSuchAlarm:
-        kind = ActionKind::NoSuchAlarm;
-        return true;
-    case watch::TrapStep::Notification:
-    case watch::TrapStep::NotAnAlarm:
-        return false;
-    }
-    return false;
-}
-
 } // namespace
 
 void TrapRecorder::MibLoaded(const char*, std::span<const MibItem>, std::span<const MibItem>) {
@@ -96,16 +69,15 @@ void TrapRecorder::BindingRead(smiUINT32, const smiOID& name, const smiVALUE& va
 }
 
 void TrapRecorder::TrapBindingRead(const watch::TrapBinding& binding) {
-    ActionKind kind{};
-    if (!m_open || !ToAction(binding.step, kind)) {
+    if (!m_open || !watch::IsAlarmStep(binding.step)) {
         return;
     }
     // The enterprise of an SNMPv1 trap is offered as an alarm like any OID
     // value; that it names none is no news about the trap.
-    if (kind == ActionKind::NoSuchAlarm && m_name == kSnmpTrapEnterpriseOid) {
+    if (binding.step == watch::TrapStep::NoSuchAlarm && m_name == kSnmpTrapEnterpriseOid) {
         return;
     }
-    const Action action{kind, binding.oid, ValidUtf8(binding.name)};
+    const Action action{binding.step, binding.oid, ValidUtf8(binding.name)};
     m_times.Note(action, m_entry.timeMicros);
     m_entry.AddAction(action.kind, action.oid, action.name);
 }

@@ -9,6 +9,7 @@
 #include "platform/Types.h"
 #include "platform/winsnmp/SnmpSettings.h"
 #include "platform/winsnmp/WinSnmp.h"
+#include "watch/TrapStep.h"
 
 #include <span>
 
@@ -25,18 +26,6 @@ struct MessageInfo {
     smiUINT32 bindingCount = 0;
     bool hasOrigin = false; // false when the layer could not tell
     SnmpOrigin origin;
-};
-
-// What the trap interpretation did with one OID-valued binding.
-enum class TrapStep {
-    Notification,  // snmpTrapOID.0: the bindings after it fall under this notification
-    Set,           // the alarm became active
-    AlreadyActive, // a set for an alarm that was active already
-    Cleared,       // the alarm stopped being active
-    NotActive,     // a clear for a configured alarm that was not active
-    NoSuchAlarm,   // a set or a clear naming no TRAP item of the loaded file
-    TableFull,     // a set refused because every slot was taken
-    NotAnAlarm,    // an OID value under a notification that is neither set nor clear
 };
 
 struct TrapBinding {

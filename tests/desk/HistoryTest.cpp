@@ -10,6 +10,9 @@
 #include <QChartView>
 #include <QLineSeries>
 #include <QMenu>
+#include <QScreen>
+#include <QTableWidget>
+#include <QValueAxis>
 #include <QtTest>
 
 namespace {
@@ -98,6 +101,9 @@ private slots:
     void aRowWithoutNumbersSaysSo();
     void fromTheMenuAndAcrossLoads();
     void theReadingRoundsAsTheDataList();
+    void anotherAgentStartsANewSeries();
+    void largeNumbersAreLabelledWithPrefixes();
+    void windowsOpenWholeOnTheScreen();
 };
 
 void HistoryTest::doubleClickOpensALivePlotOfTheRate() {
@@ -111,7 +117,10 @@ void HistoryTest::doubleClickOpensALivePlotOfTheRate() {
         desk::HistoryWindow* window = r.features.history->WindowOf(0);
         QVERIFY(window != nullptr);
         QTRY_VERIFY(window->isVisible());
-        QCOMPARE(window->windowTitle(), QStringLiteral("Octets in \u2013 history"));
+        QCOMPARE(window->windowTitle(),
+                 QStringLiteral("Octets in \u2013 history \u2013 127.0.0.1"));
+        QCOMPARE(window->AgentLine(),
+                 QStringLiteral("Answers of the agent 127.0.0.1 since 2023-11-14 22:13:20"));
         QCOMPARE(window->accessibleName(), QStringLiteral("Value history of Octets in"));
         QCOMPARE(window->Note(), QString());
         QCOMPARE(Shown(window), (Lines{{{Ms(10), 100}, {Ms(20), 200}}}));
@@ -210,10 +219,22 @@ void HistoryTest::aRowWithoutNumbersSaysSo() {
         QVERIFY(window != nullptr);
         QCOMPARE(window->Note(),
                  QStringLiteral("No answer yet: the plot starts with the first one."));
+        QCOMPARE(window->Changes(), QStringList{});
         AnswerAt(d, r, 1, kName, fake::Octets("agent"));
         QCOMPARE(window->Note(), QStringLiteral("The answers of this row are not numbers (OCTET "
-                                                "STRING): there is nothing to plot."));
+                                                "STRING): the list shows when the value changed, "
+                                                "and to what."));
         QVERIFY(!window->findChild<QChartView*>()->isVisibleTo(window));
+        // The same value again is no change; each new one is listed, newest last.
+        AnswerAt(d, r, 2, kName, fake::Octets("agent"));
+        AnswerAt(d, r, 3, kName, fake::Octets("agent <b>two</b>"));
+        AnswerAt(d, r, 4, kName, fake::Octets("agent"));
+        QCOMPARE(window->Changes(),
+                 (QStringList{"2023-11-14 22:13:21\tagent", "2023-11-14 22:13:23\tagent <b>two</b>",
+                              "2023-11-14 22:13:24\tagent"}));
+        auto* list = window->findChild<QTableWidget*>(QStringLiteral("HistoryChanges"));
+        QVERIFY(list != nullptr && list->isVisibleTo(window));
+        QCOMPARE(list->accessibleName(), QStringLiteral("Changes of System name"));
 
         // A counter's first answer has no rate yet; the second one has.
         desk::HistoryWindow* counter = r.features.history->Open(0);
@@ -271,6 +292,112 @@ void HistoryTest::theReadingRoundsAsTheDataList() {
         QCOMPARE(Shown(window), (Lines{{{Ms(0), 6.25}}}));
         QCOMPARE(d.Value(3), std::string("6.2"));
         QCOMPARE(window->Reading(), QStringLiteral("Latest: 2023-11-14 22:13:20, 6.2 s"));
+    });
+}
+
+void HistoryTest::anotherAgentStartsANewSeries() {
+    DataListRig r;
+    r.Run([&](AgentMonitorDlgTestAccess& d) {
+        Connect(d, r);
+        AnswerAt(d, r, 1, kTemp, fake::Integer(215));
+        AnswerAt(d, r, 2, kName, fake::Octets("first"));
+        desk::HistoryWindow* temp = r.features.history->Open(1);
+        desk::HistoryWindow* name = r.features.history->Open(2);
+        QCOMPARE(Shown(temp), (Lines{{{Ms(1), 21.5}}}));
+        QCOMPARE(name->Changes(), QStringList{"2023-11-14 22:13:22\tfirst"});
+
+        // The same agent again goes on with its series.
+        r.At(3);
+        d.Connect();
+        AnswerAt(d, r, 4, kTemp, fake::Integer(220));
+        QCOMPARE(Shown(temp), (Lines{{{Ms(1), 21.5}}, {{Ms(4), 22}}}));
+
+        // Another agent's answers under the same OIDs are a series of their own.
+        r.At(5);
+        d.SetTarget(127, 0, 0, 2);
+        d.Connect();
+        QCOMPARE(temp->windowTitle(),
+                 QStringLiteral("Temperature \u2013 history \u2013 127.0.0.2"));
+        QCOMPARE(temp->AgentLine(),
+                 QStringLiteral("Answers of the agent 127.0.0.2 since 2023-11-14 22:13:25"));
+        QCOMPARE(Shown(temp), Lines{});
+        QCOMPARE(temp->Note(),
+                 QStringLiteral("No answer yet: the plot starts with the first one."));
+        QCOMPARE(name->Changes(), QStringList{});
+        AnswerAt(d, r, 6, kTemp, fake::Integer(300));
+        AnswerAt(d, r, 7, kName, fake::Octets("second"));
+        QCOMPARE(Shown(temp), (Lines{{{Ms(6), 30}}}));
+        QCOMPARE(name->Changes(), QStringList{"2023-11-14 22:13:27\tsecond"});
+        QCOMPARE(name->windowTitle(),
+                 QStringLiteral("System name \u2013 history \u2013 127.0.0.2"));
+    });
+}
+
+void HistoryTest::largeNumbersAreLabelledWithPrefixes() {
+    const struct {
+        std::uint32_t low;
+        std::uint32_t high;
+        double factor;
+        const char* suffix;
+    } cases[] = {
+        {5, 90, 1, ""},
+        {500, 990, 1, ""},
+        {9'000, 9'990, 1e3, "k"},
+        {50'000, 90'000, 1e3, "k"},
+        {5'000'000, 9'000'000, 1e6, "M"},
+        {3'000'000'000u, 4'000'000'000u, 1e9, "G"},
+    };
+    for (const auto& c : cases) {
+        DataListRig r;
+        r.Run([&](AgentMonitorDlgTestAccess& d) {
+            d.Load(r.f.Mib("GET,1.3.6.1.2.1.2.2.1.5.1,Speed,,bit/s\n"));
+            d.SetTarget(127, 0, 0, 1);
+            d.Connect();
+            AnswerAt(d, r, 1, "1.3.6.1.2.1.2.2.1.5.1", fake::Gauge32(c.low));
+            AnswerAt(d, r, 2, "1.3.6.1.2.1.2.2.1.5.1", fake::Gauge32(c.high));
+            desk::HistoryWindow* window = r.features.history->Open(0);
+            QVERIFY(window != nullptr);
+            QCOMPARE(window->LabelFactor(), c.factor);
+            auto* axis = qobject_cast<QValueAxis*>(
+                window->findChild<QChartView*>()->chart()->axes(Qt::Vertical).front());
+            QVERIFY(axis != nullptr);
+            QVERIFY2(axis->labelFormat().endsWith(QLatin1String(c.suffix)) &&
+                         axis->labelFormat().endsWith(QLatin1Char('f')) == (c.suffix[0] == 0),
+                     qPrintable(axis->labelFormat()));
+            // The plot holds the values divided; the points read stay whole.
+            QCOMPARE(axis->max() * c.factor >= c.high, true);
+            QCOMPARE(Shown(window), (Lines{{{Ms(1), c.low}, {Ms(2), c.high}}}));
+            QVERIFY(window->Reading().contains(QString::number(c.high)));
+        });
+    }
+}
+
+void HistoryTest::windowsOpenWholeOnTheScreen() {
+    DataListRig r;
+    r.Run([&](AgentMonitorDlgTestAccess& d) {
+        Connect(d, r);
+        QWidget* dialog = d.Window();
+        const QRect area = dialog->screen()->availableGeometry();
+        // The dialog at the top right (no room on its right), then at the
+        // bottom left: each window whole on the screen.
+        for (const QPoint corner : {QPoint(area.right() - dialog->width(), area.top()),
+                                    QPoint(area.left(), area.bottom() - dialog->height())}) {
+            dialog->move(corner);
+            for (int row = 0; row < 3; ++row) {
+                desk::HistoryWindow* window = r.features.history->Open(row);
+                QVERIFY(window != nullptr);
+                const QRect placed = window->frameGeometry();
+                QVERIFY2(area.contains(placed), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                               .arg(placed.x())
+                                                               .arg(placed.y())
+                                                               .arg(placed.width())
+                                                               .arg(placed.height())));
+            }
+            for (int row = 0; row < 3; ++row) {
+                r.features.history->WindowOf(row)->close();
+            }
+            QTRY_VERIFY(r.features.history->WindowOf(0) == nullptr);
+        }
     });
 }
 

@@ -1,7 +1,12 @@
 // Copying and exporting the lists in the real dialog: the clipboard after
 // each entry of the context menu and after Ctrl+C and Ctrl+A, and the CSV
 // file read back by Python's csv module.
+#include "desk/ListActions.h"
 #include "desk/ListText.h"
+#include "desk/TrapLogFeature.h"
+#include "history/ValueText.h"
+#include "record/AlarmTimes.h"
+#include "record/LogText.h"
 #include "tests/desk/DataListRig.h"
 #include "tests/support/FileDialogAnswer.h"
 #include "tests/support/Process.h"
@@ -12,8 +17,10 @@
 #include <QMenu>
 #include <QtTest>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <sys/stat.h>
 
 namespace {
 
@@ -131,6 +138,8 @@ private slots:
     void eventsListCopies();
     void exportAsCsvReadsBack();
     void exportThatCannotWriteSaysSo();
+    void exportIsSafeForSpreadsheetsAndPrivate();
+    void exportsSayWhatTheTooltipsSay();
 };
 
 void ListActionsTest::menusOfBothLists() {
@@ -264,17 +273,21 @@ void ListActionsTest::exportAsCsvReadsBack() {
         QCOMPARE(request.defaultExtension, std::string("csv"));
         QCOMPARE(request.fileName, std::string("data.csv"));
         QVERIFY(request.flags & OFN_OVERWRITEPROMPT);
-        QCOMPARE(request.filters.size(), std::size_t{1});
-        QCOMPARE(request.filters[0].description, std::string("CSV file(*.csv)"));
+        QCOMPARE(request.filters.size(), std::size_t{2});
+        QCOMPARE(request.filters[0].description, std::string("CSV files (*.csv)"));
+        QCOMPARE(request.filters[1].description, std::string("All files (*)"));
         QVERIFY(r.f.boxes.Boxes().empty());
 
         const std::string bytes = Bytes(path);
-        QVERIFY(bytes.rfind("OID,Name,Value,Unit\r\n", 0) == 0);
+        QVERIFY(bytes.rfind("OID,Name,Value,Unit,Stale,Exported\r\n", 0) == 0);
         QVERIFY(bytes.find("\xC3\xA9t\xC3\xA9") != std::string::npos); // UTF-8
         QCOMPARE(bytes.substr(bytes.size() - 2), std::string("\r\n"));
         QString error;
-        QList<QStringList> expected{kHeadings};
-        expected << kRows;
+        // Beyond the list's columns: stale or not, and when it was exported.
+        QList<QStringList> expected{kHeadings + QStringList{"Stale", "Exported"}};
+        for (const QStringList& row : kRows) {
+            expected << row + QStringList{"no", "2023-11-14 22:13:20.000"};
+        }
         QCOMPARE(ReadCsv(QString::fromStdString(path), error), expected);
         QCOMPARE(error, QString());
 
@@ -283,9 +296,9 @@ void ListActionsTest::exportAsCsvReadsBack() {
         QVERIFY(Choose(r, desk::List::Events, "&Export"));
         QCOMPARE(answer.Requests().back().fileName, std::string("events.csv"));
         QCOMPARE(ReadCsv(QString::fromStdString(path), error),
-                 (QList<QStringList>{{"OID", "Name"},
-                                     {kY, "Humidity low"},
-                                     {kX, QStringLiteral("Temp\u00E9rature high")}}));
+                 (QList<QStringList>{{"OID", "Name", "Raised", "Set count"},
+                                     {kY, "Humidity low", "", "0"},
+                                     {kX, QStringLiteral("Temp\u00E9rature high"), "", "0"}}));
 
         // Cancel writes nothing.
         std::filesystem::remove(path);
@@ -308,6 +321,109 @@ void ListActionsTest::exportThatCannotWriteSaysSo() {
         QVERIFY2(box.text.rfind("Cannot write " + path + ": ", 0) == 0, box.text.c_str());
         QCOMPARE(box.type, UINT(MB_OK | MB_ICONERROR));
         QVERIFY(!std::filesystem::exists(path));
+    });
+}
+
+void ListActionsTest::exportIsSafeForSpreadsheetsAndPrivate() {
+    DataListRig r;
+    r.Run([&](AgentMonitorDlgTestAccess& d) {
+        d.Load(r.f.Mib("GET,1.3.6.1.2.1.1.5.0,Name,,\nGET,1.3.6.1.2.1.1.1.0,Description,,\n"
+                       "GET,1.3.6.1.2.1.1.7.0,Services,,\n"));
+        d.SetTarget(127, 0, 0, 1);
+        d.Connect();
+        fake::Queue(Answer("1.3.6.1.2.1.1.5.0",
+                           fake::Octets("=HYPERLINK(\"http://127.0.0.1/\",\"open\")")));
+        fake::Queue(Answer("1.3.6.1.2.1.1.1.0", fake::Octets("@SUM(A1:A9)")));
+        fake::Queue(Answer("1.3.6.1.2.1.1.7.0", fake::Integer(-12)));
+        d.Tick();
+        const std::string path = r.f.dir.Path() + "/new.csv";
+        FileDialogAnswer answer(path);
+        const mode_t mask = ::umask(022);
+        QVERIFY(Choose(r, desk::List::Data, "&Export"));
+        QString error;
+        const QList<QStringList> records = ReadCsv(QString::fromStdString(path), error);
+        QCOMPARE(error, QString());
+        QCOMPARE(records.size(), 4);
+        // The apostrophe before a formula; a negative number stays a number.
+        QCOMPARE(records[1][2], QStringLiteral("'=HYPERLINK(\"http://127.0.0.1/\",\"open\")"));
+        QCOMPARE(records[2][2], QStringLiteral("'@SUM(A1:A9)"));
+        QCOMPARE(records[3][2], QStringLiteral("-12"));
+        // The clipboard gets the text as it is.
+        Select(r.Data(), {0});
+        QVERIFY(Choose(r, desk::List::Data, "Copy &value"));
+        QCOMPARE(Clipboard(), QStringLiteral("=HYPERLINK(\"http://127.0.0.1/\",\"open\")"));
+
+        // Created for its owner only; a file that was there keeps its mode.
+        QCOMPARE(std::filesystem::status(path).permissions(),
+                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+        const std::string shared = r.f.dir.Write("shared.csv", "old\r\n");
+        std::filesystem::permissions(shared, std::filesystem::perms(0640));
+        answer.SetPath(shared);
+        QVERIFY(Choose(r, desk::List::Data, "&Export"));
+        ::umask(mask);
+        QCOMPARE(ReadCsv(QString::fromStdString(shared), error), records);
+        QCOMPARE(std::filesystem::status(shared).permissions(), std::filesystem::perms(0640));
+        QVERIFY(r.f.boxes.Boxes().empty());
+    });
+}
+
+void ListActionsTest::exportsSayWhatTheTooltipsSay() {
+    DataListRig r;
+    auto trapLog = std::make_unique<desk::TrapLogFeature>();
+    const record::AlarmTimes& times = trapLog->Times();
+    r.features.listActions->UseAlarmTimes(&times);
+    r.desk.Add(std::move(trapLog));
+    r.Run([&](AgentMonitorDlgTestAccess& d) {
+        Fill(d, r);
+        fake::Queue(Trap(kSetEvent, {kX}));
+        fake::Queue(Answer("1.3.6.1.2.1.1.5.0", fake::Octets(std::string("ab\0cd", 5))));
+        d.Tick();
+        const std::string path = r.f.dir.Path() + "/events.csv";
+        FileDialogAnswer answer(path);
+        QVERIFY(Choose(r, desk::List::Events, "&Export"));
+        QString error;
+        const QList<QStringList> events = ReadCsv(QString::fromStdString(path), error);
+        QCOMPARE(error, QString());
+        QCOMPARE(events.size(), 3);
+        // Humidity low: set once; the temperature twice (the second while active).
+        const record::AlarmTime* x = times.Find(kX);
+        const record::AlarmTime* y = times.Find(kY);
+        QVERIFY(x != nullptr && y != nullptr);
+        QCOMPARE(events[1],
+                 (QStringList{kY, "Humidity low",
+                              QString::fromStdString(record::LocalTime(y->raisedMicros)), "1"}));
+        QCOMPARE(events[2][2], QString::fromStdString(record::LocalTime(x->raisedMicros)));
+        QCOMPARE(events[2][3], QStringLiteral("2"));
+        QVERIFY(QString::fromStdString(record::AlarmTimeText(*x))
+                    .contains(QStringLiteral("Raised ") + events[2][2]));
+
+        // A value with a NUL: the list shows it up to the NUL, the file whole.
+        QCOMPARE(d.Value(0), std::string("ab"));
+        r.At(30);
+        answer.SetPath(path);
+        QVERIFY(Choose(r, desk::List::Data, "&Export"));
+        QList<QStringList> data = ReadCsv(QString::fromStdString(path), error);
+        QCOMPARE(data.size(), 4);
+        QCOMPARE(data[1][2], QStringLiteral("61 62 00 63 64"));
+        QCOMPARE(data[1][5], QStringLiteral("2023-11-14 22:13:50.000"));
+        // However long: 600 bytes, more than a tooltip shows.
+        std::string longer(600, 'z');
+        longer[300] = '\0';
+        fake::Queue(Answer("1.3.6.1.2.1.1.5.0", fake::Octets(longer)));
+        d.Tick();
+        answer.SetPath(path);
+        QVERIFY(Choose(r, desk::List::Data, "&Export"));
+        data = ReadCsv(QString::fromStdString(path), error);
+        QCOMPARE(data[1][2], QString::fromStdString(history::HexText(longer)));
+        QCOMPARE(data[1][2].size(), 600 * 3 - 1);
+        // Rows that no answer refreshed for two rounds are stale.
+        d.Ticks(2 * d.DataRows() + 1);
+        answer.SetPath(path);
+        QVERIFY(Choose(r, desk::List::Data, "&Export"));
+        data = ReadCsv(QString::fromStdString(path), error);
+        for (int row = 1; row < data.size(); ++row) {
+            QCOMPARE(data[row][4], QStringLiteral("yes"));
+        }
     });
 }
 

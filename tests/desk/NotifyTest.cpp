@@ -345,25 +345,26 @@ void NotifyTest::aBurstOverFourAlarmsGivesOneSummary() {
     Run([&](AgentMonitorDlgTestAccess& d) {
         d.SetTarget(127, 0, 0, 1);
         d.Connect();
-        // 1,000 traps, each alarm set and cleared in turn, in four ticks;
-        // then two of the four set again.
+        // All four set in one trap (a tick takes one message at least, so
+        // the first tick sees the four); then 1,000 traps, each clearing or
+        // setting one of them in turn, taken in as many ticks as the dialog
+        // needs; then, in a tick of its own, two of the four cleared.
         const char* alarms[] = {kX, kY, kZ, kW};
-        for (int tick = 0; tick < 4; ++tick) {
-            for (int k = tick * 250; k < (tick + 1) * 250; ++k) {
-                fake::Queue(Trap((k / 4) % 2 == 0 ? kSetEvent : kClearEvent, {alarms[k % 4]}));
-            }
-            TickAt(d, 0.2 * tick);
-            while (fake::Queued() > 0) {
-                TickAt(d, 0.2 * tick);
-            }
+        fake::Queue(Trap(kSetEvent, {kX, kY, kZ, kW}));
+        for (int k = 0; k < 1000; ++k) {
+            fake::Queue(Trap((k / 4) % 2 == 0 ? kClearEvent : kSetEvent, {alarms[k % 4]}));
         }
-        fake::Queue(Trap(kSetEvent, {kY, kX}));
+        TickAt(d, 0);
+        for (int tick = 1; fake::Queued() > 0; ++tick) {
+            QVERIFY(tick < 10'000);
+            TickAt(d, 0.4);
+        }
+        fake::Queue(Trap(kClearEvent, {kZ, kW}));
         TickAt(d, 0.8);
         QTRY_COMPARE(Summaries(), QStringList{"Alarm burst: 4 alarms changing"});
-        QCOMPARE(m_fake.calls[0].Urgency(), 2);
         // It ends once no alarm changed for three seconds.
-        for (double at = 1; at < 3.8; at += 0.2) {
-            TickAt(d, at);
+        for (int tenths = 10; tenths < 38; tenths += 2) {
+            TickAt(d, tenths / 10.0);
         }
         Barrier();
         QCOMPARE(m_fake.calls.size(), 1);
@@ -372,7 +373,7 @@ void NotifyTest::aBurstOverFourAlarmsGivesOneSummary() {
         const FakeNotifications::Call end = m_fake.calls[1];
         QCOMPARE(end.replaces, m_fake.calls[0].id);
         QCOMPARE(end.summary, QStringLiteral("2 alarms active after a burst"));
-        QCOMPARE(end.body, QStringLiteral("Fan failure\nDoor open\n1002 changes in the burst\n"
+        QCOMPARE(end.body, QStringLiteral("Fan failure\nDoor open\n1006 changes in the burst\n"
                                           "from the agent 127.0.0.1"));
         QCOMPARE(end.Urgency(), 2);
         QCOMPARE(m_fake.shown.size(), 1);

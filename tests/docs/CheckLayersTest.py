@@ -18,6 +18,9 @@ PLANTS = [
     ("history/RowHistory.h", "mib/MibConfig.h", "of agentmon_mib (beside it)"),
     ("record/LogText.cpp", "history/RowHistory.h", "of agentmon_history (beside it)"),
     ("core/RenderValue.cpp", "tests/support/TempDir.h", "which is no part of the program"),
+    # The dialog's library links the session helpers PRIVATE: its users may
+    # not count on their headers.
+    ("app/AgentMonitorApp.cpp", "snmp/Connection.h", "only through a PRIVATE link"),
 ]
 
 

@@ -117,7 +117,11 @@ void DataListE2ETest::aPlotFollowsTheAgent() {
         QVERIFY2(std::abs(line.back().value - shown) <= 0.05,
                  qPrintable(QStringLiteral("%1 : %2").arg(line.back().value).arg(shown)));
         QCOMPARE(name->Note(), QStringLiteral("The answers of this row are not numbers (OCTET "
-                                              "STRING): there is nothing to plot."));
+                                              "STRING): the list shows when the value changed, "
+                                              "and to what."));
+        // The agent's name, answered again and again, is one change.
+        QCOMPARE(name->Changes().size(), qsizetype{1});
+        QVERIFY(name->Changes().front().endsWith(QStringLiteral("\t") + e2e::kSystemName));
     });
 }
 

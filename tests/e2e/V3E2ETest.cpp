@@ -101,6 +101,7 @@ private slots:
     void pysnmpInteroperates_data();
     void pysnmpInteroperates();
     void onlyV3NotificationsWhileV3();
+    void snmpVersion1PollsWithTheCommunity();
     void secretsStayOutOfEverythingShownOrWritten();
     void theWorkedExampleReadsSnmpConfAsSnmpgetDoes();
 
@@ -363,6 +364,24 @@ void V3E2ETest::onlyV3NotificationsWhileV3() {
         QTRY_COMPARE_WITH_TIMEOUT(d.Events(), std::vector<std::string>{e2e::EventRow(e2e::kEventY)},
                                   kWaitMs);
         QTRY_COMPARE_WITH_TIMEOUT(SnmpGetDropCounters().wrongVersion, refused + 3, kWaitMs);
+    });
+}
+
+void V3E2ETest::snmpVersion1PollsWithTheCommunity() {
+    // --snmp-version 1: the same agent, the dialog's community, SNMPv1 requests.
+    SnmpSecurity v1;
+    v1.version = SnmpVersionSetting::V1;
+    SnmpConfigureSecurity(v1);
+    RunConnected(nullptr, [&](AgentMonitorDlgTestAccess& d, e2e::DialogPeers& p) {
+        QTRY_COMPARE_WITH_TIMEOUT(d.Value(2), std::string("127.0.0.1"), kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(d.Value(4), std::string("1.3.6.1.4.1.8072.3.2.10"), kWaitMs);
+        // An SNMPv1 agent answers a missing object with noSuchName and the
+        // binding as asked (NULL), where SNMPv2c has the noSuchObject value.
+        QTRY_COMPARE_WITH_TIMEOUT(d.Value(3), std::string("Null"), kWaitMs);
+        QVERIFY(
+            kit::SendTrap(kit::TrapVersion::V1, p.trapPort, kit::kCommunity, 1, {e2e::kEventX}));
+        QTRY_COMPARE_WITH_TIMEOUT(d.Events(), std::vector<std::string>{e2e::EventRow(e2e::kEventX)},
+                                  kWaitMs);
     });
 }
 

@@ -7,8 +7,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <thread>
-
 #include <cctype>
 
 namespace v3kit {
@@ -169,15 +167,10 @@ bool PysnmpAgent::Start() {
     argv.insert(argv.end(), rest.begin(), rest.end());
     const std::string log = m_dir.Path() + "/agent.log";
     m_process = std::make_unique<kit::Process>(argv, kit::Launch{{}, log, log});
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (m_process->Running() && std::chrono::steady_clock::now() < end) {
-        if (kit::ReadFile(log).find("ready") != std::string::npos) {
-            return true;
-        }
-        if (m_process->Wait(std::chrono::milliseconds(0)) != -1) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (kit::WaitUntilReady(
+            *m_process, [&log] { return kit::ReadFile(log).find("ready") != std::string::npos; },
+            std::chrono::seconds(10), std::chrono::milliseconds(20))) {
+        return true;
     }
     Stop();
     return false;

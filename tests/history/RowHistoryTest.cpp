@@ -149,7 +149,7 @@ TEST(RowHistoryTest, LastAnswerFactsAndCountsSinceConnect) {
     EXPECT_EQ(rowHistory.Row(0).answer->micros, 6'000'000);
     EXPECT_EQ(rowHistory.Row(0).answer->syntax, SNMP_SYNTAX_OCTETS);
     EXPECT_EQ(rowHistory.Row(0).answer->byteCount, 600u);
-    EXPECT_EQ(rowHistory.Row(0).answer->bytes, std::string(512, 'x'));
+    EXPECT_EQ(rowHistory.Row(0).answer->bytes, long600); // whole, for the export
     EXPECT_EQ(rowHistory.RequestsSinceConnect(), 2u);
     EXPECT_EQ(rowHistory.AnswersSinceConnect(), 1u);
     EXPECT_EQ(rowHistory.LastAnswerMicros(), std::optional<std::int64_t>(6'000'000));

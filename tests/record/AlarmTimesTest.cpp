@@ -9,7 +9,7 @@
 
 namespace {
 
-using K = record::ActionKind;
+using K = watch::TrapStep;
 
 // Seconds past 2023-11-14 22:13:20 UTC, in microseconds.
 std::int64_t At(int seconds) {

@@ -40,7 +40,7 @@ record::LogEntry Sample(int n, bool notified = true, bool set = true) {
     }
     entry.AddBinding("1.3.6.1.4.1.476.1.42.3.4.1.1", "1.3.6.1.4.1.476.1.42.3.4.1.1");
     if (set) {
-        entry.AddAction(record::ActionKind::Set, "1.3.6.1.4.1.476.1.42.3.4.1.1", "Fan \"A\"\\1");
+        entry.AddAction(watch::TrapStep::Set, "1.3.6.1.4.1.476.1.42.3.4.1.1", "Fan \"A\"\\1");
     }
     return entry;
 }
@@ -87,7 +87,7 @@ TEST(JsonLines, EachMessageIsOneObjectWithItsFieldsInOrder) {
     v1.pdu = SNMP_PDU_V1TRAP;
     v1.SetNotification("1.3.6.1.6.3.1.1.5.3"); // the last one counts
     v1.AddBinding("1.3.6.1.4.1.9.1", "tab\there, \"quoted\" \\ done");
-    v1.AddAction(record::ActionKind::NoSuchAlarm, "1.3.6.1.4.1.9.2", "");
+    v1.AddAction(watch::TrapStep::NoSuchAlarm, "1.3.6.1.4.1.9.2", "");
     record::LogEntry unknown = Sample(2, false, false);
     unknown.hasSource = false;
     unknown.pdu = SNMP_PDU_INFORM;

@@ -240,12 +240,12 @@ TEST(LogText, TimesCarryMillisecondsInUtcAndLocally) {
     }
 }
 
-record::Action Did(record::ActionKind kind, const char* name, const char* oid = "1.9") {
+record::Action Did(watch::TrapStep kind, const char* name, const char* oid = "1.9") {
     return {kind, oid, name};
 }
 
 TEST(LogText, WhatTheProgramDidInWords) {
-    using K = record::ActionKind;
+    using K = watch::TrapStep;
     const struct {
         const char* what;
         smiINT pdu;

@@ -40,6 +40,39 @@ TEST(Tables, CsvQuotesOnlyWhatMustBeQuoted) {
     }
 }
 
+// What a spreadsheet would run as a formula starts with an apostrophe; plain
+// numbers, negative ones too, stay numbers.
+TEST(Tables, CsvNeutralisesWhatASpreadsheetWouldRun) {
+    const struct {
+        std::string field;
+        std::string csv;
+    } cases[] = {
+        {"=HYPERLINK(\"http://127.0.0.1/\",\"x\")",
+         "\"'=HYPERLINK(\"\"http://127.0.0.1/\"\",\"\"x\"\")\""},
+        {"=1+1", "'=1+1"},
+        {"+1+1", "'+1+1"},
+        {"-1+cmd|' /C calc'!A0", "'-1+cmd|' /C calc'!A0"},
+        {"@SUM(A1:A2)", "'@SUM(A1:A2)"},
+        {"\t=1", "'\t=1"},
+        {"\r=1", "\"'\r=1\""},
+        {"-", "'-"},
+        {"-12", "-12"},
+        {"-0.5", "-0.5"},
+        {"-1.", "'-1."},
+        {"-1e5", "'-1e5"},
+        {"4294967295", "4294967295"},
+        {"a=1", "a=1"},
+        {"'quoted", "'quoted"},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field);
+        std::string csv;
+        record::AppendCsvRow(std::vector<std::string>{c.field}, csv);
+        EXPECT_EQ(csv, c.csv + "\r\n");
+    }
+}
+
 TEST(Tables, EveryRefusalReasonIsNamed) {
     SnmpDropCounters counters;
     counters.accepted = 12;

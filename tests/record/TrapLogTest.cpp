@@ -124,10 +124,10 @@ TEST(LogEntry, KeepsBindingsActionsAndTheLastNotificationInOrder) {
     EXPECT_EQ(entry.Notification(), "");
     entry.AddBinding("1.3.6.1.2.1.1.3.0", "4200");
     entry.SetNotification("1.3.6.1.6.3.1.1.5.3");
-    entry.AddAction(record::ActionKind::Cleared, "1.9.1", "Door");
+    entry.AddAction(watch::TrapStep::Cleared, "1.9.1", "Door");
     entry.AddBinding("1.9.1", "");
     entry.SetNotification("1.3.6.1.6.3.1.1.5.4");
-    entry.AddAction(record::ActionKind::TableFull, "1.9.2", "");
+    entry.AddAction(watch::TrapStep::TableFull, "1.9.2", "");
     entry.AddBinding("1.9.3", std::string("cut\0here", 8)); // a NUL ends a text
     std::vector<std::string> seen;
     entry.ForEachBinding([&](const record::BindingView& b) {

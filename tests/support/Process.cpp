@@ -156,6 +156,21 @@ void Process::Kill() {
     Wait(std::chrono::seconds(5));
 }
 
+bool WaitUntilReady(Process& process, const std::function<bool()>& ready,
+                    std::chrono::milliseconds limit, std::chrono::milliseconds step) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (process.Running() && std::chrono::steady_clock::now() < end) {
+        if (ready()) {
+            return true;
+        }
+        if (process.Wait(std::chrono::milliseconds(0)) != -1) { // it gave up
+            return false;
+        }
+        std::this_thread::sleep_for(step);
+    }
+    return false;
+}
+
 Ran RunProgram(const std::vector<std::string>& argv, const Launch& launch,
                std::chrono::milliseconds limit) {
     TempDir dir;

@@ -8,6 +8,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,12 @@ struct Ran {
     std::string out;
     std::string err;
 };
+
+// Waits until `ready` holds (asked every `step`), at most `limit`: false
+// when the process ended first or the time ran out. For a peer that takes a
+// moment to listen.
+bool WaitUntilReady(Process& process, const std::function<bool()>& ready,
+                    std::chrono::milliseconds limit, std::chrono::milliseconds step);
 
 // Runs a program to its end, at most `limit`. Its standard output and error
 // are kept in Ran, unless `launch` names a file for them.

@@ -244,15 +244,11 @@ bool Snmpd::SpawnAndWait() {
     if (!m_process->Running()) {
         return false;
     }
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (std::chrono::steady_clock::now() < end) {
-        if (SnmpGet(m_port, kCommunity, "1.3.6.1.2.1.1.5.0")) {
-            return true;
-        }
-        if (m_process->Wait(std::chrono::milliseconds(0)) != -1) { // it gave up (port taken)
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // False at once when it gave up (its port taken meanwhile).
+    if (WaitUntilReady(
+            *m_process, [this] { return SnmpGet(m_port, kCommunity, "1.3.6.1.2.1.1.5.0"); },
+            std::chrono::seconds(20), std::chrono::milliseconds(50))) {
+        return true;
     }
     Stop();
     return false;
