@@ -1,5 +1,7 @@
 // OID and entity texts: what SnmpStrToOid accepts and what SnmpOidToStr writes.
 #include "platform/winsnmp/OidText.h"
+#include "core/TrapOids.h"
+#include "platform/winsnmp/TrapTranslation.h"
 #include "platform/winsnmp/WinSnmp.h"
 
 #include <cstring>
@@ -129,6 +131,26 @@ TEST(EntityText, ExactlyFourDecimalNumbers) {
         if (row.ok) {
             EXPECT_EQ(address, row.address);
         }
+    }
+}
+
+// The layer adds and reads these bindings by their arcs, the program above
+// compares them as text: both must name the same objects.
+TEST(TrapOids, TheLayersArcsAreTheTextsTheProgramCompares) {
+    const struct {
+        const winsnmp::Oid& arcs;
+        const char* text;
+    } cases[] = {
+        {winsnmp::kSnmpTrapOid0, kSnmpTrapOid},
+        {winsnmp::kSnmpTrapEnterprise0, kSnmpTrapEnterpriseOid},
+        {winsnmp::kSnmpTrapCommunity0, kSnmpTrapCommunityOid},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        char text[256];
+        ASSERT_NE(winsnmp::FormatOid(c.arcs.data(), c.arcs.size(), text, sizeof text),
+                  std::string::npos);
+        EXPECT_STREQ(text, c.text);
     }
 }
 
