@@ -289,6 +289,10 @@ std::string V3FailureText(SnmpV3FailureKind kind, const std::string& user) {
         return "The settings of " + who +
                " are incomplete: a user name and, for its security level, the protocols and "
                "passphrases of at least 8 characters are needed.";
+    case SnmpV3FailureKind::EncryptedUnanswered:
+        return "The agent answers " + who +
+               " but none of its encrypted requests: most likely it cannot decrypt them, and "
+               "the privacy passphrase or protocol is wrong.";
     case SnmpV3FailureKind::Undecodable:
         return "The agent's answers to " + who +
                " do not verify or decrypt here: the passphrases or protocols differ from the "

@@ -79,6 +79,9 @@ enum class SnmpV3FailureKind {
     NoDes,            // DES asked for, OpenSSL's legacy provider is missing
     BadSettings,      // no user, a missing or too short passphrase, no protocol
     Undecodable,      // the agent's answer did not verify or decrypt here
+    // Discovery answered, but no encrypted request ever: agents drop, without
+    // a Report, what they cannot decrypt (a wrong priv passphrase or protocol).
+    EncryptedUnanswered,
 };
 
 struct SnmpV3Failure {

@@ -128,6 +128,8 @@ SnmpV3FailureKind V3Engine::Refresh() {
     m_pendingOrder.clear();
     for (auto& [key, agent] : m_agents) {
         agent.waiting.clear();
+        agent.answered = false;
+        agent.unanswered = 0;
     }
     return m_problem;
 }
@@ -149,6 +151,18 @@ std::uint8_t V3Engine::Level() const {
 
 void V3Engine::Fail(SnmpV3FailureKind kind) {
     RecordV3Failure(m_session, kind, m_settings.user);
+}
+
+void V3Engine::WatchSilence(Agent& agent) {
+    if ((Level() & kFlagPriv) == 0 || agent.answered) {
+        return;
+    }
+    const Clock::time_point now = m_now();
+    if (agent.unanswered++ == 0) {
+        agent.silentSince = now;
+    } else if (agent.unanswered >= kSilentRequests && now - agent.silentSince >= kSilentFor) {
+        Fail(SnmpV3FailureKind::EncryptedUnanswered);
+    }
 }
 
 std::int32_t V3Engine::EstimatedTime(const EngineClock& clock) const {
@@ -263,6 +277,7 @@ bool V3Engine::SendRequest(Endpoint to, const Pdu& pdu, std::vector<Outbound>& o
     }
     Agent& agent = m_agents[key];
     if (agent.known) {
+        WatchSilence(agent);
         return SendProtected(to, agent, pdu, false, out);
     }
     agent.waiting.push_back(pdu);
@@ -289,6 +304,7 @@ void V3Engine::TakeReport(const V3Message& message, bool authenticated,
         return;
     }
     Agent& agent = agentFound->second;
+    agent.unanswered = 0; // it speaks, if only of our mistakes
     const Oid counter =
         message.scoped.pdu.bindings.empty() ? Oid{} : message.scoped.pdu.bindings.front().name;
     if (counter == kUnknownEngineIds) {
@@ -395,6 +411,10 @@ V3Intake V3Engine::TakeAnswer(Bytes datagram, Endpoint from, std::vector<Outboun
         return Refused(Verdict::UnsupportedLevel);
     }
     m_pending.erase(message.msgId);
+    if (const auto agent = m_agents.find({from.address, from.port}); agent != m_agents.end()) {
+        agent->second.answered = true;
+        agent->second.unanswered = 0;
+    }
     V3Intake taken;
     taken.verdict = Verdict::Accepted;
     taken.forCaller = true;

@@ -61,6 +61,10 @@ public:
     static constexpr std::size_t kMaxWaiting = 16;  // requests held per agent while discovering
     static constexpr std::size_t kMaxPending = 256; // requests sent whose answer may still come
     static constexpr std::size_t kMaxClocks = 64;   // engines whose time is kept
+    // An agent that answered discovery, then none of this many encrypted
+    // requests over this long, is taken not to decrypt them.
+    static constexpr int kSilentRequests = 4;
+    static constexpr std::chrono::seconds kSilentFor{2};
 
     // `local` stands in for the process's own engine (tests); by default
     // LocalEngine(), loaded the first time an inform or a probe needs it.
@@ -93,6 +97,11 @@ private:
         Clock::time_point probeSent{};
         bool probing = false;
         std::deque<Pdu> waiting;
+        // Whether an encrypted request was ever answered under the settings in
+        // force, and how many went out since the agent last said anything.
+        bool answered = false;
+        int unanswered = 0;
+        Clock::time_point silentSince{};
     };
     struct Pending {
         Endpoint to;
@@ -123,6 +132,9 @@ private:
     const LocalKeys* KeysFor(const Octets& engineId);
     std::uint8_t Level() const;
     void Fail(SnmpV3FailureKind kind);
+    // Counts a request to a discovered agent at authPriv; fails the session
+    // while the agent has never answered one under these settings.
+    void WatchSilence(Agent& agent);
 
     std::int32_t EstimatedTime(const EngineClock& clock) const;
     // RFC 3414 section 3.2 step 7b: learns a newer time of a non-authoritative

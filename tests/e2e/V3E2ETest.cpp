@@ -255,12 +255,8 @@ void V3E2ETest::refusedSettingsAreOneBoxAndPollingGoesOn() {
         &wrong,
         [&](AgentMonitorDlgTestAccess& d, e2e::DialogPeers& p) {
             // net-snmp's agent drops a request that it cannot decrypt, with
-            // no Report (it counts usmStatsDecryptionErrors, that is all):
-            // the layer cannot yet tell that silence from a stopped agent.
-            QEXPECT_FAIL("wrong priv passphrase", "no Report for a request snmpd cannot decrypt",
-                         Abort);
-            QEXPECT_FAIL("wrong priv protocol", "no Report for a request snmpd cannot decrypt",
-                         Abort);
+            // no Report: the layer tells that from a stopped agent by the
+            // discovery it answered and the encrypted requests it never did.
             QTRY_COMPARE_WITH_TIMEOUT(p.boxes.Texts().size(), std::size_t{1}, kWaitMs);
             const std::string box = p.boxes.Texts()[0];
             QVERIFY2(box.find("\"" + wrong.name + "\"") != std::string::npos, box.c_str());

@@ -262,6 +262,49 @@ TEST_F(V3EngineTest, EveryReportOfTheAgentBecomesItsFailure) {
     }
 }
 
+// An agent drops, without a Report, a request it cannot decrypt: after
+// discovery nothing but silence says the privacy settings are wrong.
+TEST_F(V3EngineTest, EncryptedRequestsNeverAnsweredAreBlamedOnPrivacy) {
+    const auto send = [&](int times) {
+        for (int i = 0; i < times; ++i) {
+            std::vector<Outbound> out;
+            ASSERT_TRUE(engine->SendRequest(kAgent, Get(10 + i), out));
+            now += std::chrono::milliseconds(200);
+        }
+    };
+    Discover();
+    send(V3Engine::kSilentRequests);
+    EXPECT_EQ(Failure(), SnmpV3FailureKind::None) << "not yet as long as kSilentFor";
+    send(10);
+    EXPECT_EQ(Failure(), SnmpV3FailureKind::EncryptedUnanswered);
+    SnmpV3Failure failure;
+    ASSERT_TRUE(SnmpGetV3Failure(kSession, failure));
+    EXPECT_NE(failure.text.find("\"alice\""), std::string::npos) << failure.text;
+    EXPECT_NE(failure.text.find("privacy"), std::string::npos) << failure.text;
+
+    // An agent that has answered and then falls silent has stopped; its
+    // privacy settings were right.
+    std::vector<Outbound> out;
+    ASSERT_TRUE(engine->SendRequest(kAgent, Get(30), out));
+    ASSERT_EQ(out.size(), 1u);
+    const V3Message request = Open(out[0].datagram);
+    EXPECT_EQ(engine
+                  ->TakeIn(Channel::Answer,
+                           Make(kAgentEngine, 7, 1000, SNMP_PDU_RESPONSE, request.msgId), kAgent,
+                           rules, out)
+                  .verdict,
+              Verdict::Accepted);
+    SnmpClearV3Failure(kSession);
+    send(20);
+    EXPECT_EQ(Failure(), SnmpV3FailureKind::None);
+
+    // Below authPriv there is nothing to decrypt.
+    settings.level = SnmpSecurityLevel::AuthNoPriv;
+    SnmpConfigureSecurity(settings);
+    send(20);
+    EXPECT_EQ(Failure(), SnmpV3FailureKind::None);
+}
+
 TEST_F(V3EngineTest, SettingsThatCannotProtectFailAtOnce) {
     const struct {
         const char* what;
