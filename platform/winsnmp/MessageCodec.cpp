@@ -1,6 +1,7 @@
 #include "platform/winsnmp/MessageCodec.h"
 
 #include "platform/winsnmp/BerWriter.h"
+#include "platform/winsnmp/DecodeTry.h"
 
 #include <algorithm>
 #include <limits>
@@ -19,14 +20,6 @@ constexpr std::uint8_t kTagTimeTicks = 0x43;
 constexpr std::int64_t kInt32Min = std::numeric_limits<std::int32_t>::min();
 constexpr std::int64_t kInt32Max = std::numeric_limits<std::int32_t>::max();
 constexpr std::uint64_t kUint32Max = std::numeric_limits<std::uint32_t>::max();
-
-#define TRY(expr)                                                                                  \
-    do {                                                                                           \
-        const DecodeError e_ = (expr);                                                             \
-        if (e_ != DecodeError::None) {                                                             \
-            return e_;                                                                             \
-        }                                                                                          \
-    } while (false)
 
 DecodeError ReadInt32(BerReader& reader, std::int32_t& out) {
     Bytes contents;

@@ -1,6 +1,7 @@
 #include "platform/winsnmp/V3Message.h"
 
 #include "platform/winsnmp/BerWriter.h"
+#include "platform/winsnmp/DecodeTry.h"
 #include "platform/winsnmp/MessageCodec.h"
 
 #include <limits>
@@ -13,14 +14,6 @@ constexpr std::uint8_t kTagInteger = 0x02;
 constexpr std::uint8_t kTagOctets = 0x04;
 constexpr std::uint8_t kTagSequence = 0x30;
 constexpr std::int64_t kInt32Max = std::numeric_limits<std::int32_t>::max();
-
-#define TRY(expr)                                                                                  \
-    do {                                                                                           \
-        const DecodeError e_ = (expr);                                                             \
-        if (e_ != DecodeError::None) {                                                             \
-            return e_;                                                                             \
-        }                                                                                          \
-    } while (false)
 
 // An INTEGER in [min, 2^31-1]; below `min` is `outOfRange`.
 DecodeError ReadNonNegative(BerReader& reader, std::int64_t min, DecodeError outOfRange,
