@@ -3,6 +3,7 @@
 #include "core/RenderValue.h"
 #include "core/SyntaxName.h"
 #include "core/TrapOids.h"
+#include "platform/winsnmp/Decimal.h"
 #include "record/Utf8.h"
 
 #include <algorithm>
@@ -51,30 +52,6 @@ void FormatSeconds(const std::tm& t, char between, char* text) {
     Digits(text + 11, t.tm_hour, 2);
     Digits(text + 14, t.tm_min, 2);
     Digits(text + 17, t.tm_sec, 2);
-}
-
-// Two digits at a time, for the numbers every message writes.
-constexpr char kDigitPairs[] = "00010203040506070809101112131415161718192021222324"
-                               "25262728293031323334353637383940414243444546474849"
-                               "50515253545556575859606162636465666768697071727374"
-                               "75767778798081828384858687888990919293949596979899";
-
-char* TwoDigits(char* at, unsigned value) {
-    std::memcpy(at, kDigitPairs + 2 * value, 2);
-    return at + 2;
-}
-
-// A number below 1000 without leading zeros.
-char* SmallNumber(char* at, unsigned value) {
-    if (value >= 100) {
-        *at++ = static_cast<char>('0' + value / 100);
-        return TwoDigits(at, value % 100);
-    }
-    if (value >= 10) {
-        return TwoDigits(at, value);
-    }
-    *at++ = static_cast<char>('0' + value);
-    return at;
 }
 
 bool IsOctets(smiUINT32 syntax) {
@@ -197,7 +174,7 @@ std::string AddressText(std::uint32_t address) {
 std::size_t FormatAddress(std::uint32_t address, char* text) {
     char* at = text;
     for (int shift = 24; shift >= 0; shift -= 8) {
-        at = SmallNumber(at, (address >> shift) & 0xFFu);
+        at = winsnmp::WriteDecimal(at, (address >> shift) & 0xFFu);
         if (shift > 0) {
             *at++ = '.';
         }
@@ -354,16 +331,16 @@ std::string TimeTicksText(std::uint32_t ticks) {
 std::size_t FormatTimeTicks(std::uint32_t ticks, char* text) {
     // At most 497 days: "497d 23:59:59.99" is the longest.
     const std::uint32_t rest = ticks % 8'640'000;
-    char* at = SmallNumber(text, ticks / 8'640'000);
+    char* at = winsnmp::WriteDecimal(text, ticks / 8'640'000);
     *at++ = 'd';
     *at++ = ' ';
-    at = SmallNumber(at, rest / 360'000);
+    at = winsnmp::WriteDecimal(at, rest / 360'000);
     *at++ = ':';
-    at = TwoDigits(at, rest / 6000 % 60);
+    at = winsnmp::WriteTwoDigits(at, rest / 6000 % 60);
     *at++ = ':';
-    at = TwoDigits(at, rest / 100 % 60);
+    at = winsnmp::WriteTwoDigits(at, rest / 100 % 60);
     *at++ = '.';
-    at = TwoDigits(at, rest % 100);
+    at = winsnmp::WriteTwoDigits(at, rest % 100);
     return static_cast<std::size_t>(at - text);
 }
 
