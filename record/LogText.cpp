@@ -14,10 +14,6 @@ namespace record {
 
 namespace {
 
-// The longest dotted text of an OID the layer hands out: 128 sub-identifiers
-// of ten digits, with their dots.
-constexpr std::size_t kLongestOidText = 128 * 11;
-
 struct Split {
     std::time_t seconds;
     int millis;
@@ -288,28 +284,38 @@ std::string OidText(const smiOID& oid) {
 }
 
 LogValue MakeLogValue(const smiVALUE& value) {
+    LogValue made;
+    made.hex = MakeLogValue(value, made.text);
+    return made;
+}
+
+bool MakeLogValue(const smiVALUE& value, std::string& text) {
     if (IsOctets(value.syntax) || (value.syntax & SNMP_SYNTAX_UNREADABLE) != 0) {
         const smiOCTETS& octets = value.value.string;
         const std::size_t count = octets.ptr != nullptr ? octets.len : 0;
         const std::string_view bytes(reinterpret_cast<const char*>(octets.ptr), count);
         if (IsLogText(bytes)) {
-            return {std::string(bytes), false};
+            text.assign(bytes);
+            return false;
         }
-        return {HexText(octets.ptr, count, count), true};
+        text = HexText(octets.ptr, count, count);
+        return true;
     }
     if (value.syntax == SNMP_SYNTAX_OID) {
-        char text[kLongestOidText + 1];
-        return {SnmpOidToStr(&value.value.oid, sizeof text, text) != 0 ? std::string(text)
-                                                                       : std::string(),
-                false};
+        char oid[kLongestOidText + 1];
+        const SNMPAPI_STATUS length = SnmpOidToStr(&value.value.oid, sizeof oid, oid);
+        text.assign(oid, length != 0 ? length - 1 : 0);
+        return false;
     }
-    char text[kValueTextSize];
-    if (!RenderValue(&value, 0, text)) {
-        return {};
+    char rendered[kValueTextSize];
+    if (!RenderValue(&value, 0, rendered)) {
+        text.clear();
+        return false;
     }
     // Numbers, an address and fixed words: short, and ASCII but for an
     // address of the wrong length.
-    return {ValidUtf8(text), false};
+    AssignValidUtf8(text, rendered);
+    return false;
 }
 
 std::string LogValueText(const smiVALUE& value) {

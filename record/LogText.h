@@ -56,12 +56,17 @@ const char* ActionKey(watch::TrapStep kind);
 // IsLogText) in hex, "0x" and two digits a byte.
 // The OID as dotted text, however long; "" when the layer cannot render it.
 std::string OidText(const smiOID& oid);
+// The longest dotted text of an OID the layer hands out: 128 sub-identifiers
+// of ten digits, with their dots.
+inline constexpr std::size_t kLongestOidText = 128 * 11;
 
 struct LogValue {
     std::string text;
     bool hex = false;
 };
 LogValue MakeLogValue(const smiVALUE& value);
+// The same into `text`, reusing its room; returns `hex`.
+bool MakeLogValue(const smiVALUE& value, std::string& text);
 std::string LogValueText(const smiVALUE& value);
 
 // The SMI name of a syntax: "INTEGER", "OCTET STRING", "TimeTicks", ...
