@@ -558,7 +558,9 @@ int main(int argc, char** argv) {
             static_cast<unsigned long long>(f.queueDrops), f.trapdLogged, f.traps + 1, f.trapdMs,
             f.trapdCpuPerTrapUs, f.ceiling.perSecond, f.ceiling.cpuPerTrapUs,
             f.ceiling.drainPerSecond, f.ceiling.drainCpuPerTrapUs,
-            100 * f.appliedPerSecond / std::max(1.0, f.ceiling.drainPerSecond));
+            // Without the references (--no-references) there is no ceiling to share.
+            f.ceiling.drainPerSecond > 0 ? 100 * f.appliedPerSecond / f.ceiling.drainPerSecond
+                                         : 0.0);
     }
     if (json != nullptr) {
         if (std::FILE* out = std::fopen(json, "w")) {

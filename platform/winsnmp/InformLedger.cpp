@@ -31,15 +31,18 @@ InformLedger::Seen InformLedger::Look(Endpoint from, std::int32_t requestId,
     return found->second.answered ? Seen::Answered : Seen::Waiting;
 }
 
-void InformLedger::Waits(Endpoint from, std::int32_t requestId) {
-    m_entries[KeyOf(from, requestId)] = Entry{};
+void InformLedger::Waits(Endpoint from, std::int32_t requestId, Octets response) {
+    m_entries[KeyOf(from, requestId)] = Entry{false, 0, std::move(response)};
 }
 
-void InformLedger::Answered(Endpoint from, std::int32_t requestId, std::int64_t nowMicros) {
+Octets InformLedger::Answered(Endpoint from, std::int32_t requestId, std::int64_t nowMicros) {
     const Key key = KeyOf(from, requestId);
-    m_entries[key] = Entry{true, nowMicros};
+    Entry& entry = m_entries[key];
+    Octets response = entry.answered ? Octets() : std::move(entry.response);
+    entry = Entry{true, nowMicros, {}};
     m_answeredOrder.emplace_back(key, nowMicros);
     Expire(nowMicros);
+    return response;
 }
 
 void InformLedger::Forget(Endpoint from, std::int32_t requestId) {

@@ -33,10 +33,11 @@ public:
 
     // `nowMicros` is a steady clock's reading; it also forgets what has expired.
     Seen Look(Endpoint from, std::int32_t requestId, std::int64_t nowMicros);
-    // The inform was put on the queue.
-    void Waits(Endpoint from, std::int32_t requestId);
-    // It was taken by a caller and answered.
-    void Answered(Endpoint from, std::int32_t requestId, std::int64_t nowMicros);
+    // The inform was put on the queue; its Response is kept here until it is taken.
+    void Waits(Endpoint from, std::int32_t requestId, Octets response);
+    // It was taken by a caller: remembered as answered, and the Response it
+    // waited with handed back to be sent (empty when there was none).
+    Octets Answered(Endpoint from, std::int32_t requestId, std::int64_t nowMicros);
     // It left the queue unanswered (its registration ended).
     void Forget(Endpoint from, std::int32_t requestId);
     std::size_t Size() const { return m_entries.size(); }
@@ -56,6 +57,7 @@ private:
     struct Entry {
         bool answered = false;
         std::int64_t answeredMicros = 0;
+        Octets response; // while it waits
     };
     static Key KeyOf(Endpoint from, std::int32_t requestId);
     void Expire(std::int64_t nowMicros);

@@ -23,17 +23,11 @@
 
 namespace winsnmp {
 
+// Kept small: a storm of small traps is held in the same budget, so every
+// byte here is some hundreds of traps fewer at 16 MiB. What only informs
+// need (their Response) is kept beside the queue, in the InformLedger.
 struct Queued {
     Channel channel = Channel::Answer;
-    int pduType = 0;            // as judged; tells traps, informs and answers apart
-    std::int32_t requestId = 0; // an inform's, by which a retry is known
-    Endpoint from;
-    Endpoint to;
-    Octets datagram;
-    std::int64_t arrivalMicros = 0; // system clock, when the receive thread judged it
-    std::uint64_t sequence = 0;     // arrival order over the lanes; set by Push
-    // An inform's Response, made on arrival and sent once a caller has taken it.
-    Octets response;
     // The datagram is an SNMPv3 message's verified plaintext, kept in the
     // SNMPv2c form with the user name as its community (V3Engine.h).
     bool secured = false;
@@ -42,7 +36,18 @@ struct Queued {
     // caller's side, so that a storm of them does not outrun the receive
     // thread and the socket's buffer.
     bool sealed = false;
+    std::int16_t pduType = 0;   // as judged; tells traps, informs and answers apart
+    std::int32_t requestId = 0; // an inform's, by which its ledger entry is found
+    // The size of an inform's Response, kept in the ledger until the inform
+    // is taken: weighed with the entry, so the budget bounds it too.
+    std::uint32_t responseBytes = 0;
+    Endpoint from;
+    Octets datagram;
+    std::int64_t arrivalMicros = 0; // system clock, when the receive thread judged it
+    std::uint64_t sequence = 0;     // arrival order over the lanes; set by Push
 };
+
+static_assert(sizeof(Queued) <= 64, "every byte of an entry is paid for by each queued trap");
 
 class MessageQueue {
 public:
@@ -73,7 +78,7 @@ public:
     std::size_t Bytes() const { return m_bytes; }
 
     static std::size_t WeightOf(const Queued& message) {
-        return message.datagram.size() + message.response.size() + kEntryOverhead;
+        return message.datagram.size() + message.responseBytes + kEntryOverhead;
     }
 
 private:

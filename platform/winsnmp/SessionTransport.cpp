@@ -222,20 +222,25 @@ bool SessionTransport::PopPassing(Queued& queued, Incoming& in) {
         }
         // Its registration has ended: it leaves unanswered.
         if (queued.pduType == SNMP_PDU_INFORM) {
-            const std::lock_guard lock(m_lock);
-            m_informs.Forget(queued.from, queued.requestId);
+            Forget(queued.from, queued.requestId);
         }
     }
     return false;
 }
 
-void SessionTransport::Acknowledge(const Queued& inform) {
+void SessionTransport::Forget(Endpoint from, std::int32_t requestId) {
+    const std::lock_guard lock(m_lock);
+    m_informs.Forget(from, requestId);
+}
+
+void SessionTransport::Acknowledge(Endpoint from, std::int32_t requestId) {
+    Octets response;
     {
         const std::lock_guard lock(m_lock);
-        m_informs.Answered(inform.from, inform.requestId, SteadyMicros());
+        response = m_informs.Answered(from, requestId, SteadyMicros());
     }
-    if (!inform.response.empty()) {
-        SendDatagram(m_trapFd.load(), inform.from, inform.response);
+    if (!response.empty()) {
+        SendDatagram(m_trapFd.load(), from, response);
     }
 }
 
@@ -263,7 +268,7 @@ void SessionTransport::PutBack(Queued&& message) {
     m_queue.PutBack(std::move(message));
 }
 
-bool SessionTransport::Unseal(const Queued& queued, Incoming& out) const {
+bool SessionTransport::Unseal(const Queued& queued, Incoming& out) {
     std::vector<Outbound> replies;
     V3Intake intake = m_v3->TakeIn(queued.channel, queued.datagram, queued.from, m_rules, replies);
     SendAll(replies);
@@ -271,22 +276,35 @@ bool SessionTransport::Unseal(const Queued& queued, Incoming& out) const {
         CountVerdict(intake.verdict, queued.from);
         return false;
     }
-    CountAccepted(intake.message.pdu.type);
-    if (intake.message.pdu.type == SNMP_PDU_INFORM) {
-        // Verified now, and taken: its sender may hear that it arrived.
+    const Pdu& pdu = intake.message.pdu;
+    if (pdu.type == SNMP_PDU_INFORM) {
+        // Verified only now, so only now is it known as an inform: a retry
+        // of one waiting or answered is told apart here, as on arrival.
         replies.clear();
         m_v3->AnswerInform(intake, queued.from, replies);
-        SendAll(replies);
+        Octets response = replies.empty() ? Octets() : std::move(replies.front().datagram);
+        InformLedger::Seen seen = InformLedger::Seen::New;
+        {
+            const std::lock_guard lock(m_lock);
+            seen = m_informs.Look(queued.from, pdu.requestId, SteadyMicros());
+            if (seen == InformLedger::Seen::New) {
+                m_informs.Waits(queued.from, pdu.requestId, std::move(response));
+            }
+        }
+        if (IsInformRetry(seen, response, queued.from)) {
+            return false;
+        }
     }
+    CountAccepted(pdu.type);
     out.channel = queued.channel;
     out.from = queued.from;
-    out.to = queued.to;
+    out.to = LocalEndpoint(queued.channel);
     out.message = std::move(intake.message);
     out.arrivalMicros = queued.arrivalMicros;
     return true;
 }
 
-bool SessionTransport::StillPasses(const Queued& queued, Incoming& out) const {
+bool SessionTransport::StillPasses(const Queued& queued, Incoming& out) {
     if (queued.sealed) {
         return Unseal(queued, out);
     }
@@ -298,7 +316,7 @@ bool SessionTransport::StillPasses(const Queued& queued, Incoming& out) const {
     }
     out.channel = queued.channel;
     out.from = queued.from;
-    out.to = queued.to;
+    out.to = LocalEndpoint(queued.channel);
     out.message = std::move(result.message);
     out.arrivalMicros = queued.arrivalMicros;
     return true;
@@ -418,15 +436,16 @@ void SessionTransport::Judge(Channel channel, Bytes datagram, Endpoint from) {
         }
         Queued queued;
         queued.channel = channel;
-        queued.pduType = check.head.pduType;
+        queued.pduType = static_cast<std::int16_t>(check.head.pduType);
         queued.requestId = check.head.requestId;
         queued.from = from;
-        queued.to = {INADDR_ANY, channel == Channel::Answer ? m_answerPort : m_trapPort};
         queued.arrivalMicros = arrival;
         const int queuedType = queued.pduType;
         const bool inform = queuedType == SNMP_PDU_INFORM;
+        Octets response;
         if (inform) {
-            queued.response = ResponseTo(TakeIn(channel, datagram, from, m_cache).message);
+            response = ResponseTo(TakeIn(channel, datagram, from, m_cache).message);
+            queued.responseBytes = static_cast<std::uint32_t>(response.size());
         }
         MessageQueue::PushResult pushed;
         InformLedger::Seen seen = InformLedger::Seen::New;
@@ -445,11 +464,11 @@ void SessionTransport::Judge(Channel channel, Bytes datagram, Endpoint from) {
                 queued.datagram.assign(datagram.begin(), datagram.end());
                 pushed = m_queue.Push(std::move(queued));
                 if (pushed.kept && inform) {
-                    m_informs.Waits(from, check.head.requestId);
+                    m_informs.Waits(from, check.head.requestId, std::move(response));
                 }
             }
         }
-        if (IsInformRetry(seen, queued.response, from)) {
+        if (IsInformRetry(seen, response, from)) {
             return;
         }
         for (std::size_t i = 0; i < pushed.putOut; ++i) {
@@ -489,7 +508,6 @@ void SessionTransport::JudgeV3(Channel channel, Bytes datagram, Endpoint from,
         queued.channel = channel;
         queued.pduType = SNMP_PDU_TRAP; // its lane; what it is shows when it is taken
         queued.from = from;
-        queued.to = {INADDR_ANY, m_trapPort};
         queued.datagram.assign(datagram.begin(), datagram.end());
         queued.arrivalMicros = arrival;
         queued.sealed = true;
@@ -524,21 +542,22 @@ void SessionTransport::JudgeV3(Channel channel, Bytes datagram, Endpoint from,
     }
     Queued queued;
     queued.channel = channel;
-    queued.pduType = plain.pdu.type;
+    queued.pduType = static_cast<std::int16_t>(plain.pdu.type);
     queued.requestId = plain.pdu.requestId;
     queued.from = from;
-    queued.to = {INADDR_ANY, channel == Channel::Answer ? m_answerPort : m_trapPort};
     queued.arrivalMicros = arrival;
     queued.secured = true;
     const int queuedType = queued.pduType;
     const bool inform = queuedType == SNMP_PDU_INFORM;
+    Octets response;
     if (inform) {
         // Made now, while the engine has the inform's security parameters;
         // sent once a caller has taken it.
         out.clear();
         m_v3->AnswerInform(intake, from, out);
         if (!out.empty()) {
-            queued.response = std::move(out.front().datagram);
+            response = std::move(out.front().datagram);
+            queued.responseBytes = static_cast<std::uint32_t>(response.size());
         }
     }
     MessageQueue::PushResult pushed;
@@ -552,11 +571,11 @@ void SessionTransport::JudgeV3(Channel channel, Bytes datagram, Endpoint from,
             queued.datagram = std::move(bytes);
             pushed = m_queue.Push(std::move(queued));
             if (pushed.kept && inform) {
-                m_informs.Waits(from, plain.pdu.requestId);
+                m_informs.Waits(from, plain.pdu.requestId, std::move(response));
             }
         }
     }
-    if (IsInformRetry(seen, queued.response, from)) {
+    if (IsInformRetry(seen, response, from)) {
         return;
     }
     for (std::size_t i = 0; i < pushed.putOut; ++i) {
@@ -567,6 +586,10 @@ void SessionTransport::JudgeV3(Channel channel, Bytes datagram, Endpoint from,
         return;
     }
     CountAccepted(queuedType);
+}
+
+Endpoint SessionTransport::LocalEndpoint(Channel channel) const {
+    return {INADDR_ANY, channel == Channel::Answer ? m_answerPort : m_trapPort};
 }
 
 Octets SessionTransport::ResponseTo(const Message& inform) {

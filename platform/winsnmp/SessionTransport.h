@@ -76,11 +76,17 @@ public:
         if (!PopPassing(queued, in)) {
             return false;
         }
+        const bool inform = in.message.pdu.type == SNMP_PDU_INFORM;
+        const std::int32_t requestId = in.message.pdu.requestId;
         if (take(in)) {
-            if (queued.pduType == SNMP_PDU_INFORM) {
-                Acknowledge(queued);
+            if (inform) {
+                Acknowledge(queued.from, requestId);
             }
             return true;
+        }
+        if (inform && queued.sealed) {
+            // Sealed again: its ledger entry is made anew when it is next unsealed.
+            Forget(queued.from, requestId);
         }
         PutBack(std::move(queued));
         return false;
@@ -103,7 +109,7 @@ private:
     bool PopPassing(Queued& queued, Incoming& in);
     bool PopFront(Queued& out);
     void PutBack(Queued&& message);
-    bool StillPasses(const Queued& queued, Incoming& out) const;
+    bool StillPasses(const Queued& queued, Incoming& out);
     void Run();
     struct Drained {
         int read = 0;      // datagrams
@@ -121,7 +127,9 @@ private:
     // when none can be made.
     static Octets ResponseTo(const Message& inform);
     // Sends the Response of an inform taken by a caller, and remembers it as answered.
-    void Acknowledge(const Queued& inform);
+    void Acknowledge(Endpoint from, std::int32_t requestId);
+    // An inform left the queue unanswered.
+    void Forget(Endpoint from, std::int32_t requestId);
     // Whether the receive thread keeps an inform just judged: not when it is
     // a retry of one waiting or answered (that one answered now), counted.
     bool IsInformRetry(InformLedger::Seen seen, const Octets& response, Endpoint from);
@@ -129,8 +137,10 @@ private:
     // through the engine.
     void JudgeV3(Channel channel, Bytes datagram, Endpoint from, std::int64_t arrival);
     void SendAll(const std::vector<Outbound>& out) const;
+    // The local side a message of `channel` came in on.
+    Endpoint LocalEndpoint(Channel channel) const;
     // A sealed SNMPv3 notification through the USM engine, when it is taken.
-    bool Unseal(const Queued& queued, Incoming& out) const;
+    bool Unseal(const Queued& queued, Incoming& out);
     void AddPeer(Endpoint to, const Octets& community);
     void Wake();
 

@@ -2,6 +2,8 @@
 // each protocol pair polled as the dialog polls (SnmpSendMsg, SnmpRecvMsg),
 // the failures its Reports tell, and snmptrap/snmpinform -v3 sending to the
 // session's trap port.
+#include "platform/winsnmp/LocalEngine.h"
+#include "platform/winsnmp/MessageCodec.h"
 #include "platform/winsnmp/SnmpSecurity.h"
 #include "platform/winsnmp/SnmpSettings.h"
 #include "platform/winsnmp/Usm.h"
@@ -358,6 +360,81 @@ TEST_F(V3Interop, ABurstOfV3TrapsIsCheckedWhetherSealedOrNot) {
                                   (after.usmDecryptionError - before.usmDecryptionError) +
                                   (after.malformed - before.malformed);
     EXPECT_EQ(refused, forged);
+    EXPECT_EQ(after.accepted - before.accepted, expected.size());
+}
+
+// Informs behind a backlog wait sealed too, and only when taken is one known
+// as an inform: a retry of it (same sender, same request id) is answered
+// again there, but handed out once, as it would be on arrival.
+TEST_F(V3Interop, ASealedInformRetriedIsAnsweredAgainButHandedOutOnce) {
+    const SnmpSecurity security = SecurityOf(kUsers[6]); // sha256aes
+    OpenAs(security);
+    ASSERT_EQ(SnmpRegister(session, local, target, ctx, nullptr, SNMPAPI_ON), 1u);
+    UsmKeyCache keys;
+    ASSERT_TRUE(keys.Configure(security));
+    const auto make = [&](int type, std::int32_t id, const Octets& engine, std::int32_t boots,
+                          std::int32_t time, const std::string& value, Octets& bytes) {
+        V3Message m;
+        m.msgId = id;
+        m.flags = kFlagAuth | kFlagPriv | (type == SNMP_PDU_INFORM ? kFlagReportable : 0);
+        m.usm.engineId = engine;
+        m.usm.engineBoots = boots;
+        m.usm.engineTime = time;
+        m.usm.userName = Octets(security.user.begin(), security.user.end());
+        m.scoped.contextEngineId = engine;
+        m.scoped.pdu.type = type;
+        m.scoped.pdu.requestId = id;
+        VarBind text{{1, 3, 6, 1, 4, 1, 99999, 1, 0}, {}};
+        text.value.syntax = SNMP_SYNTAX_OCTETS;
+        text.value.octets.assign(value.begin(), value.end());
+        m.scoped.pdu.bindings.push_back(text);
+        return ProtectMessage(m, {security.auth, security.priv}, keys.KeysFor(engine),
+                              static_cast<std::uint64_t>(id), bytes);
+    };
+    const Octets trapEngine = {0x80, 0x00, 0x00, 0x00, 0x05, 0x09, 0x08, 0x07};
+    std::vector<Octets> backlog(80);
+    std::vector<std::string> expected;
+    for (std::size_t i = 0; i < backlog.size(); ++i) {
+        expected.push_back("trap " + std::to_string(i));
+        ASSERT_TRUE(make(SNMP_PDU_TRAP, static_cast<std::int32_t>(i + 1), trapEngine, 1, 10,
+                         expected.back(), backlog[i]));
+    }
+    expected.push_back("inform");
+    const LocalEngineState& ours = LocalEngine();
+    Octets inform;
+    ASSERT_TRUE(
+        make(SNMP_PDU_INFORM, 4242, ours.engineId, ours.boots, ours.Time(), "inform", inform));
+    // An SNMPv2c trap is refused as it arrives, even behind a backlog, so
+    // once it is counted the receive thread has queued all before it.
+    Message v2c;
+    v2c.version = kVersion2c;
+    const std::string community = "unused in v3"; // as registered
+    v2c.community.assign(community.begin(), community.end());
+    v2c.pdu.type = SNMP_PDU_TRAP;
+    Octets marker;
+    ASSERT_TRUE(EncodeMessage(v2c, marker));
+    const SnmpDropCounters before = SnmpGetDropCounters();
+    // Nothing is taken until all are in: the inform and its retry come behind the backlog.
+    ASSERT_EQ(kit::SendBurst(trapPort, backlog).sent, backlog.size());
+    kit::UdpPeer sender;
+    ASSERT_TRUE(sender.SendTo(trapPort, inform));
+    ASSERT_TRUE(sender.SendTo(trapPort, inform));
+    ASSERT_TRUE(sender.SendTo(trapPort, marker));
+    ASSERT_TRUE(kit::WaitUntil(
+        [&] { return SnmpGetDropCounters().wrongVersion == before.wrongVersion + 1; }));
+    std::vector<std::string> got;
+    while (const auto trap = Receive(std::chrono::seconds(3))) {
+        ASSERT_EQ(trap->strings.size(), 1u);
+        got.push_back(trap->strings[0]);
+    }
+    EXPECT_EQ(got, expected);
+    std::size_t responses = 0;
+    while (sender.Receive(std::chrono::milliseconds(500))) {
+        ++responses;
+    }
+    EXPECT_EQ(responses, 2u) << "the inform once taken, and its retry";
+    const SnmpDropCounters after = SnmpGetDropCounters();
+    EXPECT_EQ(after.informRetries - before.informRetries, 1u);
     EXPECT_EQ(after.accepted - before.accepted, expected.size());
 }
 
