@@ -152,14 +152,15 @@ DecodeError DecodeUnsigned(Bytes contents, std::uint64_t max, std::uint64_t& out
     return DecodeError::None;
 }
 
-DecodeError DecodeOid(Bytes contents, Oid& out) {
+namespace {
+
+// The sub-identifiers of OBJECT IDENTIFIER contents, on the caller's stack.
+DecodeError ReadArcs(Bytes contents, std::uint32_t (&arcs)[kMaxOidLength], std::size_t& count) {
     if (contents.empty() || (contents.back() & 0x80u) != 0) {
         return DecodeError::BadOid;
     }
     constexpr std::uint64_t kArcMax = 0xFFFFFFFFu;
-    // Collected on the stack and handed out with one allocation.
-    std::uint32_t arcs[kMaxOidLength];
-    std::size_t count = 0;
+    count = 0;
     std::size_t pos = 0;
     while (pos < contents.size()) {
         std::uint8_t b = contents[pos++];
@@ -189,8 +190,26 @@ DecodeError DecodeOid(Bytes contents, Oid& out) {
             arcs[count++] = static_cast<std::uint32_t>(value);
         }
     }
-    out.assign(arcs, arcs + count);
     return DecodeError::None;
+}
+
+} // namespace
+
+DecodeError DecodeOid(Bytes contents, Oid& out) {
+    // Collected on the stack and handed out with one allocation (or none,
+    // when `out` has the room already).
+    std::uint32_t arcs[kMaxOidLength];
+    std::size_t count = 0;
+    const DecodeError error = ReadArcs(contents, arcs, count);
+    if (error == DecodeError::None) {
+        out.assign(arcs, arcs + count);
+    }
+    return error;
+}
+
+DecodeError CheckOid(Bytes contents, std::size_t& length) {
+    std::uint32_t arcs[kMaxOidLength];
+    return ReadArcs(contents, arcs, length);
 }
 
 } // namespace winsnmp

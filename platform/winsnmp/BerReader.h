@@ -60,5 +60,7 @@ DecodeError DecodeSigned(Bytes contents, std::int64_t min, std::int64_t max, std
 DecodeError DecodeUnsigned(Bytes contents, std::uint64_t max, std::uint64_t& out);
 // OBJECT IDENTIFIER contents (X.690 section 8.19), at most 128 sub-identifiers.
 DecodeError DecodeOid(Bytes contents, Oid& out);
+// The same checks as DecodeOid, keeping only the number of sub-identifiers.
+DecodeError CheckOid(Bytes contents, std::size_t& length);
 
 } // namespace winsnmp

@@ -18,16 +18,16 @@ bool KnownSender(Channel channel, Endpoint from, const IntakeRules& rules) {
                        [&](const TrapSource& s) { return s.address == from.address; });
 }
 
-bool RightCommunity(Channel channel, Endpoint from, const Octets& community,
-                    const IntakeRules& rules) {
+bool RightCommunity(Channel channel, Endpoint from, Bytes community, const IntakeRules& rules) {
     if (channel == Channel::Answer) {
         return std::any_of(rules.peers.begin(), rules.peers.end(), [&](const AnswerPeer& p) {
-            return p.endpoint == from && p.community == community;
+            return p.endpoint == from && std::ranges::equal(p.community, community);
         });
     }
     return std::any_of(
-        rules.trapSources.begin(), rules.trapSources.end(),
-        [&](const TrapSource& s) { return s.address == from.address && s.community == community; });
+        rules.trapSources.begin(), rules.trapSources.end(), [&](const TrapSource& s) {
+            return s.address == from.address && std::ranges::equal(s.community, community);
+        });
 }
 
 bool Takes(Channel channel, int type) {
@@ -35,6 +35,21 @@ bool Takes(Channel channel, int type) {
         return type == SNMP_PDU_RESPONSE || type == SNMP_PDU_REPORT;
     }
     return type == SNMP_PDU_V1TRAP || type == SNMP_PDU_TRAP || type == SNMP_PDU_INFORM;
+}
+
+// The checks after decoding, in the order TakeIn and CheckIn share.
+Verdict Admit(Channel channel, Endpoint from, int type, Bytes community, const IntakeRules& rules) {
+    if (!Takes(channel, type)) {
+        return Verdict::Unexpected;
+    }
+    if (!RightCommunity(channel, from, community, rules)) {
+        return Verdict::BadCommunity;
+    }
+    return Verdict::Accepted;
+}
+
+Verdict FromDecodeError(DecodeError error) {
+    return error == DecodeError::UnsupportedVersion ? Verdict::Unsupported : Verdict::Malformed;
 }
 
 } // namespace
@@ -47,17 +62,12 @@ IntakeResult TakeIn(Channel channel, Bytes datagram, Endpoint from, const Intake
     }
     result.error = DecodeMessage(datagram, result.message);
     if (result.error != DecodeError::None) {
-        result.verdict = result.error == DecodeError::UnsupportedVersion ? Verdict::Unsupported
-                                                                         : Verdict::Malformed;
+        result.verdict = FromDecodeError(result.error);
         return result;
     }
     Pdu& pdu = result.message.pdu;
-    if (!Takes(channel, pdu.type)) {
-        result.verdict = Verdict::Unexpected;
-        return result;
-    }
-    if (!RightCommunity(channel, from, result.message.community, rules)) {
-        result.verdict = Verdict::BadCommunity;
+    result.verdict = Admit(channel, from, pdu.type, result.message.community, rules);
+    if (result.verdict != Verdict::Accepted) {
         return result;
     }
     if (pdu.type == SNMP_PDU_V1TRAP) {
@@ -70,6 +80,30 @@ IntakeResult TakeIn(Channel channel, Bytes datagram, Endpoint from, const Intake
         pdu.bindings = std::move(translated);
     }
     result.verdict = Verdict::Accepted;
+    return result;
+}
+
+IntakeCheck CheckIn(Channel channel, Bytes datagram, Endpoint from, const IntakeRules& rules) {
+    IntakeCheck result;
+    if (!KnownSender(channel, from, rules)) {
+        result.verdict = Verdict::Stranger;
+        return result;
+    }
+    result.error = CheckMessage(datagram, result.head);
+    if (result.error != DecodeError::None) {
+        result.verdict = FromDecodeError(result.error);
+        return result;
+    }
+    const MessageHead& head = result.head;
+    result.verdict = Admit(channel, from, head.pduType, head.community, rules);
+    if (result.verdict != Verdict::Accepted) {
+        return result;
+    }
+    if (head.pduType == SNMP_PDU_V1TRAP &&
+        !V1TrapTranslatable(head.genericTrap, head.specificTrap, head.enterpriseLength)) {
+        result.verdict = Verdict::Malformed;
+        result.error = DecodeError::BadTrapField;
+    }
     return result;
 }
 

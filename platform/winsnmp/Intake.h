@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/winsnmp/BerReader.h"
+#include "platform/winsnmp/MessageCodec.h"
 #include "platform/winsnmp/SnmpModel.h"
 
 #include <cstdint>
@@ -65,6 +66,17 @@ struct IntakeResult {
 // source's address (any port), with that source's community. The sender is
 // checked first, so a stranger's bytes are never parsed.
 IntakeResult TakeIn(Channel channel, Bytes datagram, Endpoint from, const IntakeRules& rules);
+
+struct IntakeCheck {
+    Verdict verdict = Verdict::Malformed;
+    DecodeError error = DecodeError::None;
+    MessageHead head; // for Accepted; its community points into the datagram
+};
+
+// TakeIn's verdict and error for the same datagram, sender and rules, from
+// a check that decodes nothing: what the receive thread needs to know
+// whether to keep a datagram, cheaply enough for a storm.
+IntakeCheck CheckIn(Channel channel, Bytes datagram, Endpoint from, const IntakeRules& rules);
 
 // A queued SNMPv3 message (Queued::secured), judged again when taken: the
 // sender and the kind as above; its user was checked when it arrived.

@@ -30,22 +30,42 @@ DecodeError ReadInt32(BerReader& reader, std::int32_t& out) {
     return DecodeError::None;
 }
 
-DecodeError ReadOid(BerReader& reader, Oid& out) {
+// Reading a message goes one way for a decoding (kKeep: every part kept)
+// and another for a check (CheckMessage: only what judging needs, nothing
+// allocated); the checks are the same code in both, so that the two accept
+// exactly the same bytes.
+
+template <bool kKeep> DecodeError ReadOid(BerReader& reader, Oid& out, std::size_t& length) {
     Bytes contents;
     TRY(reader.Expect(kTagOid, contents));
-    return DecodeOid(contents, out);
+    if constexpr (kKeep) {
+        TRY(DecodeOid(contents, out));
+        length = out.size();
+        return DecodeError::None;
+    } else {
+        return CheckOid(contents, length);
+    }
 }
 
 constexpr std::uint8_t kConstructed = 0x20;
 
 // Kept as bytes under SNMP_SYNTAX_UNREADABLE; see WinSnmp.h.
-DecodeError Unreadable(std::uint8_t tag, Bytes contents, Value& out) {
-    out.syntax = SNMP_SYNTAX_UNREADABLE | tag;
-    out.octets.assign(contents.begin(), contents.end());
+template <bool kKeep> DecodeError Unreadable(std::uint8_t tag, Bytes contents, Value& out) {
+    if constexpr (kKeep) {
+        out.syntax = SNMP_SYNTAX_UNREADABLE | tag;
+        out.octets.assign(contents.begin(), contents.end());
+    }
     return DecodeError::None;
 }
 
-DecodeError DecodeValue(std::uint8_t tag, Bytes contents, Value& out) {
+template <bool kKeep> DecodeError KeepOctets(Bytes contents, Value& out) {
+    if constexpr (kKeep) {
+        out.octets.assign(contents.begin(), contents.end());
+    }
+    return DecodeError::None;
+}
+
+template <bool kKeep> DecodeError DecodeValue(std::uint8_t tag, Bytes contents, Value& out) {
     out.syntax = tag;
     switch (tag) {
     case SNMP_SYNTAX_INT: {
@@ -58,21 +78,25 @@ DecodeError DecodeValue(std::uint8_t tag, Bytes contents, Value& out) {
     case SNMP_SYNTAX_OCTETS:
     case SNMP_SYNTAX_OPAQUE:
     case SNMP_SYNTAX_NSAPADDR:
-        out.octets.assign(contents.begin(), contents.end());
-        return DecodeError::None;
+        return KeepOctets<kKeep>(contents, out);
     case SNMP_SYNTAX_IPADDR:
         if (contents.size() != 4) {
-            return Unreadable(tag, contents, out);
+            return Unreadable<kKeep>(tag, contents, out);
         }
-        out.octets.assign(contents.begin(), contents.end());
-        return DecodeError::None;
+        return KeepOctets<kKeep>(contents, out);
     case SNMP_SYNTAX_NULL:
     case SNMP_SYNTAX_NOSUCHOBJECT:
     case SNMP_SYNTAX_NOSUCHINSTANCE:
     case SNMP_SYNTAX_ENDOFMIBVIEW:
         return contents.empty() ? DecodeError::None : DecodeError::BadNull;
-    case SNMP_SYNTAX_OID:
-        return DecodeOid(contents, out.oid);
+    case SNMP_SYNTAX_OID: {
+        if constexpr (kKeep) {
+            return DecodeOid(contents, out.oid);
+        } else {
+            std::size_t length = 0;
+            return CheckOid(contents, length);
+        }
+    }
     case SNMP_SYNTAX_CNTR32:
     case SNMP_SYNTAX_GAUGE32:
     case SNMP_SYNTAX_TIMETICKS:
@@ -86,16 +110,14 @@ DecodeError DecodeValue(std::uint8_t tag, Bytes contents, Value& out) {
         if ((tag & kConstructed) != 0) {
             return DecodeError::ConstructedValue;
         }
-        return Unreadable(tag, contents, out);
+        return Unreadable<kKeep>(tag, contents, out);
     }
 }
 
-DecodeError ReadBindings(BerReader& reader, std::vector<VarBind>& out) {
-    Bytes list;
-    TRY(reader.Expect(kTagSequence, list));
-    // Counting the items first saves growing the list binding by binding; a
-    // bad item stops the count, and the decoding below reports it. No more
-    // is reserved than well-formed bindings (7 octets at the least) can fill.
+// The number of items in a binding list, for reserving; a bad item stops
+// the count (the decoding reports it). No more than well-formed bindings
+// (7 octets at the least) can fill.
+std::size_t CountBindings(Bytes list) {
     constexpr std::size_t kSmallestBinding = 7;
     std::size_t count = 0;
     for (BerReader scan(list); !scan.Empty(); ++count) {
@@ -105,19 +127,30 @@ DecodeError ReadBindings(BerReader& reader, std::vector<VarBind>& out) {
             break;
         }
     }
-    out.reserve(std::min(count, list.size() / kSmallestBinding));
+    return std::min(count, list.size() / kSmallestBinding);
+}
+
+template <bool kKeep> DecodeError ReadBindings(BerReader& reader, std::vector<VarBind>& out) {
+    Bytes list;
+    TRY(reader.Expect(kTagSequence, list));
+    if constexpr (kKeep) {
+        out.reserve(CountBindings(list));
+    }
+    // A check reads every binding into this one, which keeps nothing.
+    VarBind scratch;
     BerReader items(list);
     while (!items.Empty()) {
         Bytes item;
         TRY(items.Expect(kTagSequence, item));
         BerReader fields(item);
         // Decoded in place: on an error the whole message is dropped anyway.
-        VarBind& binding = out.emplace_back();
-        TRY(ReadOid(fields, binding.name));
+        VarBind& binding = kKeep ? out.emplace_back() : scratch;
+        std::size_t length = 0;
+        TRY(ReadOid<kKeep>(fields, binding.name, length));
         std::uint8_t tag = 0;
         Bytes contents;
         TRY(fields.Next(tag, contents));
-        TRY(DecodeValue(tag, contents, binding.value));
+        TRY(DecodeValue<kKeep>(tag, contents, binding.value));
         if (!fields.Empty()) {
             return DecodeError::TrailingData;
         }
@@ -125,8 +158,9 @@ DecodeError ReadBindings(BerReader& reader, std::vector<VarBind>& out) {
     return DecodeError::None;
 }
 
-DecodeError ReadV1Trap(BerReader& reader, V1TrapFields& out) {
-    TRY(ReadOid(reader, out.enterprise));
+template <bool kKeep>
+DecodeError ReadV1Trap(BerReader& reader, V1TrapFields& out, std::size_t& enterpriseLength) {
+    TRY(ReadOid<kKeep>(reader, out.enterprise, enterpriseLength));
     Bytes contents;
     TRY(reader.Expect(kTagIpAddress, contents));
     if (contents.size() != 4) {
@@ -144,17 +178,48 @@ DecodeError ReadV1Trap(BerReader& reader, V1TrapFields& out) {
     return DecodeError::None;
 }
 
-DecodeError ReadPdu(std::uint8_t tag, Bytes contents, Pdu& out) {
+template <bool kKeep>
+DecodeError ReadPdu(std::uint8_t tag, Bytes contents, Pdu& out, std::size_t& enterpriseLength) {
     out.type = tag;
     BerReader reader(contents);
     if (tag == SNMP_PDU_V1TRAP) {
-        TRY(ReadV1Trap(reader, out.trap));
+        TRY(ReadV1Trap<kKeep>(reader, out.trap, enterpriseLength));
     } else {
         TRY(ReadInt32(reader, out.requestId));
         TRY(ReadInt32(reader, out.errorStatus));
         TRY(ReadInt32(reader, out.errorIndex));
     }
-    TRY(ReadBindings(reader, out.bindings));
+    TRY(ReadBindings<kKeep>(reader, out.bindings));
+    return reader.Empty() ? DecodeError::None : DecodeError::TrailingData;
+}
+
+// The message's frame; its PDU in `pdu`. On an error the parts read so far
+// are left in `out` and `pdu`, for the callers to throw away.
+template <bool kKeep>
+DecodeError ReadMessage(Bytes datagram, Message& out, Bytes& community, Pdu& pdu,
+                        std::size_t& enterpriseLength) {
+    BerReader outer(datagram);
+    Bytes body;
+    TRY(outer.Expect(kTagSequence, body));
+    if (!outer.Empty()) {
+        return DecodeError::TrailingData;
+    }
+    BerReader reader(body);
+    TRY(ReadInt32(reader, out.version));
+    if (out.version != kVersion1 && out.version != kVersion2c) {
+        return DecodeError::UnsupportedVersion;
+    }
+    TRY(reader.Expect(kTagOctets, community));
+    if constexpr (kKeep) {
+        out.community.assign(community.begin(), community.end());
+    }
+    std::uint8_t tag = 0;
+    Bytes contents;
+    TRY(reader.Next(tag, contents));
+    if (!PduAllowed(out.version, tag)) {
+        return DecodeError::BadPduType;
+    }
+    TRY(ReadPdu<kKeep>(tag, contents, pdu, enterpriseLength));
     return reader.Empty() ? DecodeError::None : DecodeError::TrailingData;
 }
 
@@ -268,44 +333,33 @@ bool PduAllowed(std::int32_t version, int type) {
 }
 
 DecodeError DecodeMessage(Bytes datagram, Message& out) {
-    BerReader outer(datagram);
-    Bytes body;
-    DecodeError error = outer.Expect(kTagSequence, body);
-    if (error != DecodeError::None) {
-        return error;
-    }
-    if (!outer.Empty()) {
-        return DecodeError::TrailingData;
-    }
-    BerReader reader(body);
     Message message;
-    if ((error = ReadInt32(reader, message.version)) != DecodeError::None) {
-        return error;
-    }
-    if (message.version != kVersion1 && message.version != kVersion2c) {
-        return DecodeError::UnsupportedVersion;
-    }
     Bytes community;
-    if ((error = reader.Expect(kTagOctets, community)) != DecodeError::None) {
-        return error;
+    std::size_t enterpriseLength = 0;
+    const DecodeError error =
+        ReadMessage<true>(datagram, message, community, message.pdu, enterpriseLength);
+    if (error == DecodeError::None) {
+        out = std::move(message);
     }
-    message.community.assign(community.begin(), community.end());
-    std::uint8_t tag = 0;
-    Bytes pdu;
-    if ((error = reader.Next(tag, pdu)) != DecodeError::None) {
-        return error;
+    return error;
+}
+
+DecodeError CheckMessage(Bytes datagram, MessageHead& out) {
+    // Only the PDU's fixed fields are written: the binding lists stay empty.
+    Message frame;
+    Pdu pdu;
+    MessageHead head;
+    const DecodeError error =
+        ReadMessage<false>(datagram, frame, head.community, pdu, head.enterpriseLength);
+    if (error == DecodeError::None) {
+        head.version = frame.version;
+        head.pduType = pdu.type;
+        head.requestId = pdu.requestId;
+        head.genericTrap = pdu.trap.genericTrap;
+        head.specificTrap = pdu.trap.specificTrap;
+        out = head;
     }
-    if (!PduAllowed(message.version, tag)) {
-        return DecodeError::BadPduType;
-    }
-    if ((error = ReadPdu(tag, pdu, message.pdu)) != DecodeError::None) {
-        return error;
-    }
-    if (!reader.Empty()) {
-        return DecodeError::TrailingData;
-    }
-    out = std::move(message);
-    return DecodeError::None;
+    return error;
 }
 
 bool EncodeMessage(const Message& message, Octets& out) {
@@ -332,7 +386,8 @@ DecodeError DecodePdu(std::uint8_t tag, Bytes contents, Pdu& out) {
         return DecodeError::BadPduType;
     }
     Pdu pdu;
-    const DecodeError error = ReadPdu(tag, contents, pdu);
+    std::size_t enterpriseLength = 0;
+    const DecodeError error = ReadPdu<true>(tag, contents, pdu, enterpriseLength);
     if (error == DecodeError::None) {
         out = std::move(pdu);
     }

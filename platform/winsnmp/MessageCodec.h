@@ -12,6 +12,22 @@ namespace winsnmp {
 
 DecodeError DecodeMessage(Bytes datagram, Message& out);
 
+// What judging a message needs, read by CheckMessage.
+struct MessageHead {
+    std::int32_t version = kVersion2c;
+    Bytes community; // within the datagram
+    int pduType = 0;
+    std::int32_t requestId = 0;
+    // An SNMPv1 trap's fields that tell whether it can be translated.
+    std::int32_t genericTrap = 0;
+    std::int32_t specificTrap = 0;
+    std::size_t enterpriseLength = 0;
+};
+
+// Exactly the checks of DecodeMessage, the same error for the same bytes,
+// with nothing allocated: the bindings are walked and checked, not kept.
+DecodeError CheckMessage(Bytes datagram, MessageHead& out);
+
 // False when the message cannot be put on the wire: an OID that is not
 // encodable, an IpAddress that is not four octets, an unknown syntax (an
 // unreadable value goes back out as it came in), a PDU

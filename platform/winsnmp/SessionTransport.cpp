@@ -22,6 +22,8 @@ namespace {
 constexpr int kMaxInterrupts = 16;
 // Per wake-up and socket, so one flooded socket cannot starve the other.
 constexpr int kMaxBurst = 64;
+// How long the thread lets datagrams gather after reading some (see Run).
+constexpr int kGatherMillis = 1;
 // A small datagram takes about 830 bytes of the kernel's buffer on loopback,
 // so this holds some 10,000 of a burst while the thread is not running; the
 // kernel doubles what it is asked for and caps it at net.core.rmem_max
@@ -341,25 +343,38 @@ void SessionTransport::Run() {
             Sys().read(m_wakeFd, &value, sizeof value);
             continue; // look at m_stop and the trap socket again
         }
+        Drained answers;
+        Drained traps;
         if (fds[1].revents != 0) {
-            Drain(m_answerFd, Channel::Answer);
+            answers = Drain(m_answerFd, Channel::Answer);
         }
         if (count == 3 && fds[2].revents != 0) {
-            Drain(trapFd, Channel::Trap);
+            traps = Drain(trapFd, Channel::Trap);
+        }
+        if (answers.read + traps.read > 0 && answers.empty && traps.empty) {
+            // A pause in which more datagrams gather, so that in a storm one
+            // recvmmsg takes dozens and the thread wakes a few times a
+            // millisecond instead of once for every datagram or two. The
+            // first datagram after a quiet spell is still read at once; a
+            // stop or a new socket ends the pause.
+            pollfd wake{m_wakeFd, POLLIN, 0};
+            Sys().poll(&wake, 1, kGatherMillis);
         }
     }
 }
 
-void SessionTransport::Drain(int fd, Channel channel) {
+SessionTransport::Drained SessionTransport::Drain(int fd, Channel channel) {
     int interrupts = 0;
-    for (int taken = 0; taken < kMaxBurst && !m_stop.load();) {
+    Drained drained;
+    while (drained.read < kMaxBurst && !m_stop.load()) {
         const int got = Sys().recvmmsg(fd, m_batch.Prepare(), m_batch.Size(),
                                        MSG_DONTWAIT | MSG_TRUNC, nullptr);
         if (got < 0) {
             if (errno == EINTR && ++interrupts < kMaxInterrupts) {
                 continue;
             }
-            return; // EAGAIN: drained
+            drained.empty = errno == EAGAIN || errno == EWOULDBLOCK;
+            return drained;
         }
         for (unsigned i = 0; i < static_cast<unsigned>(got); ++i) {
             if (const auto drops = m_batch.KernelDrops(i)) {
@@ -378,11 +393,13 @@ void SessionTransport::Drain(int fd, Channel channel) {
             }
             Judge(channel, Bytes(m_batch.Data(i), size), sender);
         }
-        taken += got;
+        drained.read += got;
         if (static_cast<unsigned>(got) < m_batch.Size()) {
-            return; // nothing more waiting just now
+            return drained; // nothing more waiting just now
         }
     }
+    drained.empty = false;
+    return drained;
 }
 
 void SessionTransport::NoteKernelDrops(Channel channel, std::uint32_t reported) {
@@ -410,22 +427,24 @@ void SessionTransport::Judge(Channel channel, Bytes datagram, Endpoint from) {
         return;
     }
     while (true) {
-        IntakeResult result = TakeIn(channel, datagram, from, m_cache);
-        if (result.verdict != Verdict::Accepted) {
-            CountVerdict(result.verdict, from);
+        // Checked here, decoded only when taken; an inform is decoded now
+        // too, for its Response.
+        const IntakeCheck check = CheckIn(channel, datagram, from, m_cache);
+        if (check.verdict != Verdict::Accepted) {
+            CountVerdict(check.verdict, from);
             return;
         }
         Queued queued;
         queued.channel = channel;
-        queued.pduType = static_cast<std::int16_t>(result.message.pdu.type);
-        queued.requestId = result.message.pdu.requestId;
+        queued.pduType = static_cast<std::int16_t>(check.head.pduType);
+        queued.requestId = check.head.requestId;
         queued.from = from;
         queued.arrivalMicros = arrival;
         const int queuedType = queued.pduType;
         const bool inform = queuedType == SNMP_PDU_INFORM;
         Octets response;
         if (inform) {
-            response = ResponseTo(result.message);
+            response = ResponseTo(TakeIn(channel, datagram, from, m_cache).message);
             queued.responseBytes = static_cast<std::uint32_t>(response.size());
         }
         MessageQueue::PushResult pushed;
@@ -445,7 +464,7 @@ void SessionTransport::Judge(Channel channel, Bytes datagram, Endpoint from) {
                 queued.datagram.assign(datagram.begin(), datagram.end());
                 pushed = m_queue.Push(std::move(queued));
                 if (pushed.kept && inform) {
-                    m_informs.Waits(from, result.message.pdu.requestId, std::move(response));
+                    m_informs.Waits(from, check.head.requestId, std::move(response));
                 }
             }
         }

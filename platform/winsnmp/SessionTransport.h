@@ -111,7 +111,12 @@ private:
     void PutBack(Queued&& message);
     bool StillPasses(const Queued& queued, Incoming& out);
     void Run();
-    void Drain(int fd, Channel channel);
+    struct Drained {
+        int read = 0;      // datagrams
+        bool empty = true; // nothing more was waiting (false: a burst's worth left)
+    };
+    // Reads what waits on `fd`, up to a burst.
+    Drained Drain(int fd, Channel channel);
     // Adds what the kernel dropped on the socket of `channel` since its last report.
     void NoteKernelDrops(Channel channel, std::uint32_t reported);
     // What the receive thread does with each datagram it has read: judge it

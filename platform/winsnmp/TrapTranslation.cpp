@@ -22,19 +22,26 @@ bool Carries(const std::vector<VarBind>& bindings, const Oid& name) {
 
 } // namespace
 
+bool V1TrapTranslatable(std::int32_t genericTrap, std::int32_t specificTrap,
+                        std::size_t enterpriseLength) {
+    return (genericTrap >= 0 && genericTrap < kEnterpriseSpecific) ||
+           (genericTrap == kEnterpriseSpecific && specificTrap >= 0 &&
+            enterpriseLength + 2 <= kMaxOidLength);
+}
+
 bool TranslateV1Trap(const Pdu& trap, std::vector<VarBind>& out) {
     const V1TrapFields& f = trap.trap;
+    if (!V1TrapTranslatable(f.genericTrap, f.specificTrap, f.enterprise.size())) {
+        return false;
+    }
     Oid trapOid;
-    if (f.genericTrap >= 0 && f.genericTrap < kEnterpriseSpecific) {
+    if (f.genericTrap < kEnterpriseSpecific) {
         trapOid = kSnmpTraps;
         trapOid.push_back(static_cast<std::uint32_t>(f.genericTrap) + 1);
-    } else if (f.genericTrap == kEnterpriseSpecific && f.specificTrap >= 0 &&
-               f.enterprise.size() + 2 <= kMaxOidLength) {
+    } else {
         trapOid = f.enterprise;
         trapOid.push_back(0);
         trapOid.push_back(static_cast<std::uint32_t>(f.specificTrap));
-    } else {
-        return false;
     }
 
     std::vector<VarBind> bindings;

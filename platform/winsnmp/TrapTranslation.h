@@ -16,6 +16,10 @@ namespace winsnmp {
 // notification OID (generic-trap outside 0-6, a negative specific-trap for
 // enterpriseSpecific, or an enterprise too long to take two more arcs).
 bool TranslateV1Trap(const Pdu& trap, std::vector<VarBind>& out);
+// Whether a trap with these fields translates (see above), for a check
+// that has not decoded the enterprise.
+bool V1TrapTranslatable(std::int32_t genericTrap, std::int32_t specificTrap,
+                        std::size_t enterpriseLength);
 
 // Well-known names used by the translation.
 extern const Oid kSysUpTime0;          // 1.3.6.1.2.1.1.3.0
