@@ -11,11 +11,22 @@ std::string_view Kept(std::string_view text) {
 
 } // namespace
 
+void LogEntry::AddText(std::string_view text) {
+    text = Kept(text);
+    for (std::size_t length = text.size();; length >>= 7) {
+        if (length < 0x80) {
+            m_texts += static_cast<char>(length);
+            break;
+        }
+        m_texts += static_cast<char>((length & 0x7F) | 0x80);
+    }
+    m_texts.append(text);
+}
+
 void LogEntry::SetNotification(std::string_view oid) {
     m_texts += 'N';
     m_notification = static_cast<std::uint32_t>(m_texts.size());
-    m_texts += Kept(oid);
-    m_texts += '\0';
+    AddText(oid);
 }
 
 void LogEntry::AddBinding(std::string_view oid, std::string_view value, smiUINT32 syntax,
@@ -24,20 +35,16 @@ void LogEntry::AddBinding(std::string_view oid, std::string_view value, smiUINT3
     // The SMI's tags and the layer's mark of an unreadable value fit 16 bits.
     m_texts += static_cast<char>(syntax & 0xFF);
     m_texts += static_cast<char>((syntax >> 8) & 0xFF);
-    m_texts += Kept(oid);
-    m_texts += '\0';
-    m_texts += Kept(value);
-    m_texts += '\0';
+    AddText(oid);
+    AddText(value);
     ++m_bindings;
 }
 
 void LogEntry::AddAction(watch::TrapStep kind, std::string_view oid, std::string_view name) {
     m_texts += 'A';
     m_texts += static_cast<char>('0' + static_cast<int>(kind));
-    m_texts += Kept(oid);
-    m_texts += '\0';
-    m_texts += Kept(name);
-    m_texts += '\0';
+    AddText(oid);
+    AddText(name);
     ++m_actions;
 }
 

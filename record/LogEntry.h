@@ -70,8 +70,11 @@ public:
 private:
     static constexpr std::uint32_t kNone = 0xFFFFFFFF;
     // Records one after the other: 'B' (text) or 'X' (hex), syntax (two
-    // bytes, low first), oid NUL value NUL; 'A', kind (one byte), oid NUL
-    // name NUL; 'N' oid NUL.
+    // bytes, low first), oid, value; 'A', kind (one byte), oid, name; 'N',
+    // oid. Each text is its length (seven bits a byte, low first, the top
+    // bit set on all but the last: one byte below 128) and its bytes, so
+    // that reading the entry never searches for where a text ends.
+    void AddText(std::string_view text);
     std::string_view Text(std::size_t& at) const;
 
     std::string m_texts;
@@ -81,9 +84,16 @@ private:
 };
 
 inline std::string_view LogEntry::Text(std::size_t& at) const {
-    const std::size_t end = m_texts.find('\0', at);
-    const std::string_view text(m_texts.data() + at, end - at);
-    at = end + 1;
+    std::size_t length = 0;
+    for (int shift = 0;; shift += 7) {
+        const auto byte = static_cast<unsigned char>(m_texts[at++]);
+        length |= static_cast<std::size_t>(byte & 0x7F) << shift;
+        if ((byte & 0x80) == 0) {
+            break;
+        }
+    }
+    const std::string_view text(m_texts.data() + at, length);
+    at += length;
     return text;
 }
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -150,6 +151,49 @@ TEST(LogEntry, KeepsBindingsActionsAndTheLastNotificationInOrder) {
     entry.ForEachBinding([](const record::BindingView&) { ADD_FAILURE() << "a binding left"; });
     EXPECT_EQ(copy.Notification(), "1.3.6.1.6.3.1.1.5.4");
     EXPECT_EQ(copy.BindingCount(), 3u);
+}
+
+// An entry gives back each text it was given whole and in order, whatever its
+// length (the largest values of a datagram, in hex, are over 100 KB), and a
+// text with a NUL up to the NUL.
+TEST(LogEntry, GivesBackEveryTextWholeWhateverItsLength) {
+    const std::vector<std::size_t> lengths = {0, 1, 127, 128, 255, 16383, 16384, 140000};
+    record::LogEntry entry;
+    std::vector<std::string> texts;
+    for (std::size_t i = 0; i < lengths.size(); ++i) {
+        std::string text(lengths[i], static_cast<char>('a' + i));
+        texts.push_back(text);
+        entry.AddBinding(text, std::string(lengths.size() - i, 'v'), static_cast<smiUINT32>(i),
+                         i % 2 == 1);
+        entry.AddAction(watch::TrapStep::Cleared, "1.9", text);
+        entry.SetNotification(text);
+    }
+    entry.AddBinding(std::string("cut\0here", 8), "x");
+    entry.SetNotification(std::string("1.3\0.6", 6));
+    std::size_t i = 0;
+    entry.ForEachBinding([&](const record::BindingView& binding) {
+        if (i < texts.size()) {
+            EXPECT_EQ(binding.oid, texts[i]) << i;
+            EXPECT_EQ(binding.value, std::string(lengths.size() - i, 'v')) << i;
+            EXPECT_EQ(binding.syntax, i);
+            EXPECT_EQ(binding.hex, i % 2 == 1);
+        } else {
+            EXPECT_EQ(binding.oid, "cut");
+        }
+        ++i;
+    });
+    EXPECT_EQ(i, texts.size() + 1);
+    EXPECT_EQ(entry.BindingCount(), texts.size() + 1);
+    i = 0;
+    entry.ForEachAction([&](const record::ActionView& action) {
+        ASSERT_LT(i, texts.size());
+        EXPECT_EQ(action.kind, watch::TrapStep::Cleared);
+        EXPECT_EQ(action.oid, "1.9");
+        EXPECT_EQ(action.name, texts[i]) << i;
+        ++i;
+    });
+    EXPECT_EQ(i, texts.size());
+    EXPECT_EQ(entry.Notification(), "1.3");
 }
 
 } // namespace
