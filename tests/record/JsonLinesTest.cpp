@@ -310,6 +310,30 @@ TEST(JsonLines, EachEntryIsWrittenAsExactlyTheseBytes) {
     EXPECT_EQ(all, joined);
 }
 
+// Every ASCII byte at every place of a text, alone and next to another
+// that needs escaping, reads back as it was; and no control byte is left
+// in the line as it is.
+TEST(JsonLines, EveryByteAtEveryPlaceReadsBackAsItWas) {
+    for (int byte = 1; byte < 0x80; ++byte) {
+        for (std::size_t at = 0; at < 18; ++at) {
+            SCOPED_TRACE(testing::Message() << "byte " << byte << " at " << at);
+            std::string text(20, 'p');
+            text[at] = static_cast<char>(byte);
+            text[(at + 9) % text.size()] = '"';
+            record::LogEntry entry;
+            entry.AddBinding("1.3.6.1.4.1.9.1", text);
+            std::string line;
+            record::AppendJsonLine(entry, line);
+            EXPECT_EQ(std::count_if(line.begin(), line.end(),
+                                    [](char c) { return static_cast<unsigned char>(c) < 0x20; }),
+                      0);
+            const QJsonArray bindings = Parse(line)["bindings"].toArray();
+            ASSERT_EQ(bindings.size(), 1) << line;
+            EXPECT_EQ(bindings[0].toObject()["value"].toString().toStdString(), text);
+        }
+    }
+}
+
 TEST(JsonLines, AnotherRunAppendsAndNothingIsEverTruncated) {
     TempDir dir;
     const std::string path = dir.Write("traps.jsonl", "kept from before\n");
