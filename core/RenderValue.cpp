@@ -1,5 +1,7 @@
 #include "core/RenderValue.h"
 
+#include "platform/winsnmp/Decimal.h"
+
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -52,12 +54,15 @@ void Address(const smiOCTETS& octets, char (&text)[kValueTextSize]) {
     std::size_t used = 0;
     const std::size_t n = octets.ptr != nullptr ? octets.len : 0;
     for (std::size_t i = 0; i < n; ++i) {
-        int written = std::snprintf(text + used, sizeof text - used, i == 0 ? "%u" : ".%u",
-                                    static_cast<unsigned>(octets.ptr[i]));
-        if (written < 0 || used + static_cast<std::size_t>(written) >= sizeof text) {
+        const std::uint32_t number = octets.ptr[i];
+        const std::size_t digits = winsnmp::DecimalDigits(number);
+        if (used + (i > 0 ? 1 : 0) + digits >= sizeof text) {
             break; // cut at the last whole number that fits
         }
-        used += static_cast<std::size_t>(written);
+        if (i > 0) {
+            text[used++] = '.';
+        }
+        used = static_cast<std::size_t>(winsnmp::WriteDecimal(text + used, number, digits) - text);
     }
     text[used] = '\0';
 }

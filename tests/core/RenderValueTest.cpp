@@ -84,6 +84,7 @@ TEST_P(Rendering, GivesTheTextOfTheValue) {
 }
 
 const std::string kLongOid60 = Repeat("4294967295", 60, "."); // 659 characters
+const std::string kLongAddress128 = Repeat("255", 128, ".");  // 511 characters
 
 INSTANTIATE_TEST_SUITE_P(
     BySyntax, Rendering,
@@ -122,6 +123,11 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"ipaddress", Bytes(SNMP_SYNTAX_IPADDR, std::string("\x0a\x00\x00\x01", 4)), 0,
              "10.0.0.1"},
         Case{"ipaddress_high", Bytes(SNMP_SYNTAX_IPADDR, "\xff\xfe\x80\x7f"), 0, "255.254.128.127"},
+        Case{"ipaddress_each_digit_count",
+             Bytes(SNMP_SYNTAX_IPADDR, std::string("\x00\x09\x0a\x63\x64", 5)), 0, "0.9.10.99.100"},
+        // An address of the wrong length is cut at the last whole number that fits.
+        Case{"ipaddress_cut", Bytes(SNMP_SYNTAX_IPADDR, std::string(200, '\xff')), 0,
+             kLongAddress128},
         // The fixed texts.
         Case{"null", Num(SNMP_SYNTAX_NULL, 0), 0, "Null"},
         Case{"no_such_object", Num(SNMP_SYNTAX_NOSUCHOBJECT, 0), 0, "No such object"},
