@@ -1,15 +1,21 @@
 #include "core/RenderValue.h"
 
-#include <cinttypes>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 
 namespace {
 
+// The number in decimal, as printf's %d or %u writes it (to_chars, as the
+// trap log renders every number a storm brings).
+template <typename Number> void Decimal(Number number, char (&text)[kValueTextSize]) {
+    *std::to_chars(text, text + sizeof text - 1, number).ptr = '\0';
+}
+
 // A scale of 0 or 1 shows the number as it is; any other divides it, in double precision.
 void Signed(std::int64_t number, WORD scale, char (&text)[kValueTextSize]) {
     if (scale <= 1) {
-        std::snprintf(text, sizeof text, "%" PRId64, number);
+        Decimal(number, text);
     } else {
         std::snprintf(text, sizeof text, "%.1f",
                       static_cast<double>(number) / static_cast<double>(scale));
@@ -18,7 +24,7 @@ void Signed(std::int64_t number, WORD scale, char (&text)[kValueTextSize]) {
 
 void Unsigned(std::uint64_t number, WORD scale, char (&text)[kValueTextSize]) {
     if (scale <= 1) {
-        std::snprintf(text, sizeof text, "%" PRIu64, number);
+        Decimal(number, text);
     } else {
         std::snprintf(text, sizeof text, "%.1f",
                       static_cast<double>(number) / static_cast<double>(scale));

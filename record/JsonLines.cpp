@@ -2,6 +2,8 @@
 
 #include "record/LogText.h"
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <charconv>
 #include <chrono>
@@ -17,116 +19,144 @@ namespace record {
 
 namespace {
 
-// Texts are valid UTF-8 already; only quotes, backslashes and control
-// characters need escaping. Runs of plain bytes go in at once.
-void AppendString(std::string& out, std::string_view text) {
+// The bytes a JSON string cannot hold as they are: quotes, backslashes and
+// control characters. Texts are valid UTF-8 already, so nothing else is.
+constexpr auto kEscaped = [] {
+    std::array<bool, 256> escaped{};
+    for (std::size_t c = 0; c < 0x20; ++c) {
+        escaped[c] = true;
+    }
+    escaped['"'] = true;
+    escaped['\\'] = true;
+    return escaped;
+}();
+
+// The text's bytes, escaped, without quotes. Runs of plain bytes (nearly
+// every text the agent sends) go in with one append.
+void AppendEscaped(std::string& out, std::string_view text) {
     static constexpr char kDigits[] = "0123456789abcdef";
-    const auto plain = [](char c) {
-        return c != '"' && c != '\\' && static_cast<unsigned char>(c) >= 0x20;
-    };
-    out += '"';
-    std::size_t at = 0;
-    while (at < text.size()) {
-        std::size_t end = at;
-        while (end < text.size() && plain(text[end])) {
-            ++end;
+    const char* at = text.data();
+    const char* const end = at + text.size();
+    while (at < end) {
+        const char* plain = at;
+        while (plain < end && !kEscaped[static_cast<unsigned char>(*plain)]) {
+            ++plain;
         }
-        out.append(text.data() + at, end - at);
-        if (end == text.size()) {
+        out.append(at, static_cast<std::size_t>(plain - at));
+        if (plain == end) {
             break;
         }
-        const char c = text[end];
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (c == '\n') {
-            out += "\\n";
-        } else if (c == '\t') {
-            out += "\\t";
-        } else if (c == '\r') {
-            out += "\\r";
-        } else {
-            out += "\\u00";
-            out += kDigits[byte >> 4];
-            out += kDigits[byte & 0x0F];
+        const auto byte = static_cast<unsigned char>(*plain);
+        char escape[6] = {'\\', static_cast<char>(byte), 0, 0, 0, 0};
+        std::size_t length = 2;
+        if (byte == '\n') {
+            escape[1] = 'n';
+        } else if (byte == '\t') {
+            escape[1] = 't';
+        } else if (byte == '\r') {
+            escape[1] = 'r';
+        } else if (byte < 0x20) {
+            std::memcpy(escape + 1, "u00", 3);
+            escape[4] = kDigits[byte >> 4];
+            escape[5] = kDigits[byte & 0x0F];
+            length = 6;
         }
-        at = end + 1;
+        out.append(escape, length);
+        at = plain + 1;
     }
+}
+
+void AppendQuoted(std::string& out, std::string_view text) {
+    out += '"';
+    AppendEscaped(out, text);
     out += '"';
 }
 
-// `key` is a literal such as "\"time\":".
-template <std::size_t N> void AppendField(std::string& out, const char (&key)[N]) {
-    if (out.back() != '{') {
-        out += ',';
+// A text that never needs escaping (the program's own words and numbers).
+void AppendPlainQuoted(std::string& out, std::string_view text) {
+    out += '"';
+    out.append(text);
+    out += '"';
+}
+
+// Room for a line of about `bytes`, grown by doubling so that lines appended
+// one after the other never copy the waiting ones more than once or twice.
+void MakeRoom(std::string& out, std::size_t bytes) {
+    if (out.capacity() - out.size() < bytes) {
+        out.reserve(std::max(out.size() + bytes, 2 * out.capacity()));
     }
-    out.append(key, N - 1);
 }
 
 } // namespace
 
 void AppendJsonLine(const LogEntry& entry, std::string& out) {
-    out += '{';
-    AppendField(out, "\"time\":");
-    AppendString(out, UtcTime(entry.timeMicros));
-    AppendField(out, "\"source\":");
+    // What the keys and fixed words take per binding and action, about.
+    constexpr std::size_t kPerBinding = 96;
+    constexpr std::size_t kPerLine = 320;
+    MakeRoom(out, kPerLine + entry.TextBytes() +
+                      kPerBinding * (entry.BindingCount() + entry.ActionCount()));
+
+    out.append("{\"time\":\"");
+    AppendUtcTime(entry.timeMicros, out);
+    out.append("\",\"source\":");
     if (entry.hasSource) {
-        AppendString(out, AddressText(entry.address));
+        char address[15];
+        AppendPlainQuoted(out, std::string_view(address, FormatAddress(entry.address, address)));
+        out.append(",\"port\":");
+        char port[8];
+        const auto written = std::to_chars(port, port + sizeof port, entry.port);
+        out.append(port, static_cast<std::size_t>(written.ptr - port));
     } else {
-        out += "null";
+        out.append("null,\"port\":null");
     }
-    AppendField(out, "\"port\":");
-    out += entry.hasSource ? std::to_string(entry.port) : std::string("null");
-    AppendField(out, "\"version\":");
-    AppendString(out, VersionText(entry.version));
-    AppendField(out, "\"pdu\":");
-    AppendString(out, PduText(entry.pdu));
-    AppendField(out, "\"notification\":");
-    AppendString(out, entry.Notification());
-    AppendField(out, "\"notificationName\":");
-    const char* name = NotificationName(entry.Notification());
-    AppendString(out, name != nullptr ? name : "");
-    AppendField(out, "\"bindings\":");
-    out += '[';
-    entry.ForEachBinding([&out](const BindingView& binding) {
-        out += out.back() == '[' ? "{" : ",{";
-        AppendField(out, "\"oid\":");
-        AppendString(out, binding.oid);
-        AppendField(out, "\"type\":");
-        AppendString(out, SyntaxName(binding.syntax));
-        AppendField(out, "\"value\":");
-        AppendString(out, binding.value);
+    out.append(",\"version\":");
+    AppendPlainQuoted(out, VersionText(entry.version));
+    out.append(",\"pdu\":");
+    AppendPlainQuoted(out, PduText(entry.pdu));
+    out.append(",\"notification\":");
+    const std::string_view notification = entry.Notification();
+    AppendQuoted(out, notification);
+    out.append(",\"notificationName\":");
+    const char* name = NotificationName(notification);
+    AppendPlainQuoted(out, name != nullptr ? name : "");
+    out.append(",\"bindings\":[");
+    bool first = true;
+    entry.ForEachBinding([&out, &first](const BindingView& binding) {
+        out.append(first ? "{\"oid\":" : ",{\"oid\":");
+        first = false;
+        AppendQuoted(out, binding.oid);
+        out.append(",\"type\":");
+        AppendPlainQuoted(out, SyntaxName(binding.syntax));
+        out.append(",\"value\":");
+        AppendQuoted(out, binding.value);
         if (binding.hex) {
-            AppendField(out, "\"encoding\":");
-            AppendString(out, "hex");
+            out.append(",\"encoding\":\"hex\"");
         }
         if (binding.syntax == SNMP_SYNTAX_TIMETICKS) {
-            AppendField(out, "\"elapsed\":");
             std::uint32_t ticks = 0;
             std::from_chars(binding.value.data(), binding.value.data() + binding.value.size(),
                             ticks);
-            AppendString(out, TimeTicksText(ticks));
+            char elapsed[kTimeTicksTextSize];
+            out.append(",\"elapsed\":");
+            AppendPlainQuoted(out, std::string_view(elapsed, FormatTimeTicks(ticks, elapsed)));
         }
         out += '}';
     });
-    out += ']';
-    AppendField(out, "\"actions\":");
-    out += '[';
-    entry.ForEachAction([&out](const ActionView& action) {
-        out += out.back() == '[' ? "{" : ",{";
-        AppendField(out, "\"action\":");
-        AppendString(out, ActionKey(action.kind));
-        AppendField(out, "\"oid\":");
-        AppendString(out, action.oid);
-        AppendField(out, "\"alarm\":");
-        AppendString(out, action.name);
+    out.append("],\"actions\":[");
+    first = true;
+    entry.ForEachAction([&out, &first](const ActionView& action) {
+        out.append(first ? "{\"action\":" : ",{\"action\":");
+        first = false;
+        AppendPlainQuoted(out, ActionKey(action.kind));
+        out.append(",\"oid\":");
+        AppendQuoted(out, action.oid);
+        out.append(",\"alarm\":");
+        AppendQuoted(out, action.name);
         out += '}';
     });
-    out += ']';
-    AppendField(out, "\"did\":");
-    AppendString(out, DidText(entry));
-    out += '}';
+    out.append("],\"did\":\"");
+    ForEachDidPiece(entry, [&out](std::string_view piece) { AppendEscaped(out, piece); });
+    out.append("\"}");
 }
 
 namespace {
@@ -234,7 +264,7 @@ void JsonLinesFile::StartOnAFreshLine() {
     }
     char last = '\n';
     if (::pread(reader, &last, 1, info.st_size - 1) == 1 && last != '\n') {
-        m_waiting = "\n";
+        m_waiting.assign(1, '\n'); // not = "\n": GCC 12 -O2 warns of it wrongly (-Wrestrict)
     }
     ::close(reader);
 }

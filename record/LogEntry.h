@@ -58,6 +58,8 @@ public:
     std::string_view Notification() const;
     std::size_t BindingCount() const { return m_bindings; }
     std::size_t ActionCount() const { return m_actions; }
+    // The bytes of all its texts together, with their marks.
+    std::size_t TextBytes() const { return m_texts.size(); }
     // Calls `f` with each binding (BindingView) or action (ActionView) in order.
     template <typename F> void ForEachBinding(F&& f) const;
     template <typename F> void ForEachAction(F&& f) const;

@@ -3,19 +3,16 @@
 #include "core/RenderValue.h"
 #include "core/SyntaxName.h"
 #include "core/TrapOids.h"
+#include "platform/winsnmp/Decimal.h"
 #include "record/Utf8.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <cstring>
 #include <ctime>
 
 namespace record {
 
 namespace {
-
-// The longest dotted text of an OID the layer hands out: 128 sub-identifiers
-// of ten digits, with their dots.
-constexpr std::size_t kLongestOidText = 128 * 11;
 
 struct Split {
     std::time_t seconds;
@@ -39,10 +36,11 @@ void Digits(char* at, int value, int width) {
     }
 }
 
-// "YYYY-MM-DD?hh:mm:ss.mmm" with `between` for ?, then `after`; by hand, as
-// a time is written for every message logged.
-std::string Format(const std::tm& t, int millis, char between, const char* after) {
-    char text[] = "0000-00-00 00:00:00.000";
+// "YYYY-MM-DD?hh:mm:ss" with `between` for ?, into text[19]; by hand, as a
+// time is written for every message logged.
+constexpr std::size_t kSecondsText = 19;
+void FormatSeconds(const std::tm& t, char between, char* text) {
+    std::memcpy(text, "0000-00-00 00:00:00", kSecondsText);
     Digits(text, std::clamp(t.tm_year + 1900, 0, 9999), 4);
     Digits(text + 5, t.tm_mon + 1, 2);
     Digits(text + 8, t.tm_mday, 2);
@@ -50,17 +48,11 @@ std::string Format(const std::tm& t, int millis, char between, const char* after
     Digits(text + 11, t.tm_hour, 2);
     Digits(text + 14, t.tm_min, 2);
     Digits(text + 17, t.tm_sec, 2);
-    Digits(text + 20, millis, 3);
-    return std::string(text, sizeof text - 1) + after;
 }
 
 bool IsOctets(smiUINT32 syntax) {
     return syntax == SNMP_SYNTAX_OCTETS || syntax == SNMP_SYNTAX_BITS ||
            syntax == SNMP_SYNTAX_OPAQUE || syntax == SNMP_SYNTAX_NSAPADDR;
-}
-
-bool Concerns(watch::TrapStep kind) {
-    return kind != watch::TrapStep::NoSuchAlarm;
 }
 
 } // namespace
@@ -134,21 +126,56 @@ std::string LocalTime(std::int64_t micros) {
     const Split split = SplitMicros(micros);
     std::tm t{};
     localtime_r(&split.seconds, &t);
-    return Format(t, split.millis, ' ', "");
+    char text[kSecondsText + 4];
+    FormatSeconds(t, ' ', text);
+    text[kSecondsText] = '.';
+    Digits(text + kSecondsText + 1, split.millis, 3);
+    return std::string(text, sizeof text);
 }
 
 std::string UtcTime(std::int64_t micros) {
+    std::string text;
+    AppendUtcTime(micros, text);
+    return text;
+}
+
+void AppendUtcTime(std::int64_t micros, std::string& out) {
+    // Per thread, so that no caller waits for another.
+    thread_local struct {
+        std::time_t seconds = 0;
+        bool valid = false;
+        char text[kSecondsText];
+    } last;
     const Split split = SplitMicros(micros);
-    std::tm t{};
-    gmtime_r(&split.seconds, &t);
-    return Format(t, split.millis, 'T', "Z");
+    if (!last.valid || last.seconds != split.seconds) {
+        std::tm t{};
+        gmtime_r(&split.seconds, &t);
+        FormatSeconds(t, 'T', last.text);
+        last.seconds = split.seconds;
+        last.valid = true;
+    }
+    char text[kSecondsText + 5];
+    std::memcpy(text, last.text, kSecondsText);
+    text[kSecondsText] = '.';
+    Digits(text + kSecondsText + 1, split.millis, 3);
+    text[kSecondsText + 4] = 'Z';
+    out.append(text, sizeof text);
 }
 
 std::string AddressText(std::uint32_t address) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%u.%u.%u.%u", (address >> 24) & 0xFFu,
-                  (address >> 16) & 0xFFu, (address >> 8) & 0xFFu, address & 0xFFu);
-    return text;
+    char text[15];
+    return std::string(text, FormatAddress(address, text));
+}
+
+std::size_t FormatAddress(std::uint32_t address, char* text) {
+    char* at = text;
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        at = winsnmp::WriteDecimal(at, (address >> shift) & 0xFFu);
+        if (shift > 0) {
+            *at++ = '.';
+        }
+    }
+    return static_cast<std::size_t>(at - text);
 }
 
 const char* VersionText(std::int32_t version) {
@@ -189,48 +216,44 @@ const char* NotificationName(std::string_view oid) {
     return nullptr;
 }
 
-std::string ActionText(const ActionView& action) {
-    // Appended rather than "\"" + name: GCC 12 at -O2 warns (-Wrestrict) of
-    // the inlined insert in that form, wrongly.
-    std::string quoted(1, '"');
-    quoted.append(action.name);
-    quoted += '"';
-    switch (action.kind) {
+const char* DidWords(watch::TrapStep kind) {
+    switch (kind) {
     case watch::TrapStep::Set:
-        return "set " + quoted;
+        return "set ";
     case watch::TrapStep::AlreadyActive:
-        return "already active " + quoted;
+        return "already active ";
     case watch::TrapStep::Cleared:
-        return "cleared " + quoted;
+        return "cleared ";
     case watch::TrapStep::NotActive:
-        return "not active " + quoted;
+        return "not active ";
     case watch::TrapStep::TableFull:
-        return "no free slot for " + quoted;
-    case watch::TrapStep::NoSuchAlarm:
-        return "no alarm " + std::string(action.oid);
+        return "no free slot for ";
+    case watch::TrapStep::NoSuchAlarm: // said by the alarm's absence
     case watch::TrapStep::Notification:
     case watch::TrapStep::NotAnAlarm:
         break; // never kept as an action
     }
-    return {};
+    return nullptr;
+}
+
+std::string ActionText(const ActionView& action) {
+    if (action.kind == watch::TrapStep::NoSuchAlarm) {
+        return "no alarm " + std::string(action.oid);
+    }
+    const char* words = DidWords(action.kind);
+    if (words == nullptr) {
+        return {};
+    }
+    std::string text(words);
+    text += '"';
+    text.append(action.name);
+    text += '"';
+    return text;
 }
 
 std::string DidText(const LogEntry& entry) {
     std::string text;
-    entry.ForEachAction([&](const ActionView& action) {
-        if (Concerns(action.kind)) {
-            if (!text.empty()) {
-                text += "; ";
-            }
-            text += ActionText(action);
-        }
-    });
-    if (text.empty()) {
-        text = "matched no alarm";
-    }
-    if (entry.pdu == SNMP_PDU_INFORM) {
-        text += "; inform answered";
-    }
+    ForEachDidPiece(entry, [&text](std::string_view piece) { text.append(piece); });
     return text;
 }
 
@@ -261,28 +284,38 @@ std::string OidText(const smiOID& oid) {
 }
 
 LogValue MakeLogValue(const smiVALUE& value) {
+    LogValue made;
+    made.hex = MakeLogValue(value, made.text);
+    return made;
+}
+
+bool MakeLogValue(const smiVALUE& value, std::string& text) {
     if (IsOctets(value.syntax) || (value.syntax & SNMP_SYNTAX_UNREADABLE) != 0) {
         const smiOCTETS& octets = value.value.string;
         const std::size_t count = octets.ptr != nullptr ? octets.len : 0;
         const std::string_view bytes(reinterpret_cast<const char*>(octets.ptr), count);
         if (IsLogText(bytes)) {
-            return {std::string(bytes), false};
+            text.assign(bytes);
+            return false;
         }
-        return {HexText(octets.ptr, count, count), true};
+        text = HexText(octets.ptr, count, count);
+        return true;
     }
     if (value.syntax == SNMP_SYNTAX_OID) {
-        char text[kLongestOidText + 1];
-        return {SnmpOidToStr(&value.value.oid, sizeof text, text) != 0 ? std::string(text)
-                                                                       : std::string(),
-                false};
+        char oid[kLongestOidText + 1];
+        const SNMPAPI_STATUS length = SnmpOidToStr(&value.value.oid, sizeof oid, oid);
+        text.assign(oid, length != 0 ? length - 1 : 0);
+        return false;
     }
-    char text[kValueTextSize];
-    if (!RenderValue(&value, 0, text)) {
-        return {};
+    char rendered[kValueTextSize];
+    if (!RenderValue(&value, 0, rendered)) {
+        text.clear();
+        return false;
     }
     // Numbers, an address and fixed words: short, and ASCII but for an
     // address of the wrong length.
-    return {ValidUtf8(text), false};
+    AssignValidUtf8(text, rendered);
+    return false;
 }
 
 std::string LogValueText(const smiVALUE& value) {
@@ -297,12 +330,24 @@ const char* SyntaxName(smiUINT32 syntax) {
 }
 
 std::string TimeTicksText(std::uint32_t ticks) {
-    const std::uint32_t days = ticks / 8'640'000;
+    char text[kTimeTicksTextSize];
+    return std::string(text, FormatTimeTicks(ticks, text));
+}
+
+std::size_t FormatTimeTicks(std::uint32_t ticks, char* text) {
+    // At most 497 days: "497d 23:59:59.99" is the longest.
     const std::uint32_t rest = ticks % 8'640'000;
-    char text[32];
-    std::snprintf(text, sizeof text, "%ud %u:%02u:%02u.%02u", days, rest / 360'000,
-                  rest / 6000 % 60, rest / 100 % 60, rest % 100);
-    return text;
+    char* at = winsnmp::WriteDecimal(text, ticks / 8'640'000);
+    *at++ = 'd';
+    *at++ = ' ';
+    at = winsnmp::WriteDecimal(at, rest / 360'000);
+    *at++ = ':';
+    at = winsnmp::WriteTwoDigits(at, rest / 6000 % 60);
+    *at++ = ':';
+    at = winsnmp::WriteTwoDigits(at, rest / 100 % 60);
+    *at++ = '.';
+    at = winsnmp::WriteTwoDigits(at, rest % 100);
+    return static_cast<std::size_t>(at - text);
 }
 
 } // namespace record

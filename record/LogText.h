@@ -24,7 +24,13 @@ std::array<std::string, kColumnCount> RowTexts(const LogEntry& entry);
 std::string LocalTime(std::int64_t micros);
 // "2026-12-22T09:11:12.345Z": RFC 3339, UTC, milliseconds.
 std::string UtcTime(std::int64_t micros);
+// The same appended to `out`. A storm brings many messages within one
+// second, so the date and time of the last second are kept and reused.
+void AppendUtcTime(std::int64_t micros, std::string& out);
 std::string AddressText(std::uint32_t address);
+// The address as AddressText into `text`, which has room for 15 characters;
+// returns how many it wrote (no NUL).
+std::size_t FormatAddress(std::uint32_t address, char* text);
 const char* VersionText(std::int32_t version);
 const char* PduText(smiINT pdu);
 
@@ -36,6 +42,12 @@ const char* NotificationName(std::string_view oid);
 // "matched no alarm", "inform answered".
 std::string ActionText(const ActionView& action);
 std::string DidText(const LogEntry& entry);
+// Calls `piece` with each part of DidText in order, as string_views; they
+// make DidText when put together. For writers that escape as they go.
+template <typename F> void ForEachDidPiece(const LogEntry& entry, F&& piece);
+// The words before an action's quoted alarm name ("set ", "cleared ", ...);
+// nullptr for the kinds that DidText leaves out.
+const char* DidWords(watch::TrapStep kind);
 // The key of an action in a JSON line.
 const char* ActionKey(watch::TrapStep kind);
 
@@ -44,17 +56,50 @@ const char* ActionKey(watch::TrapStep kind);
 // IsLogText) in hex, "0x" and two digits a byte.
 // The OID as dotted text, however long; "" when the layer cannot render it.
 std::string OidText(const smiOID& oid);
+// The longest dotted text of an OID the layer hands out: 128 sub-identifiers
+// of ten digits, with their dots.
+inline constexpr std::size_t kLongestOidText = 128 * 11;
 
 struct LogValue {
     std::string text;
     bool hex = false;
 };
 LogValue MakeLogValue(const smiVALUE& value);
+// The same into `text`, reusing its room; returns `hex`.
+bool MakeLogValue(const smiVALUE& value, std::string& text);
 std::string LogValueText(const smiVALUE& value);
 
 // The SMI name of a syntax: "INTEGER", "OCTET STRING", "TimeTicks", ...
 const char* SyntaxName(smiUINT32 syntax);
 // Hundredths of a second as "d h:mm:ss.cc": "3d 4:05:06.07".
 std::string TimeTicksText(std::uint32_t ticks);
+// The same into `text`, which has room for kTimeTicksTextSize characters;
+// returns how many it wrote (no NUL).
+inline constexpr std::size_t kTimeTicksTextSize = 16;
+std::size_t FormatTimeTicks(std::uint32_t ticks, char* text);
+
+template <typename F> void ForEachDidPiece(const LogEntry& entry, F&& piece) {
+    bool any = false;
+    entry.ForEachAction([&](const ActionView& action) {
+        const char* words = DidWords(action.kind);
+        if (words == nullptr) {
+            return;
+        }
+        if (any) {
+            piece(std::string_view("; "));
+        }
+        any = true;
+        piece(std::string_view(words));
+        piece(std::string_view("\""));
+        piece(action.name);
+        piece(std::string_view("\""));
+    });
+    if (!any) {
+        piece(std::string_view("matched no alarm"));
+    }
+    if (entry.pdu == SNMP_PDU_INFORM) {
+        piece(std::string_view("; inform answered"));
+    }
+}
 
 } // namespace record

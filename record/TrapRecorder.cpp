@@ -56,16 +56,17 @@ void TrapRecorder::BindingRead(smiUINT32, const smiOID& name, const smiVALUE& va
     if (!m_open) {
         return;
     }
-    m_name = OidText(name);
+    const SNMPAPI_STATUS length = SnmpOidToStr(&name, sizeof m_nameText, m_nameText);
+    m_name = std::string_view(m_nameText, length != 0 ? length - 1 : 0);
     if (m_name == kSnmpTrapCommunityOid || IsCommunity(value, m_community)) {
         m_entry.AddBinding(m_name, kHiddenCommunity, value.syntax);
         return;
     }
-    const LogValue text = MakeLogValue(value);
+    const bool hex = MakeLogValue(value, m_value);
     if (value.syntax == SNMP_SYNTAX_OID && m_name == kSnmpTrapOid) {
-        m_entry.SetNotification(text.text);
+        m_entry.SetNotification(m_value);
     }
-    m_entry.AddBinding(m_name, text.text, value.syntax, text.hex);
+    m_entry.AddBinding(m_name, m_value, value.syntax, hex);
 }
 
 void TrapRecorder::TrapBindingRead(const watch::TrapBinding& binding) {
@@ -77,9 +78,11 @@ void TrapRecorder::TrapBindingRead(const watch::TrapBinding& binding) {
     if (binding.step == watch::TrapStep::NoSuchAlarm && m_name == kSnmpTrapEnterpriseOid) {
         return;
     }
-    const Action action{binding.step, binding.oid, ValidUtf8(binding.name)};
-    m_times.Note(action, m_entry.timeMicros);
-    m_entry.AddAction(action.kind, action.oid, action.name);
+    m_action.kind = binding.step;
+    m_action.oid.assign(binding.oid);
+    AssignValidUtf8(m_action.name, binding.name);
+    m_times.Note(m_action, m_entry.timeMicros);
+    m_entry.AddAction(m_action.kind, m_action.oid, m_action.name);
 }
 
 void TrapRecorder::MessageDone() {

@@ -6,11 +6,13 @@
 #pragma once
 
 #include "record/AlarmTimes.h"
+#include "record/LogText.h"
 #include "record/TrapLog.h"
 #include "watch/DialogWatcher.h"
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace record {
 
@@ -43,7 +45,11 @@ private:
     Logged m_logged;
     bool m_open = false; // a trap or inform is being read
     LogEntry m_entry;
-    std::string m_name; // the binding read last, as dotted text
+    // Reused from binding to binding, so that reading one allocates nothing.
+    char m_nameText[kLongestOidText + 1] = {};
+    std::string_view m_name; // the binding read last, as dotted text, in m_nameText
+    std::string m_value;
+    Action m_action;
     std::string m_community;
 };
 

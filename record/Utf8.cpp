@@ -93,6 +93,16 @@ std::string ValidUtf8(std::string_view bytes) {
     return text;
 }
 
+void AssignValidUtf8(std::string& out, std::string_view bytes) {
+    for (const char c : bytes) {
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            out = ValidUtf8(bytes);
+            return;
+        }
+    }
+    out.assign(bytes);
+}
+
 std::string HexText(const unsigned char* bytes, std::size_t count, std::size_t maxBytes) {
     static constexpr char kDigits[] = "0123456789ABCDEF";
     const std::size_t shown = count < maxBytes ? count : maxBytes;

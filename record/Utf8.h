@@ -17,6 +17,9 @@ bool IsLogText(std::string_view bytes);
 // The bytes with every one that is not part of valid UTF-8 replaced by
 // U+FFFD, as the dialog shows them.
 std::string ValidUtf8(std::string_view bytes);
+// The same into `out`, reusing its room; ASCII (nearly every text) is
+// copied as it is.
+void AssignValidUtf8(std::string& out, std::string_view bytes);
 
 // "0x" and two upper-case hex digits per byte, at most `maxBytes` of them,
 // then "..." when there were more.

@@ -1,8 +1,7 @@
 #include "platform/winsnmp/OidText.h"
 
 #include "platform/winsnmp/BerWriter.h"
-
-#include <charconv>
+#include "platform/winsnmp/Decimal.h"
 
 namespace winsnmp {
 
@@ -66,25 +65,24 @@ std::size_t FormatOid(const std::uint32_t* arcs, std::size_t count, char* buffer
     if (arcs == nullptr || count == 0 || count > kMaxOidLength) {
         return std::string_view::npos;
     }
-    std::size_t length = 0;
+    // Each arc is written straight into the buffer once it is known to fit
+    // (with its dot and the final NUL).
+    char* at = buffer;
+    char* const last = buffer + size - 1; // where the NUL may go, at the latest
     for (std::size_t i = 0; i < count; ++i) {
-        char digits[16];
-        std::size_t n = 0;
-        if (i > 0) {
-            digits[n++] = '.';
-        }
-        const auto result = std::to_chars(digits + n, digits + sizeof digits, arcs[i]);
-        n = static_cast<std::size_t>(result.ptr - digits);
-        if (length + n + 1 > size) {
+        const std::uint32_t arc = arcs[i];
+        const std::size_t digits = DecimalDigits(arc);
+        if (static_cast<std::size_t>(last - at) < digits + (i > 0 ? 1 : 0)) {
             buffer[0] = '\0';
             return std::string_view::npos;
         }
-        for (std::size_t k = 0; k < n; ++k) {
-            buffer[length++] = digits[k];
+        if (i > 0) {
+            *at++ = '.';
         }
+        at = WriteDecimal(at, arc, digits);
     }
-    buffer[length] = '\0';
-    return length;
+    *at = '\0';
+    return static_cast<std::size_t>(at - buffer);
 }
 
 bool ParseIpv4(std::string_view text, std::uint32_t& out) {

@@ -4,6 +4,7 @@
 // a slow reader waited for, a lasting failure reported; symbolic links; and
 // what happens when it cannot be opened or written.
 #include "record/JsonLines.h"
+#include "record/Utf8.h"
 #include "tests/support/Files.h"
 #include "tests/support/TempDir.h"
 
@@ -143,6 +144,170 @@ TEST(JsonLines, EachMessageIsOneObjectWithItsFieldsInOrder) {
     EXPECT_EQ(third["notificationName"].toString(), "");
     EXPECT_TRUE(third["actions"].toArray().isEmpty());
     EXPECT_EQ(third["did"].toString(), "matched no alarm; inform answered");
+}
+
+// The exact bytes of a line, for entries holding every class of byte a text
+// can (controls, quotes, backslashes, UTF-8, bytes that are not UTF-8), every
+// version, PDU, syntax, action and named notification, and the edges of the
+// numbers: the line is what readers of older files parse, so it never changes.
+TEST(JsonLines, EachEntryIsWrittenAsExactlyTheseBytes) {
+    std::vector<record::LogEntry> cases;
+    { // every byte class a text can hold, in a value, an OID and an alarm name
+        record::LogEntry e;
+        e.timeMicros = 1700000000123456;
+        e.hasSource = true;
+        e.address = 0x7F000001;
+        e.port = 40000;
+        e.pdu = SNMP_PDU_TRAP;
+        e.AddBinding("1.3.6.1.2.1.1.3.0", "4200", SNMP_SYNTAX_TIMETICKS);
+        e.AddBinding("1.3.6.1.6.3.1.1.4.1.0", "1.3.6.1.4.1.476.1.42.3.3.0.1", SNMP_SYNTAX_OID);
+        e.SetNotification("1.3.6.1.4.1.476.1.42.3.3.0.1");
+        std::string every;
+        for (int c = 1; c < 0x100; ++c) {
+            every += static_cast<char>(c);
+        }
+        e.AddBinding("1.3.6.1.4.1.9.1", every);
+        e.AddBinding("1.3.6.1.4.1.9.2",
+                     "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80 bad \xc3 \xff end");
+        e.AddBinding("1.3.6.1.4.1.9.3", "\"\\\"\\\\", SNMP_SYNTAX_OCTETS);
+        e.AddBinding("1.3.6.1.4.1.9.4", "0x00ff10", SNMP_SYNTAX_OCTETS, true);
+        e.AddAction(watch::TrapStep::Set, "1.3.6.1.4.1.9.5", "Fan \"A\"\\1\t\x7f\xc3\xa9");
+        cases.push_back(e);
+    }
+    { // no source, no notification, nothing at all
+        record::LogEntry e;
+        e.timeMicros = 0;
+        e.pdu = SNMP_PDU_INFORM;
+        cases.push_back(e);
+    }
+    { // the edges of the numbers: before the epoch, the last address and port
+        record::LogEntry e;
+        e.timeMicros = -1;
+        e.hasSource = true;
+        e.address = 0xFFFFFFFF;
+        e.port = 65535;
+        e.version = 0;
+        e.pdu = SNMP_PDU_V1TRAP;
+        e.SetNotification("1.3.6.1.6.3.1.1.5.6");
+        e.AddBinding("1.3.6.1.2.1.1.3.0", "4294967295", SNMP_SYNTAX_TIMETICKS);
+        e.AddBinding("1.3.6.1.2.1.1.3.0", "(community hidden)", SNMP_SYNTAX_TIMETICKS);
+        e.AddBinding("1.3.6.1.2.1.1.3.0", "123abc", SNMP_SYNTAX_TIMETICKS);
+        e.AddBinding("1.3.6.1.4.1.9.6", "", SNMP_SYNTAX_OCTETS | SNMP_SYNTAX_UNREADABLE, true);
+        e.AddBinding("1.3.6.1.4.1.9.7", "-5", SNMP_SYNTAX_INT);
+        e.AddBinding("1.3.6.1.4.1.9.8", "?", 0x77);
+        e.AddAction(watch::TrapStep::NoSuchAlarm, "1.3.6.1.4.1.9.9", "");
+        e.AddAction(watch::TrapStep::AlreadyActive, "1.3.6.1.4.1.9.10", "Door");
+        e.AddAction(watch::TrapStep::Cleared, "1.3.6.1.4.1.9.11", "");
+        e.AddAction(watch::TrapStep::NotActive, "1.3.6.1.4.1.9.12", "Power");
+        e.AddAction(watch::TrapStep::TableFull, "1.3.6.1.4.1.9.13", "Full \"x\"");
+        cases.push_back(e);
+    }
+    { // the other versions and PDUs, and each notification with a name
+        record::LogEntry e;
+        e.timeMicros = 253402300799999999; // the last microsecond of year 9999
+        e.hasSource = true;
+        e.address = 0;
+        e.port = 0;
+        e.version = 3;
+        e.pdu = SNMP_PDU_INFORM;
+        for (const char* oid : {"1.3.6.1.6.3.1.1.5.1", "1.3.6.1.6.3.1.1.5.2", "1.3.6.1.6.3.1.1.5.3",
+                                "1.3.6.1.6.3.1.1.5.4", "1.3.6.1.6.3.1.1.5.5", "1.3.6.1.6.3.1.1.5.7",
+                                "1.3.6.1.6.3.1.1.5.10", "1.3.6.1.4.1.476.1.42.3.3.0.2"}) {
+            e.SetNotification(oid);
+            e.AddBinding("1.3.6.1.6.3.1.1.4.1.0", oid, SNMP_SYNTAX_OID);
+        }
+        e.AddAction(watch::TrapStep::Set, "1.3.6.1.4.1.9.14", "A");
+        e.AddAction(watch::TrapStep::Cleared, "1.3.6.1.4.1.9.15", "B");
+        cases.push_back(e);
+    }
+    {
+        record::LogEntry e;
+        e.timeMicros = 1767225599999000;
+        e.version = 2;
+        e.pdu = 0;
+        e.SetNotification("1.3.6.1.6.3.1.1.5.4");
+        cases.push_back(e);
+    }
+    const std::vector<std::string> expected = {
+        "{\"time\":\"2023-11-14T22:13:20.123Z\",\"source\":\"127.0.0.1\",\"port\":40000,\"ver"
+        "sion\":\"SNMPv2c\",\"pdu\":\"SNMPv2-Trap\",\"notification\":\"1.3.6.1.4.1.476.1.42.3"
+        ".3.0.1\",\"notificationName\":\"setEvent\",\"bindings\":[{\"oid\":\"1.3.6.1.2.1.1.3."
+        "0\",\"type\":\"TimeTicks\",\"value\":\"4200\",\"elapsed\":\"0d 0:00:42.00\"},{\"oid"
+        "\":\"1.3.6.1.6.3.1.1.4.1.0\",\"type\":\"OBJECT IDENTIFIER\",\"value\":\"1.3.6.1.4.1."
+        "476.1.42.3.3.0.1\"},{\"oid\":\"1.3.6.1.4.1.9.1\",\"type\":\"OCTET STRING\",\"value\""
+        ":\"\\u0001\\u0002\\u0003\\u0004\\u0005\\u0006\\u0007\\u0008\\t\\n\\u000b\\u000c\\r\\"
+        "u000e\\u000f\\u0010\\u0011\\u0012\\u0013\\u0014\\u0015\\u0016\\u0017\\u0018\\u0019\\"
+        "u001a\\u001b\\u001c\\u001d\\u001e\\u001f !\\\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGH"
+        "IJKLMNOPQRSTUVWXYZ[\\\\]^_`abcdefghijklmnopqrstuvwxyz{|}~\177\200\201\202\203\204"
+        "\205\206\207\210\211\212\213\214\215\216\217\220\221\222\223\224\225\226\227\230\231"
+        "\232\233\234\235\236\237\240\241\242\243\244\245\246\247\250\251\252\253\254\255\256"
+        "\257\260\261\262\263\264\265\266\267\270\271\272\273\274\275\276\277\300\301\302\303"
+        "\304\305\306\307\310\311\312\313\314\315\316\317\320\321\322\323\324\325\326\327\330"
+        "\331\332\333\334\335\336\337\340\341\342\343\344\345\346\347\350\351\352\353\354\355"
+        "\356\357\360\361\362\363\364\365\366\367\370\371\372\373\374\375\376\377\"},{\"oid\""
+        ":\"1.3.6.1.4.1.9.2\",\"type\":\"OCTET STRING\",\"value\":\"caf\303\251 \342\202\254 "
+        "\360\237\230\200 bad \303 \377 end\"},{\"oid\":\"1.3.6.1.4.1.9.3\",\"type\":\"OCTET "
+        "STRING\",\"value\":\"\\\"\\\\\\\"\\\\\\\\\"},{\"oid\":\"1.3.6.1.4.1.9.4\",\"type\":"
+        "\"OCTET STRING\",\"value\":\"0x00ff10\",\"encoding\":\"hex\"}],\"actions\":[{\"actio"
+        "n\":\"set\",\"oid\":\"1.3.6.1.4.1.9.5\",\"alarm\":\"Fan \\\"A\\\"\\\\1\\t\177\303"
+        "\251\"}],\"did\":\"set \\\"Fan \\\"A\\\"\\\\1\\t\177\303\251\\\"\"}",
+        "{\"time\":\"1970-01-01T00:00:00.000Z\",\"source\":null,\"port\":null,\"version\":\"S"
+        "NMPv2c\",\"pdu\":\"Inform\",\"notification\":\"\",\"notificationName\":\"\",\"bindin"
+        "gs\":[],\"actions\":[],\"did\":\"matched no alarm; inform answered\"}",
+        "{\"time\":\"1969-12-31T23:59:59.999Z\",\"source\":\"255.255.255.255\",\"port\":65535"
+        ",\"version\":\"SNMPv1\",\"pdu\":\"SNMPv1 Trap\",\"notification\":\"1.3.6.1.6.3.1.1.5"
+        ".6\",\"notificationName\":\"egpNeighborLoss\",\"bindings\":[{\"oid\":\"1.3.6.1.2.1.1"
+        ".3.0\",\"type\":\"TimeTicks\",\"value\":\"4294967295\",\"elapsed\":\"497d 2:27:52.95"
+        "\"},{\"oid\":\"1.3.6.1.2.1.1.3.0\",\"type\":\"TimeTicks\",\"value\":\"(community hid"
+        "den)\",\"elapsed\":\"0d 0:00:00.00\"},{\"oid\":\"1.3.6.1.2.1.1.3.0\",\"type\":\"Time"
+        "Ticks\",\"value\":\"123abc\",\"elapsed\":\"0d 0:00:01.23\"},{\"oid\":\"1.3.6.1.4.1.9"
+        ".6\",\"type\":\"unreadable\",\"value\":\"\",\"encoding\":\"hex\"},{\"oid\":\"1.3.6.1"
+        ".4.1.9.7\",\"type\":\"INTEGER\",\"value\":\"-5\"},{\"oid\":\"1.3.6.1.4.1.9.8\",\"typ"
+        "e\":\"unknown\",\"value\":\"?\"}],\"actions\":[{\"action\":\"noSuchAlarm\",\"oid\":"
+        "\"1.3.6.1.4.1.9.9\",\"alarm\":\"\"},{\"action\":\"alreadyActive\",\"oid\":\"1.3.6.1."
+        "4.1.9.10\",\"alarm\":\"Door\"},{\"action\":\"cleared\",\"oid\":\"1.3.6.1.4.1.9.11\","
+        "\"alarm\":\"\"},{\"action\":\"notActive\",\"oid\":\"1.3.6.1.4.1.9.12\",\"alarm\":\"P"
+        "ower\"},{\"action\":\"tableFull\",\"oid\":\"1.3.6.1.4.1.9.13\",\"alarm\":\"Full \\\""
+        "x\\\"\"}],\"did\":\"already active \\\"Door\\\"; cleared \\\"\\\"; not active \\\"Po"
+        "wer\\\"; no free slot for \\\"Full \\\"x\\\"\\\"\"}",
+        "{\"time\":\"9999-12-31T23:59:59.999Z\",\"source\":\"0.0.0.0\",\"port\":0,\"version\""
+        ":\"SNMPv3\",\"pdu\":\"Inform\",\"notification\":\"1.3.6.1.4.1.476.1.42.3.3.0.2\",\"n"
+        "otificationName\":\"clearEvent\",\"bindings\":[{\"oid\":\"1.3.6.1.6.3.1.1.4.1.0\",\""
+        "type\":\"OBJECT IDENTIFIER\",\"value\":\"1.3.6.1.6.3.1.1.5.1\"},{\"oid\":\"1.3.6.1.6"
+        ".3.1.1.4.1.0\",\"type\":\"OBJECT IDENTIFIER\",\"value\":\"1.3.6.1.6.3.1.1.5.2\"},{\""
+        "oid\":\"1.3.6.1.6.3.1.1.4.1.0\",\"type\":\"OBJECT IDENTIFIER\",\"value\":\"1.3.6.1.6"
+        ".3.1.1.5.3\"},{\"oid\":\"1.3.6.1.6.3.1.1.4.1.0\",\"type\":\"OBJECT IDENTIFIER\",\"va"
+        "lue\":\"1.3.6.1.6.3.1.1.5.4\"},{\"oid\":\"1.3.6.1.6.3.1.1.4.1.0\",\"type\":\"OBJECT "
+        "IDENTIFIER\",\"value\":\"1.3.6.1.6.3.1.1.5.5\"},{\"oid\":\"1.3.6.1.6.3.1.1.4.1.0\","
+        "\"type\":\"OBJECT IDENTIFIER\",\"value\":\"1.3.6.1.6.3.1.1.5.7\"},{\"oid\":\"1.3.6.1"
+        ".6.3.1.1.4.1.0\",\"type\":\"OBJECT IDENTIFIER\",\"value\":\"1.3.6.1.6.3.1.1.5.10\"},"
+        "{\"oid\":\"1.3.6.1.6.3.1.1.4.1.0\",\"type\":\"OBJECT IDENTIFIER\",\"value\":\"1.3.6."
+        "1.4.1.476.1.42.3.3.0.2\"}],\"actions\":[{\"action\":\"set\",\"oid\":\"1.3.6.1.4.1.9."
+        "14\",\"alarm\":\"A\"},{\"action\":\"cleared\",\"oid\":\"1.3.6.1.4.1.9.15\",\"alarm\""
+        ":\"B\"}],\"did\":\"set \\\"A\\\"; cleared \\\"B\\\"; inform answered\"}",
+        "{\"time\":\"2025-12-31T23:59:59.999Z\",\"source\":null,\"port\":null,\"version\":\"?"
+        "\",\"pdu\":\"?\",\"notification\":\"1.3.6.1.6.3.1.1.5.4\",\"notificationName\":\"lin"
+        "kUp\",\"bindings\":[],\"actions\":[],\"did\":\"matched no alarm\"}",
+    };
+    ASSERT_EQ(cases.size(), expected.size());
+    std::string all;
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(i);
+        std::string line = "[";
+        record::AppendJsonLine(cases[i], line);
+        EXPECT_EQ(line, "[" + expected[i]);
+        // Appended after what is there, as the file's lines are.
+        record::AppendJsonLine(cases[i], all);
+        all += '\n';
+        if (record::ValidUtf8(expected[i]) == expected[i]) {
+            Parse(expected[i]); // a JSON parser reads it back
+        }
+    }
+    std::string joined;
+    for (const std::string& line : expected) {
+        joined += line + '\n';
+    }
+    EXPECT_EQ(all, joined);
 }
 
 TEST(JsonLines, AnotherRunAppendsAndNothingIsEverTruncated) {

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -99,6 +100,36 @@ TEST(SnmpOidToStr, FailsCleanlyWhenTheTextDoesNotFit) {
     const smiOID tooLong{129, many};
     EXPECT_EQ(SnmpOidToStr(&tooLong, sizeof buffer, buffer), SNMPAPI_FAILURE);
     EXPECT_EQ(SnmpOidToStr(nullptr, sizeof buffer, buffer), SNMPAPI_FAILURE);
+}
+
+// Every count of digits an arc can have, at both edges of it, in every place
+// of the text, and the longest text of all in a buffer exactly its size: the
+// text is the numbers in full, as the MIB file and the Events list spell them.
+TEST(SnmpOidToStr, WritesEveryArcInFullWhateverItsDigits) {
+    std::vector<smiUINT32> values = {0, 4294967295u};
+    for (std::uint64_t power = 10; power <= 1'000'000'000; power *= 10) {
+        for (const std::uint64_t value : {power - 1, power, power + 1}) {
+            values.push_back(static_cast<smiUINT32>(value));
+        }
+    }
+    std::vector<smiUINT32> all = {1, 3};
+    all.insert(all.end(), values.begin(), values.end());
+    for (smiUINT32 value : values) {
+        all.insert(all.end(), {value, 7});
+    }
+    all.resize(128, 4294967295u);
+    std::string text;
+    for (const smiUINT32 arc : all) {
+        text += (text.empty() ? "" : ".") + std::to_string(arc);
+    }
+    const smiOID oid{static_cast<smiUINT32>(all.size()), all.data()};
+    std::vector<char> exact(text.size() + 1, 'Z');
+    EXPECT_EQ(SnmpOidToStr(&oid, static_cast<smiUINT32>(exact.size()), exact.data()),
+              text.size() + 1);
+    EXPECT_EQ(std::string(exact.data()), text);
+    EXPECT_EQ(SnmpOidToStr(&oid, static_cast<smiUINT32>(exact.size() - 1), exact.data()),
+              SNMPAPI_FAILURE);
+    EXPECT_EQ(exact[0], '\0');
 }
 
 TEST(EntityText, ExactlyFourDecimalNumbers) {
