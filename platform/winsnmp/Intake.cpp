@@ -71,13 +71,11 @@ IntakeResult TakeIn(Channel channel, Bytes datagram, Endpoint from, const Intake
         return result;
     }
     if (pdu.type == SNMP_PDU_V1TRAP) {
-        std::vector<VarBind> translated;
-        if (!TranslateV1Trap(pdu, translated)) {
+        if (!TranslateV1Trap(pdu)) {
             result.verdict = Verdict::Malformed;
             result.error = DecodeError::BadTrapField;
             return result;
         }
-        pdu.bindings = std::move(translated);
     }
     result.verdict = Verdict::Accepted;
     return result;

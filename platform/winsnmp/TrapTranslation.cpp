@@ -1,6 +1,7 @@
 #include "platform/winsnmp/TrapTranslation.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace winsnmp {
 
@@ -29,7 +30,7 @@ bool V1TrapTranslatable(std::int32_t genericTrap, std::int32_t specificTrap,
             enterpriseLength + 2 <= kMaxOidLength);
 }
 
-bool TranslateV1Trap(const Pdu& trap, std::vector<VarBind>& out) {
+bool TranslateV1Trap(Pdu& trap) {
     const V1TrapFields& f = trap.trap;
     if (!V1TrapTranslatable(f.genericTrap, f.specificTrap, f.enterprise.size())) {
         return false;
@@ -43,9 +44,12 @@ bool TranslateV1Trap(const Pdu& trap, std::vector<VarBind>& out) {
         trapOid.push_back(0);
         trapOid.push_back(static_cast<std::uint32_t>(f.specificTrap));
     }
+    std::vector<VarBind>& own = trap.bindings;
+    const bool addAddress = !Carries(own, kSnmpTrapAddress0);
+    const bool addEnterprise = !Carries(own, kSnmpTrapEnterprise0);
 
     std::vector<VarBind> bindings;
-    bindings.reserve(trap.bindings.size() + 4);
+    bindings.reserve(own.size() + 4);
 
     VarBind upTime{kSysUpTime0, {}};
     upTime.value.syntax = SNMP_SYNTAX_TIMETICKS;
@@ -57,22 +61,31 @@ bool TranslateV1Trap(const Pdu& trap, std::vector<VarBind>& out) {
     trapOidBinding.value.oid = std::move(trapOid);
     bindings.push_back(std::move(trapOidBinding));
 
-    bindings.insert(bindings.end(), trap.bindings.begin(), trap.bindings.end());
+    // Moved, not copied: the trap's own bindings are most of a message.
+    std::move(own.begin(), own.end(), std::back_inserter(bindings));
 
-    if (!Carries(trap.bindings, kSnmpTrapAddress0)) {
+    if (addAddress) {
         VarBind address{kSnmpTrapAddress0, {}};
         address.value.syntax = SNMP_SYNTAX_IPADDR;
         address.value.octets.assign(f.agentAddr.begin(), f.agentAddr.end());
         bindings.push_back(std::move(address));
     }
-    if (!Carries(trap.bindings, kSnmpTrapEnterprise0)) {
+    if (addEnterprise) {
         VarBind enterprise{kSnmpTrapEnterprise0, {}};
         enterprise.value.syntax = SNMP_SYNTAX_OID;
         enterprise.value.oid = f.enterprise;
         bindings.push_back(std::move(enterprise));
     }
+    own = std::move(bindings);
+    return true;
+}
 
-    out = std::move(bindings);
+bool TranslateV1Trap(const Pdu& trap, std::vector<VarBind>& out) {
+    Pdu copy = trap;
+    if (!TranslateV1Trap(copy)) {
+        return false;
+    }
+    out = std::move(copy.bindings);
     return true;
 }
 

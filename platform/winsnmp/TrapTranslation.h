@@ -16,6 +16,9 @@ namespace winsnmp {
 // notification OID (generic-trap outside 0-6, a negative specific-trap for
 // enterpriseSpecific, or an enterprise too long to take two more arcs).
 bool TranslateV1Trap(const Pdu& trap, std::vector<VarBind>& out);
+// The same in place: the trap's bindings become the translation's (its own
+// moved into it). The trap is left as it was when false.
+bool TranslateV1Trap(Pdu& trap);
 // Whether a trap with these fields translates (see above), for a check
 // that has not decoded the enterprise.
 bool V1TrapTranslatable(std::int32_t genericTrap, std::int32_t specificTrap,

@@ -15,6 +15,7 @@ namespace {
 // SnmpGetVb hands out pointers into a list's vectors; the handle table may
 // move its objects, which keeps those buffers only when moving cannot throw.
 static_assert(std::is_nothrow_move_constructible_v<VblObject>);
+static_assert(std::is_nothrow_move_constructible_v<PduObject>);
 
 constexpr smiUINT32 kMaxCommunity = 255;
 
@@ -136,15 +137,15 @@ HSNMP_VBL SnmpCreateVbl(HSNMP_SESSION session, smiOID* name, smiVALUE* value) {
     if (s.sessions.Find(session) == nullptr) {
         return 0;
     }
-    VblObject list{session, {}};
+    std::vector<VarBind> bindings;
     if (name != nullptr) {
         VarBind binding;
         if (!ToOid(*name, binding.name) || (value != nullptr && !ToValue(*value, binding.value))) {
             return 0;
         }
-        list.bindings.push_back(std::move(binding));
+        bindings.push_back(std::move(binding));
     }
-    return s.vbls.Add(std::move(list));
+    return s.vbls.Add({session, ShareBindings(std::move(bindings))});
 }
 
 SNMPAPI_STATUS SnmpFreeVbl(HSNMP_VBL vbl) {
@@ -157,7 +158,7 @@ smiUINT32 SnmpCountVbl(HSNMP_VBL vbl) {
     State& s = LayerState();
     const std::lock_guard lock(s.lock);
     const VblObject* list = s.vbls.Find(vbl);
-    return list == nullptr ? 0 : static_cast<smiUINT32>(list->bindings.size());
+    return list == nullptr ? 0 : static_cast<smiUINT32>(list->bindings->size());
 }
 
 SNMPAPI_STATUS SnmpGetVb(HSNMP_VBL vbl, smiUINT32 index, smiOID* name, smiVALUE* value) {
@@ -165,10 +166,10 @@ SNMPAPI_STATUS SnmpGetVb(HSNMP_VBL vbl, smiUINT32 index, smiOID* name, smiVALUE*
     const std::lock_guard lock(s.lock);
     VblObject* list = s.vbls.Find(vbl);
     if (list == nullptr || name == nullptr || value == nullptr || index == 0 ||
-        index > list->bindings.size()) {
+        index > list->bindings->size()) {
         return SNMPAPI_FAILURE;
     }
-    VarBind& binding = list->bindings[index - 1];
+    VarBind& binding = (*list->bindings)[index - 1];
     name->len = static_cast<smiUINT32>(binding.name.size());
     name->ptr = binding.name.data();
     ExposeValue(binding.value, *value);
@@ -190,9 +191,8 @@ HSNMP_PDU SnmpCreatePdu(HSNMP_SESSION session, smiINT type, smiINT32 requestId, 
     pdu.pdu.requestId = requestId;
     pdu.pdu.errorStatus = errorStatus;
     pdu.pdu.errorIndex = errorIndex;
-    if (list != nullptr) {
-        pdu.pdu.bindings = list->bindings;
-    }
+    // The list's storage is shared, not copied: neither changes once made.
+    pdu.bindings = list != nullptr ? list->bindings : ShareBindings({});
     return s.pdus.Add(std::move(pdu));
 }
 
@@ -222,7 +222,7 @@ SNMPAPI_STATUS SnmpGetPduData(HSNMP_PDU pdu, smiINT* type, smiINT32* requestId, 
         return SNMPAPI_FAILURE;
     }
     if (vbl != nullptr) {
-        const HSNMP_VBL list = s.vbls.Add({object->session, object->pdu.bindings});
+        const HSNMP_VBL list = s.vbls.Add({object->session, object->bindings});
         if (list == 0) {
             return SNMPAPI_FAILURE;
         }

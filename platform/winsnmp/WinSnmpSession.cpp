@@ -289,13 +289,14 @@ SNMPAPI_STATUS SnmpSendMsg(HSNMP_SESSION session, HSNMP_ENTITY source, HSNMP_ENT
     }
     const SnmpVersionSetting version = ConfiguredVersion();
     if (version == SnmpVersionSetting::V3) {
-        return object->transport->SendV3(target->endpoint, request->pdu) ? SNMPAPI_SUCCESS
-                                                                         : SNMPAPI_FAILURE;
+        return object->transport->SendV3(target->endpoint, request->WithBindings())
+                   ? SNMPAPI_SUCCESS
+                   : SNMPAPI_FAILURE;
     }
     Message message;
     message.version = version == SnmpVersionSetting::V1 ? kVersion1 : kVersion2c;
     message.community = community->community;
-    message.pdu = request->pdu;
+    message.pdu = request->WithBindings();
     Octets bytes;
     if (!EncodeMessage(message, bytes)) {
         return SNMPAPI_FAILURE;
@@ -334,8 +335,9 @@ SNMPAPI_STATUS SnmpRecvMsg(HSNMP_SESSION session, HSNMP_ENTITY* source, HSNMP_EN
             const SnmpOrigin origin{in.from.address, in.from.port, in.message.version,
                                     in.arrivalMicros};
             // Moved: if the handles run out, the queue still has the datagram.
-            ok = ok &&
-                 (message = s.pdus.Add({session, std::move(in.message.pdu), true, origin})) != 0;
+            SharedBindings bindings = ShareBindings(std::move(in.message.pdu.bindings));
+            ok = ok && (message = s.pdus.Add({session, std::move(in.message.pdu),
+                                              std::move(bindings), true, origin})) != 0;
         }
         if (!ok) {
             // Out of handles: leave the message queued and hand out nothing.

@@ -45,17 +45,36 @@ struct ContextObject {
     Octets community;
 };
 
+// A binding list's storage, never changed once made, so that a PDU and the
+// lists made from it share it instead of each holding a copy: a received
+// message's bindings are handed out as they were decoded. Whatever is freed
+// first, the storage lives as long as one of them (SnmpGetVb's pointers
+// stay good until their list is freed).
+using SharedBindings = std::shared_ptr<std::vector<VarBind>>;
+
 struct VblObject {
     HSNMP_SESSION session = 0;
-    std::vector<VarBind> bindings;
+    SharedBindings bindings; // never null
 };
 
 struct PduObject {
     HSNMP_SESSION session = 0;
-    Pdu pdu;
-    bool received = false; // handed out by SnmpRecvMsg: the origin below is known
+    Pdu pdu;                 // without its bindings, which are in `bindings`
+    SharedBindings bindings; // never null
+    bool received = false;   // handed out by SnmpRecvMsg: the origin below is known
     SnmpOrigin origin;
+
+    // The whole PDU, bindings included, for sending.
+    Pdu WithBindings() const {
+        Pdu whole = pdu;
+        whole.bindings = *bindings;
+        return whole;
+    }
 };
+
+inline SharedBindings ShareBindings(std::vector<VarBind>&& bindings) {
+    return std::make_shared<std::vector<VarBind>>(std::move(bindings));
+}
 
 struct State {
     std::mutex lock;

@@ -3,6 +3,7 @@
 // trap port message, system call faults and the test-build guard.
 #include "platform/winsnmp/MessageCodec.h"
 #include "platform/winsnmp/MessageQueue.h"
+#include "platform/winsnmp/SmiValue.h"
 #include "platform/winsnmp/SnmpSettings.h"
 #include "platform/winsnmp/SysCalls.h"
 #include "platform/winsnmp/WinSnmp.h"
@@ -351,6 +352,58 @@ TEST_F(Transport, TrapsOnlyFromTheRegisteredTargetWithItsCommunity) {
     EXPECT_STREQ(nameText, "1.3.6.1.6.3.1.1.4.1.0");
     EXPECT_STREQ(valueText, "1.3.6.1.4.1.476.1.42.3.3.0.1");
     release(*v1);
+}
+
+// The bindings SnmpGetVb points into live as long as the list they were read
+// from, whatever else is freed or taken meanwhile: the PDU, another list made
+// from it, the messages taken after it.
+TEST_F(Transport, AReceivedListOutlivesItsPduAndTheMessagesAfterIt) {
+    const HSNMP_CONTEXT ctx = context("harbor");
+    ASSERT_EQ(SnmpRegister(session, local, target, ctx, nullptr, SNMPAPI_ON), SNMPAPI_SUCCESS);
+    UdpPeer sender;
+    const IntakeRules rules{{}, {{0x7F000001, {'h', 'a', 'r', 'b', 'o', 'r'}}}};
+    const auto readAll = [](HSNMP_VBL list) {
+        std::vector<VarBind> out;
+        for (smiUINT32 i = 1; i <= SnmpCountVbl(list); ++i) {
+            smiOID name{};
+            smiVALUE value{};
+            EXPECT_EQ(SnmpGetVb(list, i, &name, &value), SNMPAPI_SUCCESS);
+            VarBind binding;
+            EXPECT_TRUE(ToOid(name, binding.name));
+            EXPECT_TRUE(ToValue(value, binding.value));
+            out.push_back(std::move(binding));
+        }
+        return out;
+    };
+    for (const char* first : {"trap_v1", "trap_v2c"}) {
+        SCOPED_TRACE(first);
+        const Octets datagram = fixture("netsnmp.hex", first);
+        const IntakeResult expected = TakeIn(Channel::Trap, datagram, {0x7F000001, 1}, rules);
+        ASSERT_EQ(expected.verdict, Verdict::Accepted);
+        ASSERT_TRUE(sender.SendTo(trapPort, datagram));
+        const auto taken = take();
+        ASSERT_TRUE(taken.has_value());
+        HSNMP_VBL second = 0;
+        ASSERT_EQ(SnmpGetPduData(taken->pdu, nullptr, nullptr, nullptr, nullptr, &second),
+                  SNMPAPI_SUCCESS);
+        smiOID name{};
+        smiVALUE value{};
+        ASSERT_EQ(SnmpGetVb(second, 2, &name, &value), SNMPAPI_SUCCESS);
+        release(*taken); // the PDU and the first list
+        // Other messages decoded and handed out while the list is held.
+        for (const char* next : {"trap_v2c", "trap_v1", "trap_v2c"}) {
+            ASSERT_TRUE(sender.SendTo(trapPort, fixture("netsnmp.hex", next)));
+            const auto later = take();
+            ASSERT_TRUE(later.has_value());
+            release(*later);
+        }
+        EXPECT_EQ(readAll(second), expected.message.pdu.bindings);
+        // A pointer read before all that still points at the same value.
+        Oid held;
+        ASSERT_TRUE(ToOid(name, held));
+        EXPECT_EQ(held, expected.message.pdu.bindings[1].name);
+        EXPECT_EQ(SnmpFreeVbl(second), SNMPAPI_SUCCESS);
+    }
 }
 
 TEST_F(Transport, AReceivedMessageTellsWhereAndWhenItCameFrom) {
