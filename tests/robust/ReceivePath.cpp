@@ -118,6 +118,10 @@ struct ReceivePath::Parts {
     winsnmp::IntakeRules rules;
     BoxRecorder* boxes = nullptr;
     bool delivered = true; // since the MIB file was last loaded
+    // Request ids of the informs from `sender` delivered so far, over every
+    // input: the layer answers a repeat of one (within its retry window)
+    // again but hands it out once, as the inform's retry it looks like.
+    std::set<std::int32_t> informsTaken;
 };
 
 ReceivePath::ReceivePath(AgentMonitorDlgTestAccess& dialog)
@@ -237,12 +241,19 @@ std::string ReceivePath::Feed(const std::uint8_t* data, std::size_t size) {
             now = winsnmp::test::readCounts();
         }
         const Counts moved = winsnmp::test::difference(now, before);
+        const bool inform = judged.verdict == winsnmp::Verdict::Accepted &&
+                            judged.message.pdu.type == SNMP_PDU_INFORM;
+        const bool retried = inform && p.informsTaken.count(judged.message.pdu.requestId) != 0 &&
+                             moved[winsnmp::test::kInformRetriesCounter] == 1;
         if (winsnmp::test::total(moved) != 1 ||
-            moved[winsnmp::test::counterOf(judged.verdict)] != 1) {
+            (!retried && moved[winsnmp::test::counterOf(judged.verdict)] != 1)) {
             return "frame " + std::to_string(f) + " was not counted once as the intake judges it";
         }
+        if (inform && !retried) {
+            p.informsTaken.insert(judged.message.pdu.requestId);
+        }
 
-        if (judged.verdict == winsnmp::Verdict::Accepted) {
+        if (judged.verdict == winsnmp::Verdict::Accepted && !retried) {
             ++accepted;
             p.delivered = true;
             const winsnmp::Pdu& pdu = judged.message.pdu;

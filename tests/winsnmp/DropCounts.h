@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string_view>
 
 namespace winsnmp::test {
 
@@ -28,6 +29,8 @@ constexpr std::array<const char*, kCounters> kCounterNames = {"accepted",
                                                               "informRetries"};
 constexpr std::size_t kAcceptedCounter = 0;
 constexpr std::size_t kQueueFullCounter = 6;
+constexpr std::size_t kInformRetriesCounter = 14;
+static_assert(std::string_view(kCounterNames[kInformRetriesCounter]) == "informRetries");
 using Counts = std::array<std::uint64_t, kCounters>;
 
 inline Counts readCounts() {
