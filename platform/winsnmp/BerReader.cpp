@@ -93,6 +93,15 @@ DecodeError BerReader::Expect(std::uint8_t tag, Bytes& contents) {
     return actual == tag ? DecodeError::None : DecodeError::UnexpectedTag;
 }
 
+DecodeError ExpectWhole(Bytes bytes, std::uint8_t tag, Bytes& contents) {
+    BerReader reader(bytes);
+    const DecodeError error = reader.Expect(tag, contents);
+    if (error != DecodeError::None) {
+        return error;
+    }
+    return reader.Empty() ? DecodeError::None : DecodeError::TrailingData;
+}
+
 namespace {
 
 // Drops leading octets that only repeat the sign.

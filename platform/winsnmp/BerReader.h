@@ -53,6 +53,9 @@ private:
     Bytes m_rest;
 };
 
+// `bytes` as exactly one element carrying `tag`: its contents.
+DecodeError ExpectWhole(Bytes bytes, std::uint8_t tag, Bytes& contents);
+
 // INTEGER contents as a signed number in [min, max]. Redundant leading sign
 // octets are tolerated (some agents pad), the value itself must fit.
 DecodeError DecodeSigned(Bytes contents, std::int64_t min, std::int64_t max, std::int64_t& out);

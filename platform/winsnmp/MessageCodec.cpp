@@ -198,12 +198,8 @@ DecodeError ReadPdu(std::uint8_t tag, Bytes contents, Pdu& out, std::size_t& ent
 template <bool kKeep>
 DecodeError ReadMessage(Bytes datagram, Message& out, Bytes& community, Pdu& pdu,
                         std::size_t& enterpriseLength) {
-    BerReader outer(datagram);
     Bytes body;
-    TRY(outer.Expect(kTagSequence, body));
-    if (!outer.Empty()) {
-        return DecodeError::TrailingData;
-    }
+    TRY(ExpectWhole(datagram, kTagSequence, body));
     BerReader reader(body);
     TRY(ReadInt32(reader, out.version));
     if (out.version != kVersion1 && out.version != kVersion2c) {

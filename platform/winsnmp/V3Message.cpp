@@ -41,12 +41,8 @@ DecodeError ReadOctets(BerReader& reader, std::size_t max, Octets& out) {
 
 DecodeError ReadUsm(Bytes securityParameters, std::size_t base, UsmParameters& out,
                     std::size_t& authOffset) {
-    BerReader outer(securityParameters);
     Bytes body;
-    TRY(outer.Expect(kTagSequence, body));
-    if (!outer.Empty()) {
-        return DecodeError::TrailingData;
-    }
+    TRY(ExpectWhole(securityParameters, kTagSequence, body));
     BerReader reader(body);
     TRY(ReadOctets(reader, kMaxEngineId, out.engineId));
     if (!out.engineId.empty() && out.engineId.size() < kMinEngineId) {
@@ -109,12 +105,8 @@ bool IsV3Datagram(Bytes datagram) {
 }
 
 DecodeError DecodeV3Message(Bytes datagram, V3Message& out, std::size_t& authOffset) {
-    BerReader outer(datagram);
     Bytes body;
-    TRY(outer.Expect(kTagSequence, body));
-    if (!outer.Empty()) {
-        return DecodeError::TrailingData;
-    }
+    TRY(ExpectWhole(datagram, kTagSequence, body));
     BerReader reader(body);
     std::int32_t version = 0;
     TRY(ReadNonNegative(reader, 0, DecodeError::UnsupportedVersion, version));
