@@ -31,36 +31,14 @@ constexpr auto kEscaped = [] {
     return escaped;
 }();
 
-// Whether any of the eight bytes in `word` needs escaping: one below 0x20,
-// a quote or a backslash (the usual tests for a zero byte and for a byte
-// below n, on all eight at once).
-bool AnyEscaped(std::uint64_t word) {
-    constexpr std::uint64_t kOnes = 0x0101010101010101;
-    constexpr std::uint64_t kHigh = 0x8080808080808080;
-    const std::uint64_t quote = word ^ (kOnes * '"');
-    const std::uint64_t backslash = word ^ (kOnes * '\\');
-    return (((word - kOnes * 0x20) & ~word) | ((quote - kOnes) & ~quote) |
-            ((backslash - kOnes) & ~backslash)) &
-           kHigh;
-}
-
 // The text's bytes, escaped, without quotes. Runs of plain bytes (nearly
-// every text the agent sends) are found eight bytes a step and go in with
-// one append.
+// every text the agent sends) go in with one append.
 void AppendEscaped(std::string& out, std::string_view text) {
     static constexpr char kDigits[] = "0123456789abcdef";
     const char* at = text.data();
     const char* const end = at + text.size();
     while (at < end) {
         const char* plain = at;
-        while (end - plain >= 8) {
-            std::uint64_t word = 0;
-            std::memcpy(&word, plain, 8);
-            if (AnyEscaped(word)) {
-                break;
-            }
-            plain += 8;
-        }
         while (plain < end && !kEscaped[static_cast<unsigned char>(*plain)]) {
             ++plain;
         }
