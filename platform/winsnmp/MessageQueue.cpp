@@ -1,5 +1,7 @@
 #include "platform/winsnmp/MessageQueue.h"
 
+#include <algorithm>
+
 namespace winsnmp {
 
 MessageQueue::Lane& MessageQueue::LaneOf(const Queued& message) {
@@ -33,6 +35,7 @@ MessageQueue::PushResult MessageQueue::Push(Queued&& message) {
     }
     message.sequence = m_nextSequence++;
     m_bytes += weight;
+    m_peakBytes = std::max(m_peakBytes, m_bytes);
     lane.bytes += weight;
     lane.items.push_back(std::move(message));
     result.kept = true;

@@ -76,6 +76,12 @@ public:
         return m_answers.items.size() + m_traps.items.size() + m_informs.items.size();
     }
     std::size_t Bytes() const { return m_bytes; }
+    // The most the queue held since the last call, which starts the count again.
+    std::size_t TakePeakBytes() {
+        const std::size_t peak = m_peakBytes;
+        m_peakBytes = m_bytes;
+        return peak;
+    }
 
     static std::size_t WeightOf(const Queued& message) {
         return message.datagram.size() + message.responseBytes + kEntryOverhead;
@@ -91,6 +97,7 @@ private:
 
     std::size_t m_byteBudget;
     std::size_t m_bytes = 0;
+    std::size_t m_peakBytes = 0;
     std::uint64_t m_nextSequence = 0;
     Lane m_answers;
     Lane m_traps;   // SNMPv1 and SNMPv2 traps

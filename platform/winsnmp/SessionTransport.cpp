@@ -2,6 +2,7 @@
 
 #include "platform/winsnmp/DestinationCheck.h"
 #include "platform/winsnmp/DropCounters.h"
+#include "platform/winsnmp/FreeMemory.h"
 #include "platform/winsnmp/MessageCodec.h"
 #include "platform/winsnmp/SysCalls.h"
 #include "platform/winsnmp/V3Failures.h"
@@ -259,8 +260,20 @@ bool SessionTransport::IsInformRetry(InformLedger::Seen seen, const Octets& resp
 }
 
 bool SessionTransport::PopFront(Queued& out) {
-    const std::lock_guard lock(m_lock);
-    return m_queue.PopFront(out);
+    bool trim = false;
+    {
+        const std::lock_guard lock(m_lock);
+        if (m_queue.PopFront(out)) {
+            return true;
+        }
+        trim = m_queue.TakePeakBytes() >= kTrimAfter;
+    }
+    if (trim) {
+        // A storm has passed: what its queued datagrams took is free again,
+        // but the allocator keeps it for the process until told otherwise.
+        GiveBackFreeMemory();
+    }
+    return false;
 }
 
 void SessionTransport::PutBack(Queued&& message) {

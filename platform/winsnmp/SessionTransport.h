@@ -100,6 +100,9 @@ private:
     // up (discovery and informs answered at once); behind this many waiting
     // ones (a storm) they are queued sealed and checked when taken.
     static constexpr std::size_t kSealBacklog = 64;
+    // Once the queue is empty after holding this much, the freed memory goes
+    // back to the system (a few milliseconds, once a storm).
+    static constexpr std::size_t kTrimAfter = 2u << 20;
 
     // Hands datagrams to judge without a socket, for a benchmark (IntakeProbe.h).
     friend class IntakeProbe;

@@ -128,5 +128,28 @@ TEST(Queue, TheBudgetIsMemoryNotACount) {
     EXPECT_EQ(big.Front()->arrivalMicros, static_cast<std::int64_t>(largest));
 }
 
+// The most the queue held since it was last asked, the informs' Responses
+// included, so that the memory a storm left free can be given back once.
+TEST(Queue, ThePeakIsTheMostHeldSinceLastAsked) {
+    MessageQueue queue;
+    const std::size_t one = kDatagram + MessageQueue::kEntryOverhead;
+    Queued inform = Entry("i1");
+    inform.responseBytes = 40;
+    queue.Push(std::move(inform));
+    queue.Push(Entry("t2"));
+    queue.Push(Entry("t3"));
+    Queued out;
+    ASSERT_TRUE(queue.PopFront(out));
+    ASSERT_TRUE(queue.PopFront(out));
+    EXPECT_EQ(queue.TakePeakBytes(), 3 * one + 40);
+    EXPECT_EQ(queue.TakePeakBytes(), one) << "counted again from what is held now";
+    ASSERT_TRUE(queue.PopFront(out));
+    queue.Push(Entry("t4"));
+    EXPECT_EQ(queue.TakePeakBytes(), one);
+    ASSERT_TRUE(queue.PopFront(out));
+    EXPECT_EQ(queue.TakePeakBytes(), one);
+    EXPECT_EQ(queue.TakePeakBytes(), 0u);
+}
+
 } // namespace
 } // namespace winsnmp::test
