@@ -460,39 +460,19 @@ void SessionTransport::Judge(Channel channel, Bytes datagram, Endpoint from) {
             response = ResponseTo(TakeIn(channel, datagram, from, m_cache).message);
             queued.responseBytes = static_cast<std::uint32_t>(response.size());
         }
-        MessageQueue::PushResult pushed;
-        InformLedger::Seen seen = InformLedger::Seen::New;
+        Queueing queueing;
         {
             const std::lock_guard lock(m_lock);
             if (m_cacheVersion != m_rulesVersion.load()) {
-                // The rules changed while we decoded: decide again under the new ones.
+                // The rules changed while we checked: decide again under the new ones.
                 m_cache = m_rules;
                 m_cacheVersion = m_rulesVersion.load();
                 continue;
             }
-            if (inform) {
-                seen = m_informs.Look(from, queued.requestId, SteadyMicros());
-            }
-            if (seen == InformLedger::Seen::New) {
-                queued.datagram.assign(datagram.begin(), datagram.end());
-                pushed = m_queue.Push(std::move(queued));
-                if (pushed.kept && inform) {
-                    m_informs.Waits(from, check.head.requestId, std::move(response));
-                }
-            }
+            queueing =
+                PushLocked(std::move(queued), Octets(datagram.begin(), datagram.end()), response);
         }
-        if (IsInformRetry(seen, response, from)) {
-            return;
-        }
-        for (std::size_t i = 0; i < pushed.putOut; ++i) {
-            CountQueueFull();
-        }
-        if (!pushed.kept) {
-            // No Response either, so the sender of an inform tries again later.
-            CountQueueFull(from);
-            return;
-        }
-        CountAccepted(queuedType);
+        Counted(queueing, response, from, queuedType);
         return;
     }
 }
@@ -529,12 +509,7 @@ void SessionTransport::JudgeV3(Channel channel, Bytes datagram, Endpoint from,
             const std::lock_guard lock(m_lock);
             pushed = m_queue.Push(std::move(queued));
         }
-        for (std::size_t i = 0; i < pushed.putOut; ++i) {
-            CountQueueFull();
-        }
-        if (!pushed.kept) {
-            CountQueueFull(from);
-        }
+        CountPush(pushed, from); // accepted once it is unsealed
         return;
     }
     std::vector<Outbound> out;
@@ -573,32 +548,52 @@ void SessionTransport::JudgeV3(Channel channel, Bytes datagram, Endpoint from,
             queued.responseBytes = static_cast<std::uint32_t>(response.size());
         }
     }
-    MessageQueue::PushResult pushed;
-    InformLedger::Seen seen = InformLedger::Seen::New;
+    Queueing queueing;
     {
         const std::lock_guard lock(m_lock);
-        if (inform) {
-            seen = m_informs.Look(from, queued.requestId, SteadyMicros());
-        }
-        if (seen == InformLedger::Seen::New) {
-            queued.datagram = std::move(bytes);
-            pushed = m_queue.Push(std::move(queued));
-            if (pushed.kept && inform) {
-                m_informs.Waits(from, plain.pdu.requestId, std::move(response));
-            }
+        queueing = PushLocked(std::move(queued), std::move(bytes), response);
+    }
+    Counted(queueing, response, from, queuedType);
+}
+
+SessionTransport::Queueing SessionTransport::PushLocked(Queued&& queued, Octets&& datagram,
+                                                        Octets& response) {
+    Queueing queueing;
+    const bool inform = queued.pduType == SNMP_PDU_INFORM;
+    const Endpoint from = queued.from;
+    const std::int32_t requestId = queued.requestId;
+    if (inform) {
+        queueing.seen = m_informs.Look(from, requestId, SteadyMicros());
+    }
+    if (queueing.seen == InformLedger::Seen::New) {
+        queued.datagram = std::move(datagram);
+        queueing.pushed = m_queue.Push(std::move(queued));
+        if (queueing.pushed.kept && inform) {
+            m_informs.Waits(from, requestId, std::move(response));
         }
     }
-    if (IsInformRetry(seen, response, from)) {
+    return queueing;
+}
+
+void SessionTransport::Counted(const Queueing& queueing, const Octets& response, Endpoint from,
+                               int type) {
+    if (IsInformRetry(queueing.seen, response, from)) {
         return;
     }
+    // Refused: an inform gets no Response either, so its sender tries again later.
+    if (CountPush(queueing.pushed, from)) {
+        CountAccepted(type);
+    }
+}
+
+bool SessionTransport::CountPush(const MessageQueue::PushResult& pushed, Endpoint from) {
     for (std::size_t i = 0; i < pushed.putOut; ++i) {
         CountQueueFull();
     }
     if (!pushed.kept) {
         CountQueueFull(from);
-        return;
     }
-    CountAccepted(queuedType);
+    return pushed.kept;
 }
 
 Endpoint SessionTransport::LocalEndpoint(Channel channel) const {

@@ -139,6 +139,18 @@ private:
     // Judge() while SNMPv3 is configured: SNMPv1/v2c is refused, SNMPv3 goes
     // through the engine.
     void JudgeV3(Channel channel, Bytes datagram, Endpoint from, std::int64_t arrival);
+    // What became of a judged message on its way into the queue.
+    struct Queueing {
+        InformLedger::Seen seen = InformLedger::Seen::New; // of an inform, by the ledger
+        MessageQueue::PushResult pushed;                   // when it was new
+    };
+    // Under m_lock: queues `queued` with `datagram`, unless it is an inform
+    // the ledger knows already; a new inform waits there with `response`.
+    Queueing PushLocked(Queued&& queued, Octets&& datagram, Octets& response);
+    // After PushLocked, outside the lock: a retry answered again, the rest counted.
+    void Counted(const Queueing& queueing, const Octets& response, Endpoint from, int type);
+    // Counts what a push put out or refused; whether it kept the newcomer.
+    bool CountPush(const MessageQueue::PushResult& pushed, Endpoint from);
     void SendAll(const std::vector<Outbound>& out) const;
     // The local side a message of `channel` came in on.
     Endpoint LocalEndpoint(Channel channel) const;
