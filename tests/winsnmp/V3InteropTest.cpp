@@ -163,6 +163,30 @@ protected:
 
     std::string TrapTarget() const { return "127.0.0.1:" + std::to_string(trapPort); }
 
+    // An authPriv notification of `security`'s user from `engine`, with one
+    // OCTET STRING binding holding `value`; its id is the message's and the
+    // request's.
+    static bool Protected(const SnmpSecurity& security, UsmKeyCache& keys, int type,
+                          std::int32_t id, const Octets& engine, std::int32_t boots,
+                          std::int32_t time, const std::string& value, Octets& bytes) {
+        V3Message m;
+        m.msgId = id;
+        m.flags = kFlagAuth | kFlagPriv | (type == SNMP_PDU_INFORM ? kFlagReportable : 0);
+        m.usm.engineId = engine;
+        m.usm.engineBoots = boots;
+        m.usm.engineTime = time;
+        m.usm.userName = Octets(security.user.begin(), security.user.end());
+        m.scoped.contextEngineId = engine;
+        m.scoped.pdu.type = type;
+        m.scoped.pdu.requestId = id;
+        VarBind text{{1, 3, 6, 1, 4, 1, 99999, 1, 0}, {}};
+        text.value.syntax = SNMP_SYNTAX_OCTETS;
+        text.value.octets.assign(value.begin(), value.end());
+        m.scoped.pdu.bindings.push_back(text);
+        return ProtectMessage(m, {security.auth, security.priv}, keys.KeysFor(engine),
+                              static_cast<std::uint64_t>(id), bytes);
+    }
+
     static inline kit::Snmpd* agent = nullptr;
     SnmpSecurity saved;
     HSNMP_CONTEXT ctx = 0;
@@ -318,23 +342,9 @@ TEST_F(V3Interop, ABurstOfV3TrapsIsCheckedWhetherSealedOrNot) {
     std::vector<Octets> burst;
     std::size_t forged = 0;
     for (int i = 0; i < kTraps; ++i) {
-        V3Message m;
-        m.msgId = i + 1;
-        m.flags = kFlagAuth | kFlagPriv;
-        m.usm.engineId = engine;
-        m.usm.engineBoots = 1;
-        m.usm.engineTime = 10;
-        m.usm.userName = Octets(security.user.begin(), security.user.end());
-        m.scoped.contextEngineId = engine;
-        m.scoped.pdu.type = SNMP_PDU_TRAP;
-        VarBind text{{1, 3, 6, 1, 4, 1, 99999, 1, 0}, {}};
-        text.value.syntax = SNMP_SYNTAX_OCTETS;
-        const std::string value = "trap " + std::to_string(i);
-        text.value.octets.assign(value.begin(), value.end());
-        m.scoped.pdu.bindings.push_back(text);
         Octets bytes;
-        ASSERT_TRUE(ProtectMessage(m, {security.auth, security.priv}, keys.KeysFor(engine),
-                                   static_cast<std::uint64_t>(i), bytes));
+        ASSERT_TRUE(Protected(security, keys, SNMP_PDU_TRAP, i + 1, engine, 1, 10,
+                              "trap " + std::to_string(i), bytes));
         if (i % 5 == 4) {
             bytes[bytes.size() / 2] ^= 0x01; // forged on the way
             ++forged;
@@ -372,38 +382,19 @@ TEST_F(V3Interop, ASealedInformRetriedIsAnsweredAgainButHandedOutOnce) {
     ASSERT_EQ(SnmpRegister(session, local, target, ctx, nullptr, SNMPAPI_ON), 1u);
     UsmKeyCache keys;
     ASSERT_TRUE(keys.Configure(security));
-    const auto make = [&](int type, std::int32_t id, const Octets& engine, std::int32_t boots,
-                          std::int32_t time, const std::string& value, Octets& bytes) {
-        V3Message m;
-        m.msgId = id;
-        m.flags = kFlagAuth | kFlagPriv | (type == SNMP_PDU_INFORM ? kFlagReportable : 0);
-        m.usm.engineId = engine;
-        m.usm.engineBoots = boots;
-        m.usm.engineTime = time;
-        m.usm.userName = Octets(security.user.begin(), security.user.end());
-        m.scoped.contextEngineId = engine;
-        m.scoped.pdu.type = type;
-        m.scoped.pdu.requestId = id;
-        VarBind text{{1, 3, 6, 1, 4, 1, 99999, 1, 0}, {}};
-        text.value.syntax = SNMP_SYNTAX_OCTETS;
-        text.value.octets.assign(value.begin(), value.end());
-        m.scoped.pdu.bindings.push_back(text);
-        return ProtectMessage(m, {security.auth, security.priv}, keys.KeysFor(engine),
-                              static_cast<std::uint64_t>(id), bytes);
-    };
     const Octets trapEngine = {0x80, 0x00, 0x00, 0x00, 0x05, 0x09, 0x08, 0x07};
     std::vector<Octets> backlog(80);
     std::vector<std::string> expected;
     for (std::size_t i = 0; i < backlog.size(); ++i) {
         expected.push_back("trap " + std::to_string(i));
-        ASSERT_TRUE(make(SNMP_PDU_TRAP, static_cast<std::int32_t>(i + 1), trapEngine, 1, 10,
-                         expected.back(), backlog[i]));
+        ASSERT_TRUE(Protected(security, keys, SNMP_PDU_TRAP, static_cast<std::int32_t>(i + 1),
+                              trapEngine, 1, 10, expected.back(), backlog[i]));
     }
     expected.push_back("inform");
     const LocalEngineState& ours = LocalEngine();
     Octets inform;
-    ASSERT_TRUE(
-        make(SNMP_PDU_INFORM, 4242, ours.engineId, ours.boots, ours.Time(), "inform", inform));
+    ASSERT_TRUE(Protected(security, keys, SNMP_PDU_INFORM, 4242, ours.engineId, ours.boots,
+                          ours.Time(), "inform", inform));
     // An SNMPv2c trap is refused as it arrives, even behind a backlog, so
     // once it is counted the receive thread has queued all before it.
     Message v2c;
