@@ -1,9 +1,9 @@
 #include "record/JsonLines.h"
 
+#include "record/JsonEscaped.h"
 #include "record/LogText.h"
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <charconv>
 #include <chrono>
@@ -19,18 +19,6 @@ namespace record {
 
 namespace {
 
-// The bytes a JSON string cannot hold as they are: quotes, backslashes and
-// control characters. Texts are valid UTF-8 already, so nothing else is.
-constexpr auto kEscaped = [] {
-    std::array<bool, 256> escaped{};
-    for (std::size_t c = 0; c < 0x20; ++c) {
-        escaped[c] = true;
-    }
-    escaped['"'] = true;
-    escaped['\\'] = true;
-    return escaped;
-}();
-
 // The text's bytes, escaped, without quotes. Runs of plain bytes (nearly
 // every text the agent sends) go in with one append.
 void AppendEscaped(std::string& out, std::string_view text) {
@@ -39,7 +27,7 @@ void AppendEscaped(std::string& out, std::string_view text) {
     const char* const end = at + text.size();
     while (at < end) {
         const char* plain = at;
-        while (plain < end && !kEscaped[static_cast<unsigned char>(*plain)]) {
+        while (plain < end && !kJsonEscaped[static_cast<unsigned char>(*plain)]) {
             ++plain;
         }
         out.append(at, static_cast<std::size_t>(plain - at));
@@ -79,6 +67,15 @@ void AppendPlainQuoted(std::string& out, std::string_view text) {
     out += '"';
 }
 
+// A text of the entry, looked at only when it is not plain.
+void AppendText(std::string& out, std::string_view text, bool plain) {
+    if (plain) {
+        AppendPlainQuoted(out, text);
+    } else {
+        AppendQuoted(out, text);
+    }
+}
+
 // Room for a line of about `bytes`, grown by doubling so that lines appended
 // one after the other never copy the waiting ones more than once or twice.
 void MakeRoom(std::string& out, std::size_t bytes) {
@@ -115,7 +112,7 @@ void AppendJsonLine(const LogEntry& entry, std::string& out) {
     AppendPlainQuoted(out, PduText(entry.pdu));
     out.append(",\"notification\":");
     const std::string_view notification = entry.Notification();
-    AppendQuoted(out, notification);
+    AppendText(out, notification, entry.NotificationIsPlain());
     out.append(",\"notificationName\":");
     const char* name = NotificationName(notification);
     AppendPlainQuoted(out, name != nullptr ? name : "");
@@ -124,11 +121,11 @@ void AppendJsonLine(const LogEntry& entry, std::string& out) {
     entry.ForEachBinding([&out, &first](const BindingView& binding) {
         out.append(first ? "{\"oid\":" : ",{\"oid\":");
         first = false;
-        AppendQuoted(out, binding.oid);
+        AppendText(out, binding.oid, binding.oidPlain);
         out.append(",\"type\":");
         AppendPlainQuoted(out, SyntaxName(binding.syntax));
         out.append(",\"value\":");
-        AppendQuoted(out, binding.value);
+        AppendText(out, binding.value, binding.valuePlain);
         if (binding.hex) {
             out.append(",\"encoding\":\"hex\"");
         }
@@ -149,9 +146,9 @@ void AppendJsonLine(const LogEntry& entry, std::string& out) {
         first = false;
         AppendPlainQuoted(out, ActionKey(action.kind));
         out.append(",\"oid\":");
-        AppendQuoted(out, action.oid);
+        AppendText(out, action.oid, action.oidPlain);
         out.append(",\"alarm\":");
-        AppendQuoted(out, action.name);
+        AppendText(out, action.name, action.namePlain);
         out += '}';
     });
     out.append("],\"did\":\"");

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "platform/winsnmp/WinSnmp.h"
+#include "record/DottedOid.h"
 #include "watch/TrapStep.h"
 
 #include <cstdint>
@@ -24,17 +25,24 @@ struct Action {
     std::string name; // its name in the MIB file ("" for NoSuchAlarm)
 };
 
+// A text is "plain" when a JSON string holds it as it is: no quote,
+// backslash or control character. Nearly every text is (OIDs, numbers,
+// names), and a JSON line copies those without looking at their bytes.
 struct BindingView {
     std::string_view oid;   // dotted
     std::string_view value; // whole: text, or 0x... when `hex`
     smiUINT32 syntax = SNMP_SYNTAX_OCTETS;
     bool hex = false; // bytes that are not text, in hex
+    bool oidPlain = false;
+    bool valuePlain = false;
 };
 
 struct ActionView {
     watch::TrapStep kind;
     std::string_view oid;
     std::string_view name;
+    bool oidPlain = false;
+    bool namePlain = false;
 };
 
 class LogEntry {
@@ -48,14 +56,22 @@ public:
 
     // The snmpTrapOID.0 value; the last one set counts.
     void SetNotification(std::string_view oid);
+    void SetNotification(const DottedOid& oid);
     void AddBinding(std::string_view oid, std::string_view value,
                     smiUINT32 syntax = SNMP_SYNTAX_OCTETS, bool hex = false);
+    // The same with texts the layer rendered, which are plain as they come.
+    void AddBinding(const DottedOid& oid, std::string_view value,
+                    smiUINT32 syntax = SNMP_SYNTAX_OCTETS, bool hex = false);
+    // A binding whose value is an OID.
+    void AddBinding(const DottedOid& oid, const DottedOid& value);
     void AddAction(watch::TrapStep kind, std::string_view oid, std::string_view name);
+    void AddAction(watch::TrapStep kind, const DottedOid& oid, std::string_view name);
     // Empty again, keeping the buffer's room.
     void Clear();
 
     // "" when the message had none.
     std::string_view Notification() const;
+    bool NotificationIsPlain() const;
     std::size_t BindingCount() const { return m_bindings; }
     std::size_t ActionCount() const { return m_actions; }
     // The bytes of all its texts together, with their marks.
@@ -71,11 +87,16 @@ private:
     static constexpr std::uint32_t kNone = 0xFFFFFFFF;
     // Records one after the other: 'B' (text) or 'X' (hex), syntax (two
     // bytes, low first), oid, value; 'A', kind (one byte), oid, name; 'N',
-    // oid. Each text is its length (seven bits a byte, low first, the top
-    // bit set on all but the last: one byte below 128) and its bytes, so
-    // that reading the entry never searches for where a text ends.
+    // oid. Each text is its length, doubled and one added when the text is
+    // plain (seven bits a byte, low first, the top bit set on all but the
+    // last: one byte below 64), and its bytes, so that reading the entry
+    // never searches for where a text ends or what a JSON string escapes.
     void AddText(std::string_view text);
-    std::string_view Text(std::size_t& at) const;
+    void AddPlainText(std::string_view text);
+    void AddMark(std::size_t length, bool plain);
+    void AddBindingHead(smiUINT32 syntax, bool hex);
+    void AddActionHead(watch::TrapStep kind);
+    std::string_view Text(std::size_t& at, bool& plain) const;
 
     std::string m_texts;
     std::uint32_t m_notification = kNone; // where the notification's text starts
@@ -83,7 +104,7 @@ private:
     std::uint16_t m_actions = 0;
 };
 
-inline std::string_view LogEntry::Text(std::size_t& at) const {
+inline std::string_view LogEntry::Text(std::size_t& at, bool& plain) const {
     std::size_t length = 0;
     for (int shift = 0;; shift += 7) {
         const auto byte = static_cast<unsigned char>(m_texts[at++]);
@@ -92,6 +113,8 @@ inline std::string_view LogEntry::Text(std::size_t& at) const {
             break;
         }
     }
+    plain = (length & 1) != 0;
+    length >>= 1;
     const std::string_view text(m_texts.data() + at, length);
     at += length;
     return text;
@@ -108,10 +131,12 @@ template <typename F> void LogEntry::ForEachBinding(F&& f) const {
         } else if (tag == 'A') {
             ++at;
         }
-        const std::string_view first = Text(at);
-        const std::string_view second = tag == 'N' ? std::string_view() : Text(at);
+        bool firstPlain = false;
+        bool secondPlain = false;
+        const std::string_view first = Text(at, firstPlain);
+        const std::string_view second = tag == 'N' ? std::string_view() : Text(at, secondPlain);
         if (tag == 'B' || tag == 'X') {
-            f(BindingView{first, second, syntax, tag == 'X'});
+            f(BindingView{first, second, syntax, tag == 'X', firstPlain, secondPlain});
         }
     }
 }
@@ -125,10 +150,12 @@ template <typename F> void LogEntry::ForEachAction(F&& f) const {
         } else if (tag == 'A') {
             kind = static_cast<watch::TrapStep>(m_texts[at++] - '0');
         }
-        const std::string_view first = Text(at);
-        const std::string_view second = tag == 'N' ? std::string_view() : Text(at);
+        bool firstPlain = false;
+        bool secondPlain = false;
+        const std::string_view first = Text(at, firstPlain);
+        const std::string_view second = tag == 'N' ? std::string_view() : Text(at, secondPlain);
         if (tag == 'A') {
-            f(ActionView{kind, first, second});
+            f(ActionView{kind, first, second, firstPlain, secondPlain});
         }
     }
 }

@@ -56,9 +56,6 @@ const char* ActionKey(watch::TrapStep kind);
 // IsLogText) in hex, "0x" and two digits a byte.
 // The OID as dotted text, however long; "" when the layer cannot render it.
 std::string OidText(const smiOID& oid);
-// The longest dotted text of an OID the layer hands out: 128 sub-identifiers
-// of ten digits, with their dots.
-inline constexpr std::size_t kLongestOidText = 128 * 11;
 
 struct LogValue {
     std::string text;

@@ -56,16 +56,21 @@ void TrapRecorder::BindingRead(smiUINT32, const smiOID& name, const smiVALUE& va
     if (!m_open) {
         return;
     }
-    const SNMPAPI_STATUS length = SnmpOidToStr(&name, sizeof m_nameText, m_nameText);
-    m_name = std::string_view(m_nameText, length != 0 ? length - 1 : 0);
-    if (m_name == kSnmpTrapCommunityOid || IsCommunity(value, m_community)) {
+    m_name.Render(name);
+    if (m_name.View() == kSnmpTrapCommunityOid || IsCommunity(value, m_community)) {
         m_entry.AddBinding(m_name, kHiddenCommunity, value.syntax);
         return;
     }
-    const bool hex = MakeLogValue(value, m_value);
-    if (value.syntax == SNMP_SYNTAX_OID && m_name == kSnmpTrapOid) {
-        m_entry.SetNotification(m_value);
+    // An OID value as MakeLogValue would make it, kept as the layer's text.
+    if (value.syntax == SNMP_SYNTAX_OID) {
+        m_oidValue.Render(value.value.oid);
+        if (m_name.View() == kSnmpTrapOid) {
+            m_entry.SetNotification(m_oidValue);
+        }
+        m_entry.AddBinding(m_name, m_oidValue);
+        return;
     }
+    const bool hex = MakeLogValue(value, m_value);
     m_entry.AddBinding(m_name, m_value, value.syntax, hex);
 }
 
@@ -75,14 +80,20 @@ void TrapRecorder::TrapBindingRead(const watch::TrapBinding& binding) {
     }
     // The enterprise of an SNMPv1 trap is offered as an alarm like any OID
     // value; that it names none is no news about the trap.
-    if (binding.step == watch::TrapStep::NoSuchAlarm && m_name == kSnmpTrapEnterpriseOid) {
+    if (binding.step == watch::TrapStep::NoSuchAlarm && m_name.View() == kSnmpTrapEnterpriseOid) {
         return;
     }
     m_action.kind = binding.step;
     m_action.oid.assign(binding.oid);
     AssignValidUtf8(m_action.name, binding.name);
     m_times.Note(m_action, m_entry.timeMicros);
-    m_entry.AddAction(m_action.kind, m_action.oid, m_action.name);
+    // The alarm is the OID value just read, nearly always: then its text is
+    // the layer's.
+    if (m_action.oid == m_oidValue.View()) {
+        m_entry.AddAction(m_action.kind, m_oidValue, m_action.name);
+    } else {
+        m_entry.AddAction(m_action.kind, m_action.oid, m_action.name);
+    }
 }
 
 void TrapRecorder::MessageDone() {

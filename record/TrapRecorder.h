@@ -46,8 +46,8 @@ private:
     bool m_open = false; // a trap or inform is being read
     LogEntry m_entry;
     // Reused from binding to binding, so that reading one allocates nothing.
-    char m_nameText[kLongestOidText + 1] = {};
-    std::string_view m_name; // the binding read last, as dotted text, in m_nameText
+    DottedOid m_name; // of the binding read last
+    DottedOid m_oidValue;
     std::string m_value;
     Action m_action;
     std::string m_community;

@@ -313,27 +313,75 @@ TEST(JsonLines, EachEntryIsWrittenAsExactlyTheseBytes) {
 }
 
 // Every ASCII byte at every place of a text, alone and next to another
-// that needs escaping, reads back as it was; and no control byte is left
-// in the line as it is.
+// that needs escaping, reads back as it was, in each of the entry's texts;
+// and no control byte is left in the line as it is.
 TEST(JsonLines, EveryByteAtEveryPlaceReadsBackAsItWas) {
     for (int byte = 1; byte < 0x80; ++byte) {
         for (std::size_t at = 0; at < 18; ++at) {
-            SCOPED_TRACE(testing::Message() << "byte " << byte << " at " << at);
-            std::string text(20, 'p');
-            text[at] = static_cast<char>(byte);
-            text[(at + 9) % text.size()] = '"';
-            record::LogEntry entry;
-            entry.AddBinding("1.3.6.1.4.1.9.1", text);
-            std::string line;
-            record::AppendJsonLine(entry, line);
-            EXPECT_EQ(std::count_if(line.begin(), line.end(),
-                                    [](char c) { return static_cast<unsigned char>(c) < 0x20; }),
-                      0);
-            const QJsonArray bindings = Parse(line)["bindings"].toArray();
-            ASSERT_EQ(bindings.size(), 1) << line;
-            EXPECT_EQ(bindings[0].toObject()["value"].toString().toStdString(), text);
+            for (const bool quoteToo : {false, true}) {
+                SCOPED_TRACE(testing::Message() << "byte " << byte << " at " << at
+                                                << (quoteToo ? " with a quote" : " alone"));
+                std::string text(20, 'p');
+                text[at] = static_cast<char>(byte);
+                if (quoteToo) {
+                    text[(at + 9) % text.size()] = '"';
+                }
+                record::LogEntry entry;
+                entry.SetNotification(text);
+                entry.AddBinding(text, text);
+                entry.AddAction(watch::TrapStep::Set, text, text);
+                std::string line;
+                record::AppendJsonLine(entry, line);
+                EXPECT_EQ(std::count_if(line.begin(), line.end(),
+                                        [](char c) { return static_cast<unsigned char>(c) < 0x20; }),
+                          0);
+                const QJsonObject read = Parse(line);
+                EXPECT_EQ(read["notification"].toString().toStdString(), text);
+                const QJsonArray bindings = read["bindings"].toArray();
+                ASSERT_EQ(bindings.size(), 1) << line;
+                EXPECT_EQ(bindings.at(0).toObject()["oid"].toString().toStdString(), text);
+                EXPECT_EQ(bindings.at(0).toObject()["value"].toString().toStdString(), text);
+                const QJsonArray actions = read["actions"].toArray();
+                ASSERT_EQ(actions.size(), 1) << line;
+                EXPECT_EQ(actions.at(0).toObject()["oid"].toString().toStdString(), text);
+                EXPECT_EQ(actions.at(0).toObject()["alarm"].toString().toStdString(), text);
+            }
         }
     }
+}
+
+// The recorder hands over the layer's rendering of an OID as such; the
+// line is the one the same texts give as any other texts.
+TEST(JsonLines, TheLayersOidTextsAreWrittenAsAnyOtherText) {
+    smiUINT32 name[] = {1, 3, 6, 1, 4, 1, 476, 1, 42, 3, 4, 2, 4294967295u};
+    smiUINT32 value[] = {1, 3, 6, 1, 4, 1, 476, 1, 42, 3, 3, 0, 1};
+    const smiOID nameOid{static_cast<smiUINT32>(std::size(name)), name};
+    const smiOID valueOid{static_cast<smiUINT32>(std::size(value)), value};
+    record::DottedOid dottedName;
+    record::DottedOid dottedValue;
+    dottedName.Render(nameOid);
+    dottedValue.Render(valueOid);
+    const std::string nameText = "1.3.6.1.4.1.476.1.42.3.4.2.4294967295";
+    const std::string valueText = "1.3.6.1.4.1.476.1.42.3.3.0.1";
+    ASSERT_EQ(dottedName.View(), nameText);
+    ASSERT_EQ(dottedValue.View(), valueText);
+
+    record::LogEntry fromLayer = Sample(1, false, false);
+    fromLayer.SetNotification(dottedValue);
+    fromLayer.AddBinding(dottedName, dottedValue);
+    fromLayer.AddBinding(dottedName, "a \"quoted\"\ttext");
+    fromLayer.AddAction(watch::TrapStep::Set, dottedName, "Fan \"A\"");
+    record::LogEntry fromTexts = Sample(1, false, false);
+    fromTexts.SetNotification(valueText);
+    fromTexts.AddBinding(nameText, valueText, SNMP_SYNTAX_OID);
+    fromTexts.AddBinding(nameText, "a \"quoted\"\ttext");
+    fromTexts.AddAction(watch::TrapStep::Set, nameText, "Fan \"A\"");
+    std::string layerLine;
+    std::string textLine;
+    record::AppendJsonLine(fromLayer, layerLine);
+    record::AppendJsonLine(fromTexts, textLine);
+    EXPECT_EQ(layerLine, textLine);
+    EXPECT_EQ(Parse(layerLine)["notification"].toString().toStdString(), valueText);
 }
 
 TEST(JsonLines, AnotherRunAppendsAndNothingIsEverTruncated) {
