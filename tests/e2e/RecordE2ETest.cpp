@@ -198,12 +198,12 @@ void RecordE2ETest::everyMessageIsLoggedAndEveryRefusalCounted() {
         QCOMPARE(lines[i]["did"].toString(), QString::fromLatin1(expected[i].did));
         QVERIFY(lines[i]["time"].toString().endsWith(QLatin1Char('Z')));
     }
-    QCOMPARE(lines[0]["actions"].toArray()[0].toObject()["alarm"].toString(),
+    QCOMPARE(lines[0]["actions"].toArray().at(0).toObject()["alarm"].toString(),
              QStringLiteral("Temperature high"));
     // The SNMPv1 trap's enterprise names no alarm, and is no action either:
     // the file says what the window says.
     QCOMPARE(lines[1]["actions"].toArray().size(), 1);
-    QCOMPARE(lines[1]["actions"].toArray()[0].toObject()["action"].toString(),
+    QCOMPARE(lines[1]["actions"].toArray().at(0).toObject()["action"].toString(),
              QStringLiteral("cleared"));
 
     // The next run appends to the same file.

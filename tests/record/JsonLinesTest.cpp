@@ -120,7 +120,9 @@ TEST(JsonLines, EachMessageIsOneObjectWithItsFieldsInOrder) {
     EXPECT_EQ(bindings[0].toObject()["oid"].toString(), "1.3.6.1.2.1.1.3.0");
     EXPECT_EQ(bindings[0].toObject()["value"].toString(), "4200");
     EXPECT_EQ(bindings[2].toObject()["value"].toString(), "1.3.6.1.4.1.476.1.42.3.4.1.1");
-    const QJsonObject action = first["actions"].toArray()[0].toObject();
+    // at(): out of range it is Undefined, so a short array fails the checks
+    // instead of crashing the test.
+    const QJsonObject action = first["actions"].toArray().at(0).toObject();
     EXPECT_EQ(action["action"].toString(), "set");
     EXPECT_EQ(action["oid"].toString(), "1.3.6.1.4.1.476.1.42.3.4.1.1");
     EXPECT_EQ(action["alarm"].toString(), "Fan \"A\"\\1");
@@ -131,9 +133,9 @@ TEST(JsonLines, EachMessageIsOneObjectWithItsFieldsInOrder) {
     EXPECT_EQ(second["version"].toString(), "SNMPv1");
     EXPECT_EQ(second["pdu"].toString(), "SNMPv1 Trap");
     EXPECT_EQ(second["notificationName"].toString(), "linkDown");
-    EXPECT_EQ(second["bindings"].toArray()[3].toObject()["value"].toString(),
+    EXPECT_EQ(second["bindings"].toArray().at(3).toObject()["value"].toString(),
               "tab\there, \"quoted\" \\ done");
-    EXPECT_EQ(second["actions"].toArray()[0].toObject()["action"].toString(), "noSuchAlarm");
+    EXPECT_EQ(second["actions"].toArray().at(0).toObject()["action"].toString(), "noSuchAlarm");
     EXPECT_EQ(second["did"].toString(), "matched no alarm");
 
     const QJsonObject third = Parse(lines[2]);

@@ -13,7 +13,8 @@ namespace kit {
 
 constexpr std::uint32_t kLoopback = 0x7F000001; // 127.0.0.1
 
-// A UDP port on 127.0.0.1 that was free a moment ago (the kernel's choice).
+// A UDP port on 127.0.0.1 that was free a moment ago, from outside the
+// kernel's range for port 0, so that no peer's own socket can take it meanwhile.
 std::uint16_t FreeUdpPort();
 
 struct Datagram {
