@@ -11,8 +11,9 @@
 // (partly taken) and the open one (partly written) hold room that no entry
 // is weighed for, and an entry of a full block takes less than its weight
 // there. So what the queue holds is at most its budget, two blocks and the
-// message taken last. An answer or an inform among the traps could hold
-// their block long after they have gone, which is why they stay apart.
+// message taken last (and, empty, the blocks kept as spares). An answer or
+// an inform among the traps could hold their block long after they have
+// gone, which is why they stay apart.
 //
 // When a newcomer does not fit, room is made by this rule, and every message
 // dropped on the way is reported to the caller, who counts it:
