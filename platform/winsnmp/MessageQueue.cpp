@@ -1,8 +1,54 @@
 #include "platform/winsnmp/MessageQueue.h"
 
 #include <algorithm>
+#include <cstring>
+#include <new>
+#include <type_traits>
 
 namespace winsnmp {
+
+struct MessageQueue::Entry {
+    Queued message;
+    Entry* next = nullptr;
+    DatagramBlocks::Block* block = nullptr; // nullptr: allocated alone
+    // The datagram follows the entry.
+    std::uint8_t* Data() { return reinterpret_cast<std::uint8_t*>(this + 1); }
+};
+
+void MessageQueue::Lane::PushBack(Entry* entry) {
+    entry->next = nullptr;
+    (tail == nullptr ? head : tail->next) = entry;
+    tail = entry;
+    ++count;
+}
+
+void MessageQueue::Lane::PushFront(Entry* entry) {
+    entry->next = head;
+    head = entry;
+    if (tail == nullptr) {
+        tail = entry;
+    }
+    ++count;
+}
+
+MessageQueue::Entry* MessageQueue::Lane::PopFront() {
+    Entry* entry = head;
+    head = entry->next;
+    if (head == nullptr) {
+        tail = nullptr;
+    }
+    --count;
+    return entry;
+}
+
+MessageQueue::~MessageQueue() {
+    Free(m_taken);
+    for (Lane* lane : {&m_answers, &m_traps, &m_informs}) {
+        while (lane->head != nullptr) {
+            Free(lane->PopFront());
+        }
+    }
+}
 
 MessageQueue::Lane& MessageQueue::LaneOf(const Queued& message) {
     if (message.channel == Channel::Answer) {
@@ -11,11 +57,49 @@ MessageQueue::Lane& MessageQueue::LaneOf(const Queued& message) {
     return message.pduType == SNMP_PDU_INFORM ? m_informs : m_traps;
 }
 
+MessageQueue::Entry* MessageQueue::NewEntry(const Queued& message, bool packed) {
+    static_assert(std::is_trivially_destructible_v<Entry>,
+                  "entries are let go with the memory they are written in");
+    static_assert(alignof(Entry) <= DatagramBlocks::kAlignment);
+    static_assert(sizeof(Entry) + kPackedLimit <= DatagramBlocks::kLargestRoom);
+    static_assert(sizeof(Entry) + DatagramBlocks::kAlignment - 1 + 17 <= kEntryOverhead,
+                  "a full block's unused end is covered by its entries' weight (kPackedLimit)");
+    // Allocated alone: glibc's header and rounding take up to 23 bytes more.
+    static_assert(sizeof(Entry) + 23 <= kEntryOverhead);
+    const std::size_t size = message.datagram.size();
+    const std::size_t room = sizeof(Entry) + size;
+    DatagramBlocks::Block* block = nullptr;
+    void* memory =
+        packed && size <= kPackedLimit ? m_blocks.Room(room, block) : ::operator new(room);
+    Entry* entry = new (memory) Entry{message, nullptr, block};
+    if (size != 0) {
+        std::memcpy(entry->Data(), message.datagram.data(), size);
+    }
+    entry->message.datagram = {entry->Data(), size};
+    return entry;
+}
+
+void MessageQueue::Free(Entry* entry) {
+    if (entry == nullptr) {
+        return;
+    }
+    if (entry->block != nullptr) {
+        m_blocks.Release(entry->block);
+    } else {
+        ::operator delete(entry);
+    }
+}
+
 void MessageQueue::DropFront(Lane& lane) {
-    const std::size_t weight = WeightOf(lane.items.front());
+    Free(TakeFront(lane));
+}
+
+MessageQueue::Entry* MessageQueue::TakeFront(Lane& lane) {
+    Entry* entry = lane.PopFront();
+    const std::size_t weight = WeightOf(entry->message);
     lane.bytes -= weight;
     m_bytes -= weight;
-    lane.items.pop_front();
+    return entry;
 }
 
 MessageQueue::PushResult MessageQueue::Push(Queued&& message) {
@@ -29,15 +113,16 @@ MessageQueue::PushResult MessageQueue::Push(Queued&& message) {
         return result;
     }
     while (weight > m_byteBudget - m_bytes) {
-        DropFront(!m_answers.items.empty() ? m_answers
-                                           : m_traps); // traps only for a trap: see room
+        DropFront(m_answers.head != nullptr ? m_answers
+                                            : m_traps); // traps only for a trap: see room
         ++result.putOut;
     }
     message.sequence = m_nextSequence++;
+    Entry* entry = NewEntry(message, trap);
     m_bytes += weight;
     m_peakBytes = std::max(m_peakBytes, m_bytes);
     lane.bytes += weight;
-    lane.items.push_back(std::move(message));
+    lane.PushBack(entry);
     result.kept = true;
     return result;
 }
@@ -45,37 +130,46 @@ MessageQueue::PushResult MessageQueue::Push(Queued&& message) {
 Queued* MessageQueue::Front() {
     Queued* oldest = nullptr;
     for (Lane* lane : {&m_answers, &m_traps, &m_informs}) {
-        if (!lane->items.empty() &&
-            (oldest == nullptr || lane->items.front().sequence < oldest->sequence)) {
-            oldest = &lane->items.front();
+        if (lane->head != nullptr &&
+            (oldest == nullptr || lane->head->message.sequence < oldest->sequence)) {
+            oldest = &lane->head->message;
         }
     }
     return oldest;
 }
 
 bool MessageQueue::PopFront(Queued& out) {
+    Free(m_taken);
+    m_taken = nullptr;
     Queued* oldest = Front();
     if (oldest == nullptr) {
         return false;
     }
-    Lane& lane = LaneOf(*oldest);
-    const std::size_t weight = WeightOf(*oldest);
-    out = std::move(*oldest);
-    lane.items.pop_front();
-    lane.bytes -= weight;
-    m_bytes -= weight;
+    m_taken = TakeFront(LaneOf(*oldest));
+    out = m_taken->message;
     return true;
 }
 
 void MessageQueue::PutBack(Queued&& message) {
+    Entry* entry = m_taken;
+    m_taken = nullptr;
+    if (entry != nullptr && message.datagram.data() == entry->Data()) {
+        entry->message = message;
+    } else {
+        // Not the one taken last: its bytes are the caller's.
+        Free(entry);
+        entry = NewEntry(message, false);
+    }
     Lane& lane = LaneOf(message);
     const std::size_t weight = WeightOf(message);
     lane.bytes += weight;
     m_bytes += weight;
-    lane.items.push_front(std::move(message));
+    lane.PushFront(entry);
 }
 
 void MessageQueue::Pop() {
+    Free(m_taken);
+    m_taken = nullptr;
     Queued* oldest = Front();
     if (oldest != nullptr) {
         DropFront(LaneOf(*oldest));

@@ -4,6 +4,17 @@
 // it arrived (a few dozen bytes for a trap); it is decoded again when taken.
 // Not locked by itself: the session's transport guards it.
 //
+// A trap's entry and datagram are written into shared blocks, one after the
+// other (DatagramBlocks.h); an answer, an inform or a large trap is
+// allocated alone. The traps' lane is first in, first out whatever is put
+// out, so a block is let go soon after its traps: only its oldest block
+// (partly taken) and the open one (partly written) hold room that no entry
+// is weighed for, and an entry of a full block takes less than its weight
+// there. So what the queue holds is at most its budget, two blocks and the
+// message taken last (and, empty, the blocks kept as spares). An answer or
+// an inform among the traps could hold their block long after they have
+// gone, which is why they stay apart.
+//
 // When a newcomer does not fit, room is made by this rule, and every message
 // dropped on the way is reported to the caller, who counts it:
 //   - the oldest answers go first: the poll asks for every item again within
@@ -15,11 +26,12 @@
 //     not fit is refused, and an inform gets no Response, so its sender retries.
 #pragma once
 
+#include "platform/winsnmp/BerReader.h"
+#include "platform/winsnmp/DatagramBlocks.h"
 #include "platform/winsnmp/Intake.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 
 namespace winsnmp {
 
@@ -42,7 +54,10 @@ struct Queued {
     // is taken: weighed with the entry, so the budget bounds it too.
     std::uint32_t responseBytes = 0;
     Endpoint from;
-    Octets datagram;
+    // Handed to Push: bytes the caller keeps until Push returns, which the
+    // queue copies. From PopFront: the queue's own, which it keeps until its
+    // next PopFront, Pop or PutBack.
+    Bytes datagram;
     std::int64_t arrivalMicros = 0; // system clock, when the receive thread judged it
     std::uint64_t sequence = 0;     // arrival order over the lanes; set by Push
 };
@@ -53,10 +68,20 @@ class MessageQueue {
 public:
     // About 80,000 queued traps of the usual size, or 250 of the largest datagrams.
     static constexpr std::size_t kByteBudget = 16u << 20;
-    // What one entry costs beside its datagram: the entry and the allocator's share.
-    static constexpr std::size_t kEntryOverhead = sizeof(Queued) + 32;
+    // What one entry costs beside its datagram: the entry with its links and
+    // the allocator's share (or its alignment in a block).
+    static constexpr std::size_t kEntryOverhead = sizeof(Queued) + 40;
+    // A trap's datagram up to this size is written into the shared blocks;
+    // a larger one is allocated alone. So what a full block leaves unused at
+    // its end (less than one entry, under 600 bytes) is covered by the 17 or
+    // more bytes that each of its 200 or more entries is weighed above what
+    // it takes there.
+    static constexpr std::size_t kPackedLimit = 512;
 
     explicit MessageQueue(std::size_t byteBudget = kByteBudget) : m_byteBudget(byteBudget) {}
+    ~MessageQueue();
+    MessageQueue(const MessageQueue&) = delete;
+    MessageQueue& operator=(const MessageQueue&) = delete;
 
     struct PushResult {
         bool kept = false;      // false: the newcomer was refused, and nothing put out
@@ -67,14 +92,14 @@ public:
     // The oldest message of any lane; nullptr when empty.
     Queued* Front();
     void Pop();
-    // Takes the oldest message out; false when empty.
+    // Takes the oldest message out; false when empty. Its datagram stays
+    // where it is until the next call of PopFront, Pop or PutBack, so that
+    // the owner can read it outside its lock.
     bool PopFront(Queued& out);
-    // Puts a message PopFront took back in its place, at the front of its
-    // lane (for a moment the budget may be exceeded by it).
+    // Puts the message PopFront took last back in its place, at the front of
+    // its lane (for a moment the budget may be exceeded by it).
     void PutBack(Queued&& message);
-    std::size_t Size() const {
-        return m_answers.items.size() + m_traps.items.size() + m_informs.items.size();
-    }
+    std::size_t Size() const { return m_answers.count + m_traps.count + m_informs.count; }
     std::size_t Bytes() const { return m_bytes; }
     // The most the queue held since the last call, which starts the count again.
     std::size_t TakePeakBytes() {
@@ -87,14 +112,30 @@ public:
         return message.datagram.size() + message.responseBytes + kEntryOverhead;
     }
 
+    // Where the traps are written, for the tests.
+    const DatagramBlocks& Blocks() const { return m_blocks; }
+
 private:
+    struct Entry;
+    // First in, first out, linked through the entries.
     struct Lane {
-        std::deque<Queued> items;
+        Entry* head = nullptr;
+        Entry* tail = nullptr;
+        std::size_t count = 0;
         std::size_t bytes = 0;
+
+        void PushBack(Entry* entry);
+        void PushFront(Entry* entry);
+        Entry* PopFront();
     };
     Lane& LaneOf(const Queued& message);
+    Entry* NewEntry(const Queued& message, bool packed);
+    void Free(Entry* entry);
     void DropFront(Lane& lane);
+    Entry* TakeFront(Lane& lane);
 
+    DatagramBlocks m_blocks;  // outlives the entries written in it
+    Entry* m_taken = nullptr; // the message PopFront handed out last
     std::size_t m_byteBudget;
     std::size_t m_bytes = 0;
     std::size_t m_peakBytes = 0;

@@ -269,8 +269,9 @@ bool SessionTransport::PopFront(Queued& out) {
         trim = m_queue.TakePeakBytes() >= kTrimAfter;
     }
     if (trim) {
-        // A storm has passed: what its queued datagrams took is free again,
-        // but the allocator keeps it for the process until told otherwise.
+        // A storm has passed. The traps' blocks have gone back already; what
+        // answers and informs took (each allocated alone) is free again, but
+        // the allocator keeps it for the process until told otherwise.
         GiveBackFreeMemory();
     }
     return false;
@@ -469,8 +470,8 @@ void SessionTransport::Judge(Channel channel, Bytes datagram, Endpoint from) {
                 m_cacheVersion = m_rulesVersion.load();
                 continue;
             }
-            queueing =
-                PushLocked(std::move(queued), Octets(datagram.begin(), datagram.end()), response);
+            queued.datagram = datagram; // copied by the queue
+            queueing = PushLocked(std::move(queued), response);
         }
         Counted(queueing, response, from, queuedType);
         return;
@@ -501,7 +502,7 @@ void SessionTransport::JudgeV3(Channel channel, Bytes datagram, Endpoint from,
         queued.channel = channel;
         queued.pduType = SNMP_PDU_TRAP; // its lane; what it is shows when it is taken
         queued.from = from;
-        queued.datagram.assign(datagram.begin(), datagram.end());
+        queued.datagram = datagram;
         queued.arrivalMicros = arrival;
         queued.sealed = true;
         MessageQueue::PushResult pushed;
@@ -535,6 +536,7 @@ void SessionTransport::JudgeV3(Channel channel, Bytes datagram, Endpoint from,
     queued.from = from;
     queued.arrivalMicros = arrival;
     queued.secured = true;
+    queued.datagram = bytes;
     const int queuedType = queued.pduType;
     const bool inform = queuedType == SNMP_PDU_INFORM;
     Octets response;
@@ -551,13 +553,12 @@ void SessionTransport::JudgeV3(Channel channel, Bytes datagram, Endpoint from,
     Queueing queueing;
     {
         const std::lock_guard lock(m_lock);
-        queueing = PushLocked(std::move(queued), std::move(bytes), response);
+        queueing = PushLocked(std::move(queued), response);
     }
     Counted(queueing, response, from, queuedType);
 }
 
-SessionTransport::Queueing SessionTransport::PushLocked(Queued&& queued, Octets&& datagram,
-                                                        Octets& response) {
+SessionTransport::Queueing SessionTransport::PushLocked(Queued&& queued, Octets& response) {
     Queueing queueing;
     const bool inform = queued.pduType == SNMP_PDU_INFORM;
     const Endpoint from = queued.from;
@@ -566,7 +567,6 @@ SessionTransport::Queueing SessionTransport::PushLocked(Queued&& queued, Octets&
         queueing.seen = m_informs.Look(from, requestId, SteadyMicros());
     }
     if (queueing.seen == InformLedger::Seen::New) {
-        queued.datagram = std::move(datagram);
         queueing.pushed = m_queue.Push(std::move(queued));
         if (queueing.pushed.kept && inform) {
             m_informs.Waits(from, requestId, std::move(response));

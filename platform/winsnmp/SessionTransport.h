@@ -144,9 +144,9 @@ private:
         InformLedger::Seen seen = InformLedger::Seen::New; // of an inform, by the ledger
         MessageQueue::PushResult pushed;                   // when it was new
     };
-    // Under m_lock: queues `queued` with `datagram`, unless it is an inform
-    // the ledger knows already; a new inform waits there with `response`.
-    Queueing PushLocked(Queued&& queued, Octets&& datagram, Octets& response);
+    // Under m_lock: queues `queued` (a copy of its datagram), unless it is an
+    // inform the ledger knows already; a new inform waits there with `response`.
+    Queueing PushLocked(Queued&& queued, Octets& response);
     // After PushLocked, outside the lock: a retry answered again, the rest counted.
     void Counted(const Queueing& queueing, const Octets& response, Endpoint from, int type);
     // Counts what a push put out or refused; whether it kept the newcomer.

@@ -1,11 +1,15 @@
 // The session's queue: bounded by the memory of its entries, arrival order
 // over answers, traps and informs, and which messages make room when it is
-// full (old answers first, then old traps; informs never, once queued).
+// full (old answers first, then old traps; informs never, once queued). The
+// traps are written into shared blocks: each block goes when its last trap
+// does, however they leave, and the datagrams come out as they went in.
 #include "platform/winsnmp/MessageQueue.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -15,6 +19,12 @@ namespace {
 
 constexpr std::size_t kDatagram = 100;
 
+// The queue copies what it is handed; these bytes only have to outlive the push.
+Bytes Filler(std::size_t size) {
+    static const Octets bytes(kMaxDatagram, 0x30);
+    return Bytes(bytes.data(), size);
+}
+
 // "a7": answer 7, "t7": trap 7, "i7": inform 7; "A7", "T7": the same, taking
 // the room of three. The id travels in the arrival time.
 Queued Entry(const std::string& word) {
@@ -23,7 +33,7 @@ Queued Entry(const std::string& word) {
     q.channel = kind == 'a' ? Channel::Answer : Channel::Trap;
     q.pduType = kind == 'a' ? SNMP_PDU_RESPONSE : kind == 't' ? SNMP_PDU_TRAP : SNMP_PDU_INFORM;
     const bool large = std::isupper(static_cast<unsigned char>(word[0])) != 0;
-    q.datagram.assign(large ? 3 * kDatagram + 2 * MessageQueue::kEntryOverhead : kDatagram, 0x30);
+    q.datagram = Filler(large ? 3 * kDatagram + 2 * MessageQueue::kEntryOverhead : kDatagram);
     q.arrivalMicros = std::stoll(word.substr(1));
     return q;
 }
@@ -118,7 +128,7 @@ TEST(Queue, TheBudgetIsMemoryNotACount) {
     std::size_t kept = 0;
     for (std::size_t i = 0; i < 2 * largest; ++i) {
         Queued q = Entry("a" + std::to_string(i));
-        q.datagram.assign(kMaxDatagram, 0x30);
+        q.datagram = Filler(kMaxDatagram);
         const MessageQueue::PushResult r = big.Push(std::move(q));
         kept += r.kept ? 1 : 0;
         EXPECT_EQ(r.putOut, i < largest ? 0u : 1u) << i;
@@ -149,6 +159,125 @@ TEST(Queue, ThePeakIsTheMostHeldSinceLastAsked) {
     ASSERT_TRUE(queue.PopFront(out));
     EXPECT_EQ(queue.TakePeakBytes(), one);
     EXPECT_EQ(queue.TakePeakBytes(), 0u);
+}
+
+// A datagram that tells which it is: its number, then a filler that
+// depends on it, of a size that varies from one to the next.
+Octets Numbered(std::uint32_t number) {
+    Octets bytes(40 + number % 200);
+    std::memcpy(bytes.data(), &number, sizeof number);
+    for (std::size_t i = sizeof number; i < bytes.size(); ++i) {
+        bytes[i] = static_cast<std::uint8_t>(number * 31 + i);
+    }
+    return bytes;
+}
+
+Queued NumberedTrap(std::uint32_t number, const Octets& bytes) {
+    Queued q;
+    q.channel = Channel::Trap;
+    q.pduType = SNMP_PDU_TRAP;
+    q.datagram = bytes;
+    q.arrivalMicros = number;
+    return q;
+}
+
+bool CameOutWhole(const Queued& q) {
+    const Octets expected = Numbered(static_cast<std::uint32_t>(q.arrivalMicros));
+    return std::equal(q.datagram.begin(), q.datagram.end(), expected.begin(), expected.end());
+}
+
+TEST(Queue, ATrapsBlockGoesWhenItsLastTrapIsTaken) {
+    MessageQueue queue;
+    // Which block each trap went into: blocks are only added while pushing.
+    std::vector<std::size_t> blockOf;
+    for (std::uint32_t i = 0; queue.Blocks().BlocksInUse() < 4; ++i) {
+        ASSERT_TRUE(queue.Push(NumberedTrap(i, Numbered(i))).kept);
+        blockOf.push_back(queue.Blocks().BlocksInUse());
+    }
+    const std::size_t last = blockOf.back();
+    Queued out;
+    for (std::size_t i = 0; i < blockOf.size(); ++i) {
+        ASSERT_TRUE(queue.PopFront(out));
+        ASSERT_EQ(out.arrivalMicros, static_cast<std::int64_t>(i));
+        ASSERT_TRUE(CameOutWhole(out)) << i;
+        // The one taken holds its block until the next call.
+        ASSERT_EQ(queue.Blocks().BlocksInUse(), last - blockOf[i] + 1) << i;
+    }
+    EXPECT_FALSE(queue.PopFront(out));
+    EXPECT_EQ(queue.Blocks().BlocksInUse(), 0u);
+    EXPECT_EQ(queue.Blocks().SpareBlocks(), DatagramBlocks::kSpares);
+    EXPECT_EQ(queue.Bytes(), 0u);
+}
+
+// Old traps put out while informs and answers of their time stay: the
+// traps' blocks go all the same, and what the queue holds stays within its
+// budget and the two blocks partly used.
+TEST(Queue, TrapsPutOutLetTheirBlocksGoWhatEverElseStays) {
+    const std::size_t budget = 3 * DatagramBlocks::kBlockSize;
+    MessageQueue queue(budget);
+    std::size_t informs = 0;
+    std::size_t mostBlocks = 0;
+    for (std::uint32_t i = 0; i < 12000; ++i) {
+        const Octets bytes = Numbered(i);
+        Queued q = NumberedTrap(i, bytes);
+        // Spread over the blocks that the first traps fill, before the budget is reached.
+        if (i < 1500 && i % 100 == 0) {
+            q.pduType = SNMP_PDU_INFORM;
+            ++informs;
+        } else if (i < 1500 && i % 100 == 50) {
+            q.channel = Channel::Answer;
+            q.pduType = SNMP_PDU_RESPONSE;
+        }
+        ASSERT_TRUE(queue.Push(std::move(q)).kept) << i;
+        ASSERT_LE(queue.Bytes(), budget);
+        ASSERT_LE(queue.Blocks().BytesInUse(), queue.Bytes() + 2 * DatagramBlocks::kBlockSize) << i;
+        mostBlocks = std::max(mostBlocks, queue.Blocks().BlocksInUse());
+    }
+    EXPECT_GE(mostBlocks, 3u) << "the traps filled more than the blocks the budget holds";
+    std::size_t informsOut = 0;
+    std::int64_t previous = -1;
+    for (Queued out; queue.PopFront(out);) {
+        EXPECT_TRUE(CameOutWhole(out)) << out.arrivalMicros;
+        EXPECT_GT(out.arrivalMicros, previous);
+        previous = out.arrivalMicros;
+        informsOut += out.pduType == SNMP_PDU_INFORM ? 1 : 0;
+    }
+    EXPECT_EQ(informsOut, informs);
+    EXPECT_EQ(queue.Blocks().BlocksInUse(), 0u);
+}
+
+// The caller takes a trap, the receive thread meanwhile fills blocks with
+// new ones, and the caller puts it back: it comes out again whole, first.
+TEST(Queue, ATrapPutBackKeepsItsBytesWhileOthersArrive) {
+    MessageQueue queue;
+    std::uint32_t next = 0;
+    for (; next < 10; ++next) {
+        queue.Push(NumberedTrap(next, Numbered(next)));
+    }
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        Queued out;
+        ASSERT_TRUE(queue.PopFront(out));
+        const std::int64_t taken = out.arrivalMicros;
+        const std::size_t blocks = queue.Blocks().BlocksInUse();
+        for (const std::uint32_t end = next + 1500; next < end; ++next) {
+            ASSERT_TRUE(queue.Push(NumberedTrap(next, Numbered(next))).kept);
+        }
+        EXPECT_GT(queue.Blocks().BlocksInUse(), blocks);
+        ASSERT_TRUE(CameOutWhole(out));
+        queue.PutBack(std::move(out));
+        ASSERT_TRUE(queue.PopFront(out));
+        EXPECT_EQ(out.arrivalMicros, taken);
+        EXPECT_TRUE(CameOutWhole(out));
+        queue.PutBack(std::move(out));
+    }
+    std::size_t taken = 0;
+    for (Queued out; queue.PopFront(out); ++taken) {
+        ASSERT_EQ(out.arrivalMicros, static_cast<std::int64_t>(taken));
+        ASSERT_TRUE(CameOutWhole(out)) << taken;
+    }
+    EXPECT_EQ(taken, next);
+    EXPECT_EQ(queue.Blocks().BlocksInUse(), 0u);
 }
 
 } // namespace
