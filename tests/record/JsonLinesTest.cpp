@@ -332,9 +332,10 @@ TEST(JsonLines, EveryByteAtEveryPlaceReadsBackAsItWas) {
                 entry.AddAction(watch::TrapStep::Set, text, text);
                 std::string line;
                 record::AppendJsonLine(entry, line);
-                EXPECT_EQ(std::count_if(line.begin(), line.end(),
-                                        [](char c) { return static_cast<unsigned char>(c) < 0x20; }),
-                          0);
+                EXPECT_EQ(
+                    std::count_if(line.begin(), line.end(),
+                                  [](char c) { return static_cast<unsigned char>(c) < 0x20; }),
+                    0);
                 const QJsonObject read = Parse(line);
                 EXPECT_EQ(read["notification"].toString().toStdString(), text);
                 const QJsonArray bindings = read["bindings"].toArray();
