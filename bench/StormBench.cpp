@@ -1,4 +1,5 @@
-// storm_bench [--traps N]... [--json FILE] [--bare] [--v3] [--no-references]:
+// storm_bench [--traps N]... [--json FILE] [--bare] [--v3] [--no-references]
+//             [--trap-items N]:
 // alarm storms at the real dialog (offscreen, over the real SNMP layer,
 // connected to a real snmpd on 127.0.0.1 and polling it). For each burst
 // (1,000, 10,000, 20,000, 50,000 and 100,000 traps unless told): the
@@ -21,7 +22,9 @@
 // authPriv (SHA-256/AES) from an engine of their own, with the program set
 // to SNMPv3 and polling snmpd as that user; snmptrapd is not asked then.
 // --no-references leaves out snmptrapd and the ceiling, so that a profile
-// of the run sees the program alone.
+// of the run sees the program alone. --trap-items N (11 unless told, at
+// most 100) gives the MIB file N TRAP records, the ones not walked first, as
+// an operator's file of many alarms would have them.
 #include "bench/BenchDialog.h"
 #include "bench/Ceiling.h"
 #include "desk/Desk.h"
@@ -328,6 +331,7 @@ int main(int argc, char** argv) {
     bool bare = false;
     bool v3 = false;
     bool references = true;
+    int trapItems = 11;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--bare") == 0) {
             bare = true;
@@ -337,6 +341,8 @@ int main(int argc, char** argv) {
             references = false;
         } else if (i + 1 < argc && std::strcmp(argv[i], "--traps") == 0) {
             bursts.push_back(std::max(1, std::atoi(argv[++i])));
+        } else if (i + 1 < argc && std::strcmp(argv[i], "--trap-items") == 0) {
+            trapItems = std::clamp(std::atoi(argv[++i]), 11, 100);
         } else if (i + 1 < argc && std::strcmp(argv[i], "--json") == 0) {
             json = argv[++i];
         }
@@ -362,8 +368,9 @@ int main(int argc, char** argv) {
     }
     const std::uint16_t trapPort = bench.trapPort;
 
-    const std::vector<kit::StormAlarm> alarms = kit::StormAlarms(11);
-    const std::vector<kit::StormAlarm> walked(alarms.begin(), alarms.end() - 1);
+    // The walked ten and the sentinel's alarm come last in the file.
+    const std::vector<kit::StormAlarm> alarms = kit::StormAlarms(trapItems);
+    const std::vector<kit::StormAlarm> walked(alarms.end() - 11, alarms.end() - 1);
     TempDir dir;
     const std::string mibPath = dir.Path() + "/storm.csv";
     {
