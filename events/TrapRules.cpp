@@ -22,21 +22,19 @@ Notification NotificationOf(const char* trapOid) {
 
 EventFacts LookUp(CMibConfig& config, const char* oid) {
     EventFacts facts;
-    EventSlot slot;
-    for (int n = 0; config.GetEvent(n, &slot); ++n) {
-        if (std::strcmp(slot.oid, oid) == 0) {
-            facts.active = true;
-            std::memcpy(facts.name, slot.name, sizeof facts.name);
-            break;
-        }
+    if (const EventSlot* slot = config.FindActiveEvent(oid)) {
+        // Only a TRAP item of the file loaded now can be active: loading
+        // empties the table, and AddEvent takes nothing else.
+        facts.active = true;
+        facts.configured = true;
+        std::memcpy(facts.name, slot->name, sizeof facts.name);
+        return facts;
     }
     for (int i = 0; i < config.GetTrapCount(); ++i) {
         const MibItem* item = config.GetTrapItemForListing(i);
         if (item != nullptr && std::strcmp(item->oid, oid) == 0) {
             facts.configured = true;
-            if (!facts.active) {
-                std::memcpy(facts.name, item->name, sizeof facts.name);
-            }
+            std::memcpy(facts.name, item->name, sizeof facts.name);
             break;
         }
     }

@@ -93,6 +93,18 @@ BOOL CMibConfig::GetEvent(int n, EventSlot* out) {
     return FALSE;
 }
 
+const EventSlot* CMibConfig::FindActiveEvent(const char* oid) const {
+    if (oid == nullptr) {
+        return nullptr;
+    }
+    for (int s = m_nActiveHead; s != -1; s = m_events[s].next) {
+        if (std::strcmp(m_events[s].oid, oid) == 0) {
+            return &m_events[s];
+        }
+    }
+    return nullptr;
+}
+
 int CMibConfig::GetEventCount() {
     return m_nEventCount;
 }

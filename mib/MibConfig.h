@@ -41,6 +41,9 @@ public:
     const MibItem* GetTrapItemForListing(int index) const {
         return index >= 0 && index < m_nTrapCount ? &m_trapItems[index] : nullptr;
     }
+    // The active event for `oid`, or nullptr: one pass over the active chain,
+    // nothing copied (GetEvent(n) walks the chain from its head each time).
+    const EventSlot* FindActiveEvent(const char* oid) const;
 
 private:
     BOOL OpenConfigFile(const char* path);

@@ -79,6 +79,28 @@ TEST_F(EventTableTest, NewestFirstAndFreedSlotTakenByTheNextEvent) {
     EXPECT_STREQ(top.name, "delta");
 }
 
+// The look-up by OID that watchers use finds exactly the events GetEvent
+// lists, the slot itself, and nothing once it is removed.
+TEST_F(EventTableTest, FindActiveEventSeesWhatGetEventLists) {
+    Load("TRAP,A,alpha\nTRAP,B,beta\nTRAP,C,gamma\n");
+    ASSERT_TRUE(config->AddEvent("A"));
+    ASSERT_TRUE(config->AddEvent("B"));
+    ASSERT_TRUE(config->AddEvent("C"));
+    ASSERT_TRUE(config->RemoveEvent("B")); // the middle of the chain
+    for (const char* oid : {"A", "C"}) {
+        SCOPED_TRACE(oid);
+        const EventSlot* found = config->FindActiveEvent(oid);
+        ASSERT_NE(found, nullptr);
+        EXPECT_STREQ(found->oid, oid);
+        EXPECT_STREQ(found->name, *oid == 'A' ? "alpha" : "gamma");
+    }
+    for (const char* oid : {"B", "a", "", "AB"}) {
+        SCOPED_TRACE(oid);
+        EXPECT_EQ(config->FindActiveEvent(oid), nullptr);
+    }
+    EXPECT_EQ(config->FindActiveEvent(nullptr), nullptr);
+}
+
 TEST_F(EventTableTest, FreedSlotsAreReusedLastFreedFirst) {
     Load(ManyRecords("TRAP", 6));
     for (int i = 0; i < 4; ++i) {
