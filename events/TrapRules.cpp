@@ -30,13 +30,9 @@ EventFacts LookUp(CMibConfig& config, const char* oid) {
         std::memcpy(facts.name, slot->name, sizeof facts.name);
         return facts;
     }
-    for (int i = 0; i < config.GetTrapCount(); ++i) {
-        const MibItem* item = config.GetTrapItemForListing(i);
-        if (item != nullptr && std::strcmp(item->oid, oid) == 0) {
-            facts.configured = true;
-            std::memcpy(facts.name, item->name, sizeof facts.name);
-            break;
-        }
+    if (const MibItem* item = config.FindTrapItem(oid)) {
+        facts.configured = true;
+        std::memcpy(facts.name, item->name, sizeof facts.name);
     }
     return facts;
 }

@@ -35,13 +35,7 @@ BOOL CMibConfig::AddEvent(const char* oid) {
     if (m_nFreeHead == -1) {
         return FALSE;
     }
-    const MibItem* item = nullptr;
-    for (int i = 0; i < m_nTrapCount; ++i) {
-        if (std::strcmp(m_trapItems[i].oid, oid) == 0) {
-            item = &m_trapItems[i];
-            break;
-        }
-    }
+    const MibItem* item = FindTrapItem(oid);
     if (item == nullptr) {
         return FALSE;
     }
@@ -91,6 +85,22 @@ BOOL CMibConfig::GetEvent(int n, EventSlot* out) {
         }
     }
     return FALSE;
+}
+
+const MibItem* CMibConfig::FindTrapItem(const char* oid) const {
+    if (oid == nullptr) {
+        return nullptr;
+    }
+    if (m_trapIndex.BuiltFor() == m_nTrapCount) {
+        const int i = m_trapIndex.Find(m_trapItems, oid);
+        return i >= 0 ? &m_trapItems[i] : nullptr;
+    }
+    for (int i = 0; i < m_nTrapCount; ++i) {
+        if (std::strcmp(m_trapItems[i].oid, oid) == 0) {
+            return &m_trapItems[i];
+        }
+    }
+    return nullptr;
 }
 
 const EventSlot* CMibConfig::FindActiveEvent(const char* oid) const {

@@ -4,6 +4,7 @@
 
 #include "core/EventSlot.h"
 #include "core/MibItem.h"
+#include "mib/TrapIndex.h"
 #include "platform/Types.h"
 #include "platform/base/File.h"
 
@@ -41,6 +42,8 @@ public:
     const MibItem* GetTrapItemForListing(int index) const {
         return index >= 0 && index < m_nTrapCount ? &m_trapItems[index] : nullptr;
     }
+    // The first TRAP item whose OID is `oid`, or nullptr.
+    const MibItem* FindTrapItem(const char* oid) const;
     // The active event for `oid`, or nullptr: one pass over the active chain,
     // nothing copied (GetEvent(n) walks the chain from its head each time).
     const EventSlot* FindActiveEvent(const char* oid) const;
@@ -70,6 +73,9 @@ private:
     int m_nTrapCount;
     MibItem m_getItems[kMaxItems];
     MibItem m_trapItems[kMaxItems];
+    // Built when a load ends; while one runs (its message boxes let the
+    // dialog's timer in) the items are scanned instead.
+    TrapIndex m_trapIndex;
 
     int m_nActiveHead;
     int m_nFreeHead;

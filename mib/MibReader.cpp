@@ -230,6 +230,7 @@ void CMibConfig::Load(const char* path) {
     m_nColumn = 1;
     m_nGetCount = 0;
     m_nTrapCount = 0;
+    m_trapIndex.Clear();
     ResetEvents();
 
     // Zeroed once, so that what CopyText takes past a text is never undefined.
@@ -287,6 +288,7 @@ void CMibConfig::Load(const char* path) {
         }
     }
 
+    m_trapIndex.Build(m_trapItems, m_nTrapCount);
     CloseConfigFile();
     m_pszLoadPath = nullptr;
 }

@@ -174,6 +174,35 @@ TEST_F(EventTableTest, NameComesFromTheFirstItemWithTheOid) {
     EXPECT_STREQ(slot.name, "first %s");
 }
 
+// TRAP items are found by their OID through an index: every item of a file
+// with the most the loader takes (whose OIDs share long prefixes, so slots
+// collide), the first of duplicates, nothing for a near miss, and after a
+// load that ends at a broken record only what came before it.
+TEST_F(EventTableTest, EveryTrapItemIsFoundByItsOidAndNothingElse) {
+    Load(ManyRecords("TRAP", 99) + "TRAP,1.5,duplicate\n");
+    for (int i = 0; i < 99; ++i) {
+        const std::string oid = "1." + std::to_string(i);
+        SCOPED_TRACE(oid);
+        const MibItem* item = config->FindTrapItem(oid.c_str());
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->oid, oid);
+        EXPECT_EQ(item->name, "n" + std::to_string(i));
+        EXPECT_TRUE(config->AddEvent(oid.c_str()));
+    }
+    for (const char* miss : {"1.99", "1.", "1", "1.1.0", "", "01.1", "1.1 "}) {
+        SCOPED_TRACE(miss);
+        EXPECT_EQ(config->FindTrapItem(miss), nullptr);
+        EXPECT_FALSE(config->AddEvent(miss));
+    }
+    EXPECT_EQ(config->FindTrapItem(nullptr), nullptr);
+
+    Load("TRAP,A,alpha\nTRAP,,nothing\nTRAP,C,gamma\n"); // an empty OID ends the load
+    ASSERT_NE(config->FindTrapItem("A"), nullptr);
+    EXPECT_STREQ(config->FindTrapItem("A")->name, "alpha");
+    EXPECT_EQ(config->FindTrapItem("C"), nullptr);
+    EXPECT_EQ(config->FindTrapItem("1.5"), nullptr) << "the file before is gone";
+}
+
 TEST_F(EventTableTest, RemovingTheOnlyEventEmptiesTheTable) {
     Load("TRAP,A,alpha\n");
     ASSERT_TRUE(config->AddEvent("A"));
