@@ -123,6 +123,13 @@ std::vector<std::string> Descendants(const std::set<pid_t>& except, pid_t server
     return names;
 }
 
+// Not ended: its /proc entry is there and not a zombie's.
+bool Alive(pid_t pid) {
+    const std::string stat = kit::ReadFile("/proc/" + std::to_string(pid) + "/stat");
+    const std::size_t close = stat.rfind(')');
+    return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] != 'Z';
+}
+
 bool OnPath(const std::string& program) {
     return kit::RunProgram({"sh", "-c", "command -v " + program}).status == 0;
 }
@@ -139,6 +146,9 @@ TEST(SessionBusTest, TheDialogOnADisplayWithoutABusLeavesNoDaemon) {
     const std::string display = dir.Path() + "/display";
     kit::Launch xLaunch;
     xLaunch.out = display;
+    // What the X server says, for a failure below (one run on a loaded
+    // two-core machine found its display refusing the program).
+    xLaunch.err = dir.Path() + "/xvfb.err";
     kit::Process x({"Xvfb", "-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "800x600x24"},
                    xLaunch);
     ASSERT_TRUE(x.Running());
@@ -168,7 +178,9 @@ TEST(SessionBusTest, TheDialogOnADisplayWithoutABusLeavesNoDaemon) {
                                    {{"DISPLAY=:" + number}, {}, {}})
                        .status == 0;
         },
-        std::chrono::seconds(60)));
+        std::chrono::seconds(60)))
+        << "the X server is " << (Alive(x.Pid()) ? "running" : "gone") << "; it said:\n"
+        << kit::ReadFile(xLaunch.err);
     EXPECT_EQ(Descendants({program.Pid()}, x.Pid()), std::vector<std::string>{});
 
     program.Stop();
