@@ -27,12 +27,7 @@ BOOL CMibConfig::AddEvent(const char* oid) {
     if (oid == nullptr) {
         return FALSE;
     }
-    for (int s = m_nActiveHead; s != -1; s = m_events[s].next) {
-        if (std::strcmp(m_events[s].oid, oid) == 0) {
-            return FALSE;
-        }
-    }
-    if (m_nFreeHead == -1) {
+    if (FindActiveEvent(oid) != nullptr || m_nFreeHead == -1) {
         return FALSE;
     }
     const MibItem* item = FindTrapItem(oid);

@@ -123,13 +123,6 @@ std::vector<std::string> Descendants(const std::set<pid_t>& except, pid_t server
     return names;
 }
 
-// Not ended: its /proc entry is there and not a zombie's.
-bool Alive(pid_t pid) {
-    const std::string stat = kit::ReadFile("/proc/" + std::to_string(pid) + "/stat");
-    const std::size_t close = stat.rfind(')');
-    return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] != 'Z';
-}
-
 bool OnPath(const std::string& program) {
     return kit::RunProgram({"sh", "-c", "command -v " + program}).status == 0;
 }
@@ -179,7 +172,8 @@ TEST(SessionBusTest, TheDialogOnADisplayWithoutABusLeavesNoDaemon) {
                        .status == 0;
         },
         std::chrono::seconds(60)))
-        << "the X server is " << (Alive(x.Pid()) ? "running" : "gone") << "; it said:\n"
+        << "the X server " << (x.Wait(std::chrono::milliseconds(0)) == -1 ? "runs" : "has ended")
+        << "; it said:\n"
         << kit::ReadFile(xLaunch.err);
     EXPECT_EQ(Descendants({program.Pid()}, x.Pid()), std::vector<std::string>{});
 
