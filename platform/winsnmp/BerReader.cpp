@@ -1,5 +1,7 @@
 #include "platform/winsnmp/BerReader.h"
 
+#include <algorithm>
+
 namespace winsnmp {
 
 const char* ToString(DecodeError error) {
@@ -202,13 +204,15 @@ DecodeError ReadArcs(Bytes contents, std::uint32_t* arcs, std::size_t& count) {
 } // namespace
 
 DecodeError DecodeOid(Bytes contents, Oid& out) {
-    // Collected on the stack and handed out with one allocation (or none,
-    // when `out` has the room already).
-    std::uint32_t arcs[kMaxOidLength];
+    // Read straight into the vector that is handed out: each octet ends at
+    // most one sub-identifier, and the first holds two arcs, so the octets
+    // plus one bound the count.
+    Oid arcs(std::min<std::size_t>(contents.size() + 1, kMaxOidLength));
     std::size_t count = 0;
-    const DecodeError error = ReadArcs<true>(contents, arcs, count);
+    const DecodeError error = ReadArcs<true>(contents, arcs.data(), count);
     if (error == DecodeError::None) {
-        out.assign(arcs, arcs + count);
+        arcs.resize(count);
+        out = std::move(arcs);
     }
     return error;
 }
