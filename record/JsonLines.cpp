@@ -1,11 +1,6 @@
 #include "record/JsonLines.h"
 
-#include "record/JsonEscaped.h"
-#include "record/LogText.h"
-
-#include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <chrono>
 #include <csignal>
 #include <cstring>
@@ -16,145 +11,6 @@
 #include <unistd.h>
 
 namespace record {
-
-namespace {
-
-// The text's bytes, escaped, without quotes. Runs of plain bytes (nearly
-// every text the agent sends) go in with one append.
-void AppendEscaped(std::string& out, std::string_view text) {
-    static constexpr char kDigits[] = "0123456789abcdef";
-    const char* at = text.data();
-    const char* const end = at + text.size();
-    while (at < end) {
-        const char* plain = at;
-        while (plain < end && !kJsonEscaped[static_cast<unsigned char>(*plain)]) {
-            ++plain;
-        }
-        out.append(at, static_cast<std::size_t>(plain - at));
-        if (plain == end) {
-            break;
-        }
-        const auto byte = static_cast<unsigned char>(*plain);
-        char escape[6] = {'\\', static_cast<char>(byte), 0, 0, 0, 0};
-        std::size_t length = 2;
-        if (byte == '\n') {
-            escape[1] = 'n';
-        } else if (byte == '\t') {
-            escape[1] = 't';
-        } else if (byte == '\r') {
-            escape[1] = 'r';
-        } else if (byte < 0x20) {
-            std::memcpy(escape + 1, "u00", 3);
-            escape[4] = kDigits[byte >> 4];
-            escape[5] = kDigits[byte & 0x0F];
-            length = 6;
-        }
-        out.append(escape, length);
-        at = plain + 1;
-    }
-}
-
-void AppendQuoted(std::string& out, std::string_view text) {
-    out += '"';
-    AppendEscaped(out, text);
-    out += '"';
-}
-
-// A text that never needs escaping (the program's own words and numbers).
-void AppendPlainQuoted(std::string& out, std::string_view text) {
-    out += '"';
-    out.append(text);
-    out += '"';
-}
-
-// A text of the entry, looked at only when it is not plain.
-void AppendText(std::string& out, std::string_view text, bool plain) {
-    if (plain) {
-        AppendPlainQuoted(out, text);
-    } else {
-        AppendQuoted(out, text);
-    }
-}
-
-// Room for a line of about `bytes`, grown by doubling so that lines appended
-// one after the other never copy the waiting ones more than once or twice.
-void MakeRoom(std::string& out, std::size_t bytes) {
-    if (out.capacity() - out.size() < bytes) {
-        out.reserve(std::max(out.size() + bytes, 2 * out.capacity()));
-    }
-}
-
-} // namespace
-
-void AppendJsonLine(const LogEntry& entry, std::string& out) {
-    // What the keys and fixed words take per binding and action, about.
-    constexpr std::size_t kPerBinding = 96;
-    constexpr std::size_t kPerLine = 320;
-    MakeRoom(out, kPerLine + entry.TextBytes() +
-                      kPerBinding * (entry.BindingCount() + entry.ActionCount()));
-
-    out.append("{\"time\":\"");
-    AppendUtcTime(entry.timeMicros, out);
-    out.append("\",\"source\":");
-    if (entry.hasSource) {
-        char address[15];
-        AppendPlainQuoted(out, std::string_view(address, FormatAddress(entry.address, address)));
-        out.append(",\"port\":");
-        char port[8];
-        const auto written = std::to_chars(port, port + sizeof port, entry.port);
-        out.append(port, static_cast<std::size_t>(written.ptr - port));
-    } else {
-        out.append("null,\"port\":null");
-    }
-    out.append(",\"version\":");
-    AppendPlainQuoted(out, VersionText(entry.version));
-    out.append(",\"pdu\":");
-    AppendPlainQuoted(out, PduText(entry.pdu));
-    out.append(",\"notification\":");
-    const std::string_view notification = entry.Notification();
-    AppendText(out, notification, entry.NotificationIsPlain());
-    out.append(",\"notificationName\":");
-    const char* name = NotificationName(notification);
-    AppendPlainQuoted(out, name != nullptr ? name : "");
-    out.append(",\"bindings\":[");
-    bool first = true;
-    entry.ForEachBinding([&out, &first](const BindingView& binding) {
-        out.append(first ? "{\"oid\":" : ",{\"oid\":");
-        first = false;
-        AppendText(out, binding.oid, binding.oidPlain);
-        out.append(",\"type\":");
-        AppendPlainQuoted(out, SyntaxName(binding.syntax));
-        out.append(",\"value\":");
-        AppendText(out, binding.value, binding.valuePlain);
-        if (binding.hex) {
-            out.append(",\"encoding\":\"hex\"");
-        }
-        if (binding.syntax == SNMP_SYNTAX_TIMETICKS) {
-            std::uint32_t ticks = 0;
-            std::from_chars(binding.value.data(), binding.value.data() + binding.value.size(),
-                            ticks);
-            char elapsed[kTimeTicksTextSize];
-            out.append(",\"elapsed\":");
-            AppendPlainQuoted(out, std::string_view(elapsed, FormatTimeTicks(ticks, elapsed)));
-        }
-        out += '}';
-    });
-    out.append("],\"actions\":[");
-    first = true;
-    entry.ForEachAction([&out, &first](const ActionView& action) {
-        out.append(first ? "{\"action\":" : ",{\"action\":");
-        first = false;
-        AppendPlainQuoted(out, ActionKey(action.kind));
-        out.append(",\"oid\":");
-        AppendText(out, action.oid, action.oidPlain);
-        out.append(",\"alarm\":");
-        AppendText(out, action.name, action.namePlain);
-        out += '}';
-    });
-    out.append("],\"did\":\"");
-    ForEachDidPiece(entry, [&out](std::string_view piece) { AppendEscaped(out, piece); });
-    out.append("\"}");
-}
 
 namespace {
 
@@ -214,7 +70,7 @@ bool JsonLinesFile::Open(const std::string& path) {
     }
     m_path = path;
     m_error.clear();
-    m_waiting.clear();
+    m_waiting.Clear();
     m_written = 0;
     m_stalledSince = -1;
     constexpr int kFlags = O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
@@ -261,7 +117,7 @@ void JsonLinesFile::StartOnAFreshLine() {
     }
     char last = '\n';
     if (::pread(reader, &last, 1, info.st_size - 1) == 1 && last != '\n') {
-        m_waiting.assign(1, '\n'); // not = "\n": GCC 12 -O2 warns of it wrongly (-Wrestrict)
+        m_waiting.Append('\n');
     }
     ::close(reader);
 }
@@ -270,8 +126,9 @@ bool JsonLinesFile::Add(const LogEntry& entry) {
     if (m_fd < 0) {
         return false;
     }
-    AppendJsonLine(entry, m_waiting);
-    m_waiting += '\n';
+    char* const end = WriteJsonLine(entry, m_waiting.Room(JsonLineBound(entry) + 1));
+    *end = '\n';
+    m_waiting.Commit(end + 1);
     return Waiting() < kFlushAt || Flush();
 }
 
@@ -294,12 +151,12 @@ bool JsonLinesFile::Flush() {
         held.TakeBack(error);
     }
     if (Waiting() == 0) {
-        m_waiting.clear();
+        m_waiting.Clear();
         m_written = 0;
-    } else if (m_written > m_waiting.size() / 2) {
+    } else if (m_written > m_waiting.Size() / 2) {
         // What was written goes once it is most of the buffer: each byte is
         // moved at most once more.
-        m_waiting.erase(0, m_written);
+        m_waiting.Erase(m_written);
         m_written = 0;
     }
     if (error == 0) {
@@ -327,7 +184,7 @@ bool JsonLinesFile::Flush() {
 
 int JsonLinesFile::WriteWaiting() {
     while (Waiting() > 0) {
-        const ssize_t written = ::write(m_fd, m_waiting.data() + m_written, Waiting());
+        const ssize_t written = ::write(m_fd, m_waiting.Data() + m_written, Waiting());
         if (written < 0) {
             if (errno == EINTR) {
                 continue;
@@ -344,8 +201,7 @@ int JsonLinesFile::WriteWaiting() {
 
 void JsonLinesFile::Fail(const std::string& why) {
     m_error = why;
-    m_waiting.clear();
-    m_waiting.shrink_to_fit();
+    m_waiting.Release();
     m_written = 0;
     ::close(m_fd);
     m_fd = -1;

@@ -14,6 +14,8 @@
 // flush. Only a lasting failure ends the file.
 #pragma once
 
+#include "record/ByteBuffer.h"
+#include "record/JsonLine.h"
 #include "record/LogEntry.h"
 
 #include <cstdint>
@@ -21,9 +23,6 @@
 #include <string>
 
 namespace record {
-
-// The entry's JSON object, without a line end, appended to `out`.
-void AppendJsonLine(const LogEntry& entry, std::string& out);
 
 class JsonLinesFile {
 public:
@@ -61,7 +60,7 @@ public:
 
     bool IsOpen() const { return m_fd >= 0; }
     // Bytes waiting to be written.
-    std::size_t Waiting() const { return m_waiting.size() - m_written; }
+    std::size_t Waiting() const { return m_waiting.Size() - m_written; }
     const std::string& Path() const { return m_path; }
     const std::string& Error() const { return m_error; }
 
@@ -76,7 +75,7 @@ private:
     int m_fd = -1;
     std::string m_path;
     std::string m_error;
-    std::string m_waiting;            // lines not yet written, from m_written on
+    ByteBuffer m_waiting;             // lines not yet written, from m_written on
     std::size_t m_written = 0;        // bytes of m_waiting already written
     std::int64_t m_stalledSince = -1; // when a write last took nothing, -1 while it takes
 };

@@ -14,6 +14,7 @@ void LogEntry::AddText(std::string_view text) {
     const bool plain = odd == text.size();
     if (!plain) {
         text = text.substr(0, text.find('\0', odd));
+        m_escaped += static_cast<std::uint32_t>(text.size());
     }
     AddMark(text.size(), plain);
     m_texts.append(text);
@@ -97,6 +98,7 @@ void LogEntry::Clear() {
     m_notification = kNone;
     m_bindings = 0;
     m_actions = 0;
+    m_escaped = 0;
     timeMicros = 0;
     hasSource = false;
     address = 0;

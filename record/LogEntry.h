@@ -49,10 +49,10 @@ class LogEntry {
 public:
     std::int64_t timeMicros = 0; // arrival, system clock, since the Unix epoch
     bool hasSource = false;
-    std::uint32_t address = 0; // host order
     std::uint16_t port = 0;
-    std::int32_t version = 1; // 0 SNMPv1, 1 SNMPv2c
-    smiINT pdu = 0;           // SNMP_PDU_V1TRAP, SNMP_PDU_TRAP or SNMP_PDU_INFORM
+    std::uint32_t address = 0; // host order
+    std::int32_t version = 1;  // 0 SNMPv1, 1 SNMPv2c
+    smiINT pdu = 0;            // SNMP_PDU_V1TRAP, SNMP_PDU_TRAP or SNMP_PDU_INFORM
 
     // The snmpTrapOID.0 value; the last one set counts.
     void SetNotification(std::string_view oid);
@@ -76,9 +76,13 @@ public:
     std::size_t ActionCount() const { return m_actions; }
     // The bytes of all its texts together, with their marks.
     std::size_t TextBytes() const { return m_texts.size(); }
+    // The bytes of the texts that are not plain, which a JSON string escapes.
+    std::size_t EscapedBytes() const { return m_escaped; }
     // Calls `f` with each binding (BindingView) or action (ActionView) in order.
     template <typename F> void ForEachBinding(F&& f) const;
     template <typename F> void ForEachAction(F&& f) const;
+    // Both in one pass, in the order they were added.
+    template <typename B, typename A> void ForEachRecord(B&& binding, A&& action) const;
 
     // What the entry costs in memory: its own size and its texts'.
     std::size_t Bytes() const { return sizeof(LogEntry) + m_texts.capacity(); }
@@ -102,6 +106,7 @@ private:
     std::uint32_t m_notification = kNone; // where the notification's text starts
     std::uint16_t m_bindings = 0;
     std::uint16_t m_actions = 0;
+    std::uint32_t m_escaped = 0;
 };
 
 inline std::string_view LogEntry::Text(std::size_t& at, bool& plain) const {
@@ -120,44 +125,38 @@ inline std::string_view LogEntry::Text(std::size_t& at, bool& plain) const {
     return text;
 }
 
-template <typename F> void LogEntry::ForEachBinding(F&& f) const {
+template <typename B, typename A> void LogEntry::ForEachRecord(B&& binding, A&& action) const {
+    bool plain = false;
     for (std::size_t at = 0; at < m_texts.size();) {
         const char tag = m_texts[at++];
-        smiUINT32 syntax = 0;
-        if (tag == 'B' || tag == 'X') {
-            syntax = static_cast<unsigned char>(m_texts[at]) |
-                     (static_cast<smiUINT32>(static_cast<unsigned char>(m_texts[at + 1])) << 8);
-            at += 2;
+        if (tag == 'N') {
+            Text(at, plain);
         } else if (tag == 'A') {
-            ++at;
-        }
-        bool firstPlain = false;
-        bool secondPlain = false;
-        const std::string_view first = Text(at, firstPlain);
-        const std::string_view second = tag == 'N' ? std::string_view() : Text(at, secondPlain);
-        if (tag == 'B' || tag == 'X') {
-            f(BindingView{first, second, syntax, tag == 'X', firstPlain, secondPlain});
+            ActionView view{};
+            view.kind = static_cast<watch::TrapStep>(m_texts[at++] - '0');
+            view.oid = Text(at, view.oidPlain);
+            view.name = Text(at, view.namePlain);
+            action(view);
+        } else {
+            BindingView view;
+            view.syntax =
+                static_cast<unsigned char>(m_texts[at]) |
+                (static_cast<smiUINT32>(static_cast<unsigned char>(m_texts[at + 1])) << 8);
+            at += 2;
+            view.hex = tag == 'X';
+            view.oid = Text(at, view.oidPlain);
+            view.value = Text(at, view.valuePlain);
+            binding(view);
         }
     }
 }
 
+template <typename F> void LogEntry::ForEachBinding(F&& f) const {
+    ForEachRecord(f, [](const ActionView&) {});
+}
+
 template <typename F> void LogEntry::ForEachAction(F&& f) const {
-    for (std::size_t at = 0; at < m_texts.size();) {
-        const char tag = m_texts[at++];
-        watch::TrapStep kind = watch::TrapStep::NoSuchAlarm;
-        if (tag == 'B' || tag == 'X') {
-            at += 2;
-        } else if (tag == 'A') {
-            kind = static_cast<watch::TrapStep>(m_texts[at++] - '0');
-        }
-        bool firstPlain = false;
-        bool secondPlain = false;
-        const std::string_view first = Text(at, firstPlain);
-        const std::string_view second = tag == 'N' ? std::string_view() : Text(at, secondPlain);
-        if (tag == 'A') {
-            f(ActionView{kind, first, second, firstPlain, secondPlain});
-        }
-    }
+    ForEachRecord([](const BindingView&) {}, f);
 }
 
 } // namespace record

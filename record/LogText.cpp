@@ -140,6 +140,11 @@ std::string UtcTime(std::int64_t micros) {
 }
 
 void AppendUtcTime(std::int64_t micros, std::string& out) {
+    char text[kUtcTimeSize];
+    out.append(text, FormatUtcTime(micros, text));
+}
+
+std::size_t FormatUtcTime(std::int64_t micros, char* text) {
     // Per thread, so that no caller waits for another.
     thread_local struct {
         std::time_t seconds = 0;
@@ -154,12 +159,11 @@ void AppendUtcTime(std::int64_t micros, std::string& out) {
         last.seconds = split.seconds;
         last.valid = true;
     }
-    char text[kSecondsText + 5];
     std::memcpy(text, last.text, kSecondsText);
     text[kSecondsText] = '.';
     Digits(text + kSecondsText + 1, split.millis, 3);
     text[kSecondsText + 4] = 'Z';
-    out.append(text, sizeof text);
+    return kUtcTimeSize;
 }
 
 std::string AddressText(std::uint32_t address) {

@@ -27,6 +27,9 @@ std::string UtcTime(std::int64_t micros);
 // The same appended to `out`. A storm brings many messages within one
 // second, so the date and time of the last second are kept and reused.
 void AppendUtcTime(std::int64_t micros, std::string& out);
+// The same into `text`, which has room for kUtcTimeSize characters.
+inline constexpr std::size_t kUtcTimeSize = 24;
+std::size_t FormatUtcTime(std::int64_t micros, char* text);
 std::string AddressText(std::uint32_t address);
 // The address as AddressText into `text`, which has room for 15 characters;
 // returns how many it wrote (no NUL).
@@ -45,6 +48,10 @@ std::string DidText(const LogEntry& entry);
 // Calls `piece` with each part of DidText in order, as string_views; they
 // make DidText when put together. For writers that escape as they go.
 template <typename F> void ForEachDidPiece(const LogEntry& entry, F&& piece);
+// The same for the actions `forEachAction(f)` calls f with, of a message of
+// this PDU type.
+template <typename Actions, typename F>
+void ForEachDidPieceOf(Actions&& forEachAction, smiINT pdu, F&& piece);
 // The words before an action's quoted alarm name ("set ", "cleared ", ...);
 // nullptr for the kinds that DidText leaves out.
 const char* DidWords(watch::TrapStep kind);
@@ -76,8 +83,13 @@ inline constexpr std::size_t kTimeTicksTextSize = 16;
 std::size_t FormatTimeTicks(std::uint32_t ticks, char* text);
 
 template <typename F> void ForEachDidPiece(const LogEntry& entry, F&& piece) {
+    ForEachDidPieceOf([&entry](auto&& action) { entry.ForEachAction(action); }, entry.pdu, piece);
+}
+
+template <typename Actions, typename F>
+void ForEachDidPieceOf(Actions&& forEachAction, smiINT pdu, F&& piece) {
     bool any = false;
-    entry.ForEachAction([&](const ActionView& action) {
+    forEachAction([&](const ActionView& action) {
         const char* words = DidWords(action.kind);
         if (words == nullptr) {
             return;
@@ -94,7 +106,7 @@ template <typename F> void ForEachDidPiece(const LogEntry& entry, F&& piece) {
     if (!any) {
         piece(std::string_view("matched no alarm"));
     }
-    if (entry.pdu == SNMP_PDU_INFORM) {
+    if (pdu == SNMP_PDU_INFORM) {
         piece(std::string_view("; inform answered"));
     }
 }

@@ -4,6 +4,7 @@
 // a slow reader waited for, a lasting failure reported; symbolic links; and
 // what happens when it cannot be opened or written.
 #include "record/JsonLines.h"
+#include "record/LogText.h"
 #include "record/Utf8.h"
 #include "tests/support/Files.h"
 #include "tests/support/TempDir.h"
@@ -349,6 +350,69 @@ TEST(JsonLines, EveryByteAtEveryPlaceReadsBackAsItWas) {
             }
         }
     }
+}
+
+// The line is written into room asked for once, by its bound: the texts
+// that grow the most when escaped, in every place (an alarm name also in
+// the "did" text), the longest words and numbers, and more actions than
+// the line holds from its one pass over the entry. The file's lines are
+// those lines, byte for byte, however large.
+TEST(JsonLines, NoLinePassesItsBoundAndTheFileHoldsTheseLines) {
+    const std::string control(300, '\x01'); // six bytes each in a JSON string
+    const std::string quotes(300, '"');     // two each
+    const std::string plain(300, '7');
+    std::vector<record::LogEntry> cases;
+    for (const std::string* text : {&control, &quotes, &plain}) {
+        for (const std::size_t actions : {0u, 1u, 8u, 9u, 40u}) {
+            record::LogEntry e;
+            e.timeMicros = 253402300799999999;
+            e.hasSource = true;
+            e.address = 0xFFFFFFFF;
+            e.port = 65535;
+            e.version = 3;
+            e.pdu = SNMP_PDU_INFORM;
+            e.SetNotification(*text);
+            e.AddBinding("1.3.6.1.2.1.1.3.0", "4294967295", SNMP_SYNTAX_TIMETICKS);
+            e.AddBinding(*text, *text, SNMP_SYNTAX_NOSUCHINSTANCE, true);
+            e.AddBinding(*text, *text, SNMP_SYNTAX_UNREADABLE | SNMP_SYNTAX_TIMETICKS, true);
+            for (std::size_t i = 0; i < actions; ++i) {
+                const auto kind =
+                    i % 2 == 0 ? watch::TrapStep::TableFull : watch::TrapStep::AlreadyActive;
+                e.AddAction(kind, *text, text->substr(0, i) + std::to_string(i));
+            }
+            cases.push_back(e);
+        }
+    }
+    TempDir dir;
+    const std::string path = dir.Path() + "/traps.jsonl";
+    record::JsonLinesFile file;
+    ASSERT_TRUE(file.Open(path));
+    std::string expected;
+    for (std::size_t c = 0; c < cases.size(); ++c) {
+        SCOPED_TRACE(c);
+        const record::LogEntry& entry = cases[c];
+        std::string line;
+        record::AppendJsonLine(entry, line);
+        EXPECT_LE(line.size(), record::JsonLineBound(entry));
+        // Each action in its place and in the "did" text, however many.
+        const QJsonObject read = Parse(line);
+        const QJsonArray actions = read["actions"].toArray();
+        ASSERT_EQ(static_cast<std::size_t>(actions.size()), entry.ActionCount());
+        std::string did;
+        std::size_t i = 0;
+        entry.ForEachAction([&](const record::ActionView& action) {
+            const QJsonObject written = actions.at(static_cast<qsizetype>(i++)).toObject();
+            EXPECT_EQ(written["alarm"].toString().toStdString(), action.name);
+            EXPECT_EQ(written["action"].toString().toStdString(), record::ActionKey(action.kind));
+            did += (did.empty() ? "" : "; ") + record::ActionText(action);
+        });
+        EXPECT_EQ(read["did"].toString().toStdString(),
+                  (did.empty() ? "matched no alarm" : did) + "; inform answered");
+        ASSERT_TRUE(file.Add(entry));
+        expected += line + '\n';
+    }
+    ASSERT_TRUE(file.Flush());
+    EXPECT_EQ(kit::ReadFile(path), expected);
 }
 
 // The recorder hands over the layer's rendering of an OID as such; the
