@@ -1,5 +1,7 @@
 #include "platform/winsnmp/BerReader.h"
 
+#include <algorithm>
+
 namespace winsnmp {
 
 const char* ToString(DecodeError error) {
@@ -50,31 +52,22 @@ const char* ToString(DecodeError error) {
     return "?";
 }
 
-DecodeError BerReader::Next(std::uint8_t& tag, Bytes& contents) {
-    if (m_rest.size() < 2) {
-        return DecodeError::Truncated;
-    }
-    tag = m_rest[0];
-    if ((tag & 0x1Fu) == 0x1Fu) {
-        return DecodeError::HighTagNumber;
-    }
+DecodeError BerReader::NextLongForm(Bytes& contents) {
     std::size_t pos = 1;
     std::size_t length = m_rest[pos++];
     if (length == 0x80) {
         return DecodeError::IndefiniteLength;
     }
-    if (length > 0x80) {
-        const std::size_t count = length & 0x7Fu;
-        if (count > 4) {
-            return DecodeError::LengthTooLong;
-        }
-        if (m_rest.size() - pos < count) {
-            return DecodeError::Truncated;
-        }
-        length = 0;
-        for (std::size_t i = 0; i < count; ++i) {
-            length = (length << 8) | m_rest[pos++];
-        }
+    const std::size_t count = length & 0x7Fu;
+    if (count > 4) {
+        return DecodeError::LengthTooLong;
+    }
+    if (m_rest.size() - pos < count) {
+        return DecodeError::Truncated;
+    }
+    length = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        length = (length << 8) | m_rest[pos++];
     }
     if (m_rest.size() - pos < length) {
         return DecodeError::Truncated;
@@ -82,24 +75,6 @@ DecodeError BerReader::Next(std::uint8_t& tag, Bytes& contents) {
     contents = m_rest.subspan(pos, length);
     m_rest = m_rest.subspan(pos + length);
     return DecodeError::None;
-}
-
-DecodeError BerReader::Expect(std::uint8_t tag, Bytes& contents) {
-    std::uint8_t actual = 0;
-    const DecodeError error = Next(actual, contents);
-    if (error != DecodeError::None) {
-        return error;
-    }
-    return actual == tag ? DecodeError::None : DecodeError::UnexpectedTag;
-}
-
-DecodeError ExpectWhole(Bytes bytes, std::uint8_t tag, Bytes& contents) {
-    BerReader reader(bytes);
-    const DecodeError error = reader.Expect(tag, contents);
-    if (error != DecodeError::None) {
-        return error;
-    }
-    return reader.Empty() ? DecodeError::None : DecodeError::TrailingData;
 }
 
 namespace {
@@ -115,7 +90,8 @@ Bytes StripSignPadding(Bytes c) {
 
 } // namespace
 
-DecodeError DecodeSigned(Bytes contents, std::int64_t min, std::int64_t max, std::int64_t& out) {
+DecodeError DecodeSignedLong(Bytes contents, std::int64_t min, std::int64_t max,
+                             std::int64_t& out) {
     if (contents.empty()) {
         return DecodeError::BadInteger;
     }
@@ -136,7 +112,7 @@ DecodeError DecodeSigned(Bytes contents, std::int64_t min, std::int64_t max, std
     return DecodeError::None;
 }
 
-DecodeError DecodeUnsigned(Bytes contents, std::uint64_t max, std::uint64_t& out) {
+DecodeError DecodeUnsignedLong(Bytes contents, std::uint64_t max, std::uint64_t& out) {
     if (contents.empty()) {
         return DecodeError::BadInteger;
     }
@@ -163,62 +139,86 @@ DecodeError DecodeUnsigned(Bytes contents, std::uint64_t max, std::uint64_t& out
 
 namespace {
 
-// The sub-identifiers of OBJECT IDENTIFIER contents, on the caller's stack.
-DecodeError ReadArcs(Bytes contents, std::uint32_t (&arcs)[kMaxOidLength], std::size_t& count) {
+// The sub-identifiers of OBJECT IDENTIFIER contents into arcs (when kStore;
+// a check only counts them). Most sub-identifiers after the first are below
+// 128, one octet each, and take the short way.
+template <bool kStore>
+DecodeError ReadArcs(Bytes contents, std::uint32_t* arcs, std::size_t& count) {
     if (contents.empty() || (contents.back() & 0x80u) != 0) {
         return DecodeError::BadOid;
     }
     constexpr std::uint64_t kArcMax = 0xFFFFFFFFu;
-    count = 0;
-    std::size_t pos = 0;
-    while (pos < contents.size()) {
-        std::uint8_t b = contents[pos++];
+    // The last octet has its high bit clear, so no sub-identifier runs past it.
+    const std::uint8_t* at = contents.data();
+    const std::uint8_t* const end = at + contents.size();
+    // A sub-identifier of more than one octet, from its first octet `b`.
+    const auto readLong = [&at](std::uint8_t b, std::uint64_t limit,
+                                std::uint64_t& value) -> DecodeError {
         if (b == 0x80) {
             return DecodeError::BadOid; // X.690 8.19.2: no padding octets
         }
-        // The first encoded value holds two arcs: 40 * X + Y, Y unbounded for X = 2.
-        const std::uint64_t limit = count == 0 ? kArcMax + 80 : kArcMax;
-        std::uint64_t value = b & 0x7Fu;
-        // The last octet has its high bit clear, so this stays within contents.
+        value = b & 0x7Fu;
         while ((b & 0x80u) != 0) {
-            b = contents[pos++];
+            b = *at++;
             value = (value << 7) | (b & 0x7Fu);
             if (value > limit) {
                 return DecodeError::OidArcRange;
             }
         }
-        if (count == 0) {
-            const std::uint64_t first = value < 40 ? 0 : (value < 80 ? 1 : 2);
-            arcs[0] = static_cast<std::uint32_t>(first);
-            arcs[1] = static_cast<std::uint32_t>(value - first * 40);
-            count = 2;
-        } else {
-            if (count >= kMaxOidLength) {
-                return DecodeError::OidTooLong;
-            }
-            arcs[count++] = static_cast<std::uint32_t>(value);
-        }
+        return DecodeError::None;
+    };
+    // The first encoded value holds two arcs: 40 * X + Y, Y unbounded for X = 2.
+    std::uint64_t value = 0;
+    const DecodeError firstError = readLong(*at++, kArcMax + 80, value);
+    if (firstError != DecodeError::None) {
+        return firstError;
     }
+    const std::uint64_t first = value < 40 ? 0 : (value < 80 ? 1 : 2);
+    if constexpr (kStore) {
+        arcs[0] = static_cast<std::uint32_t>(first);
+        arcs[1] = static_cast<std::uint32_t>(value - first * 40);
+    }
+    std::size_t n = 2;
+    while (at < end) {
+        const std::uint8_t b = *at++;
+        if (b < 0x80) {
+            value = b;
+        } else {
+            const DecodeError error = readLong(b, kArcMax, value);
+            if (error != DecodeError::None) {
+                return error;
+            }
+        }
+        if (n >= kMaxOidLength) {
+            return DecodeError::OidTooLong;
+        }
+        if constexpr (kStore) {
+            arcs[n] = static_cast<std::uint32_t>(value);
+        }
+        ++n;
+    }
+    count = n;
     return DecodeError::None;
 }
 
 } // namespace
 
 DecodeError DecodeOid(Bytes contents, Oid& out) {
-    // Collected on the stack and handed out with one allocation (or none,
-    // when `out` has the room already).
-    std::uint32_t arcs[kMaxOidLength];
+    // Read straight into the vector that is handed out: each octet ends at
+    // most one sub-identifier, and the first holds two arcs, so the octets
+    // plus one bound the count.
+    Oid arcs(std::min<std::size_t>(contents.size() + 1, kMaxOidLength));
     std::size_t count = 0;
-    const DecodeError error = ReadArcs(contents, arcs, count);
+    const DecodeError error = ReadArcs<true>(contents, arcs.data(), count);
     if (error == DecodeError::None) {
-        out.assign(arcs, arcs + count);
+        arcs.resize(count);
+        out = std::move(arcs);
     }
     return error;
 }
 
 DecodeError CheckOid(Bytes contents, std::size_t& length) {
-    std::uint32_t arcs[kMaxOidLength];
-    return ReadArcs(contents, arcs, length);
+    return ReadArcs<false>(contents, nullptr, length);
 }
 
 } // namespace winsnmp

@@ -2,6 +2,7 @@
 
 #include "platform/winsnmp/BerWriter.h"
 #include "platform/winsnmp/DecodeTry.h"
+#include "platform/winsnmp/TrapTranslation.h"
 
 #include <algorithm>
 #include <limits>
@@ -130,11 +131,13 @@ std::size_t CountBindings(Bytes list) {
     return std::min(count, list.size() / kSmallestBinding);
 }
 
-template <bool kKeep> DecodeError ReadBindings(BerReader& reader, std::vector<VarBind>& out) {
+// `spare`: room for bindings that the caller adds after decoding.
+template <bool kKeep>
+DecodeError ReadBindings(BerReader& reader, std::vector<VarBind>& out, std::size_t spare) {
     Bytes list;
     TRY(reader.Expect(kTagSequence, list));
     if constexpr (kKeep) {
-        out.reserve(CountBindings(list));
+        out.reserve(CountBindings(list) + spare);
     }
     // A check reads every binding into this one, which keeps nothing.
     VarBind scratch;
@@ -189,7 +192,9 @@ DecodeError ReadPdu(std::uint8_t tag, Bytes contents, Pdu& out, std::size_t& ent
         TRY(ReadInt32(reader, out.errorStatus));
         TRY(ReadInt32(reader, out.errorIndex));
     }
-    TRY(ReadBindings<kKeep>(reader, out.bindings));
+    // An SNMPv1 trap is translated next, in the same list.
+    const std::size_t spare = tag == SNMP_PDU_V1TRAP ? kV1TrapSpareBindings : 0;
+    TRY(ReadBindings<kKeep>(reader, out.bindings, spare));
     return reader.Empty() ? DecodeError::None : DecodeError::TrailingData;
 }
 

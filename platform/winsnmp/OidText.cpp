@@ -7,6 +7,8 @@ namespace winsnmp {
 
 namespace {
 
+constexpr std::size_t kLongestArcText = 11; // "4294967295."
+
 // Reads the decimal number at the start of `text`: digits only, no leading zero.
 bool ReadNumber(std::string_view& text, std::uint64_t max, std::uint64_t& out) {
     std::size_t digits = 0;
@@ -64,6 +66,25 @@ std::size_t FormatOid(const std::uint32_t* arcs, std::size_t count, char* buffer
     buffer[0] = '\0';
     if (arcs == nullptr || count == 0 || count > kMaxOidLength) {
         return std::string_view::npos;
+    }
+    // The longest text of `count` arcs (ten digits and a dot each, the last
+    // dot's place taken by the NUL) fits: written without counting room,
+    // most arcs being one or two digits.
+    if (size / kLongestArcText >= count) {
+        char* at = buffer;
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::uint32_t arc = arcs[i];
+            if (arc < 10) {
+                *at++ = static_cast<char>('0' + arc);
+            } else if (arc < 100) {
+                at = WriteTwoDigits(at, arc);
+            } else {
+                at = WriteDecimal(at, arc);
+            }
+            *at++ = '.';
+        }
+        *--at = '\0';
+        return static_cast<std::size_t>(at - buffer);
     }
     // Each arc is written straight into the buffer once it is known to fit
     // (with its dot and the final NUL).

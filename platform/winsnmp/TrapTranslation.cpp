@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <utility>
 
 namespace winsnmp {
 
@@ -35,48 +36,43 @@ bool TranslateV1Trap(Pdu& trap) {
     if (!V1TrapTranslatable(f.genericTrap, f.specificTrap, f.enterprise.size())) {
         return false;
     }
+    // Each OID and the list are allocated once, at their final size.
     Oid trapOid;
     if (f.genericTrap < kEnterpriseSpecific) {
+        trapOid.reserve(kSnmpTraps.size() + 1);
         trapOid = kSnmpTraps;
         trapOid.push_back(static_cast<std::uint32_t>(f.genericTrap) + 1);
     } else {
+        trapOid.reserve(f.enterprise.size() + 2);
         trapOid = f.enterprise;
         trapOid.push_back(0);
         trapOid.push_back(static_cast<std::uint32_t>(f.specificTrap));
     }
-    std::vector<VarBind>& own = trap.bindings;
-    const bool addAddress = !Carries(own, kSnmpTrapAddress0);
-    const bool addEnterprise = !Carries(own, kSnmpTrapEnterprise0);
+    std::vector<VarBind>& bindings = trap.bindings;
+    const bool addAddress = !Carries(bindings, kSnmpTrapAddress0);
+    const bool addEnterprise = !Carries(bindings, kSnmpTrapEnterprise0);
 
-    std::vector<VarBind> bindings;
-    bindings.reserve(own.size() + 4);
-
-    VarBind upTime{kSysUpTime0, {}};
-    upTime.value.syntax = SNMP_SYNTAX_TIMETICKS;
-    upTime.value.unsig = f.timeStamp;
-    bindings.push_back(std::move(upTime));
-
-    VarBind trapOidBinding{kSnmpTrapOid0, {}};
-    trapOidBinding.value.syntax = SNMP_SYNTAX_OID;
-    trapOidBinding.value.oid = std::move(trapOid);
-    bindings.push_back(std::move(trapOidBinding));
-
-    // Moved, not copied: the trap's own bindings are most of a message.
-    std::move(own.begin(), own.end(), std::back_inserter(bindings));
+    // In place: the trap's own bindings, most of a message, move up by two
+    // within the room the decoder left (kV1TrapSpareBindings).
+    bindings.reserve(bindings.size() + kV1TrapSpareBindings);
+    VarBind head[2] = {{kSysUpTime0, {}}, {kSnmpTrapOid0, {}}};
+    head[0].value.syntax = SNMP_SYNTAX_TIMETICKS;
+    head[0].value.unsig = f.timeStamp;
+    head[1].value.syntax = SNMP_SYNTAX_OID;
+    head[1].value.oid = std::move(trapOid);
+    bindings.insert(bindings.begin(), std::make_move_iterator(std::begin(head)),
+                    std::make_move_iterator(std::end(head)));
 
     if (addAddress) {
-        VarBind address{kSnmpTrapAddress0, {}};
+        VarBind& address = bindings.emplace_back(VarBind{kSnmpTrapAddress0, {}});
         address.value.syntax = SNMP_SYNTAX_IPADDR;
         address.value.octets.assign(f.agentAddr.begin(), f.agentAddr.end());
-        bindings.push_back(std::move(address));
     }
     if (addEnterprise) {
-        VarBind enterprise{kSnmpTrapEnterprise0, {}};
+        VarBind& enterprise = bindings.emplace_back(VarBind{kSnmpTrapEnterprise0, {}});
         enterprise.value.syntax = SNMP_SYNTAX_OID;
         enterprise.value.oid = f.enterprise;
-        bindings.push_back(std::move(enterprise));
     }
-    own = std::move(bindings);
     return true;
 }
 

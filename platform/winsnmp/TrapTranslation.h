@@ -19,6 +19,9 @@ bool TranslateV1Trap(const Pdu& trap, std::vector<VarBind>& out);
 // The same in place: the trap's bindings become the translation's (its own
 // moved into it). The trap is left as it was when false.
 bool TranslateV1Trap(Pdu& trap);
+// How many bindings the translation adds at most: a decoder that reserves
+// this many more for an SNMPv1 trap spares the translation a new list.
+constexpr std::size_t kV1TrapSpareBindings = 4;
 // Whether a trap with these fields translates (see above), for a check
 // that has not decoded the enterprise.
 bool V1TrapTranslatable(std::int32_t genericTrap, std::int32_t specificTrap,

@@ -335,6 +335,16 @@ TEST(CodecHandMade, ValuesNeitherToolSends) {
         {"padded negative INTEGER", "02 03 ff ff fb", integer(-5), false},
         {"padded Counter32", "41 06 00 00 ff ff ff ff", number(SNMP_SYNTAX_CNTR32, 4294967295u),
          false},
+        // Up to eight octets and beyond take different ways through the reader.
+        {"INTEGER padded to eight octets", "02 08 ff ff ff ff ff ff ff fb", integer(-5), false},
+        {"INTEGER padded to nine octets", "02 09 00 00 00 00 00 00 00 00 05", integer(5), false},
+        {"Counter64 max", "46 09 00 ff ff ff ff ff ff ff ff",
+         number(SNMP_SYNTAX_CNTR64, 0xFFFFFFFFFFFFFFFFu)},
+        {"Counter64 padded to ten octets", "46 0a 00 00 80 00 00 00 00 00 00 00",
+         number(SNMP_SYNTAX_CNTR64, 0x8000000000000000u), false},
+        {"OID with the largest sub-identifier", "06 06 2b 8f ff ff ff 7f",
+         oidValue("1.3.4294967295")},
+        {"OID whose first sub-identifier takes two octets", "06 03 88 37 05", oidValue("2.999.5")},
         {"empty OCTET STRING", "04 00", octets("")},
         // Well-formed, but no value the layer can read: kept as bytes under its tag.
         {"unknown application tag", "48 01 00",
@@ -369,6 +379,8 @@ TEST(CodecHandMade, BadValuesAreRefused) {
         arcs129.push_back(1);
     }
     Octets arcs128(arcs129.begin(), arcs129.end() - 1);
+    Octets arcs129Long = arcs128;
+    arcs129Long.insert(arcs129Long.end(), {0x81, 0x00});
     const struct {
         const char* name;
         Octets value;
@@ -395,6 +407,14 @@ TEST(CodecHandMade, BadValuesAreRefused) {
         {"OID padded sub-identifier", hex("06 03 2b 80 01"), DecodeError::BadOid},
         {"OID sub-identifier 2^32", hex("06 06 2b 90 80 80 80 00"), DecodeError::OidArcRange},
         {"OID of 129 sub-identifiers", tlv(0x06, arcs129), DecodeError::OidTooLong},
+        {"OID of 129, the last of two octets", tlv(0x06, arcs129Long), DecodeError::OidTooLong},
+        {"OID padded first sub-identifier", hex("06 02 80 2b"), DecodeError::BadOid},
+        {"OID first sub-identifier above 2^32+79", hex("06 05 9f ff ff ff 7f"),
+         DecodeError::OidArcRange},
+        {"Counter32 negative in eight octets", hex("41 08 80 00 00 00 00 00 00 00"),
+         DecodeError::IntegerRange},
+        {"Counter32 negative in nine octets", hex("41 09 ff ff 00 00 00 00 00 00 00"),
+         DecodeError::IntegerRange},
         {"high tag number", hex("1f 01 00"), DecodeError::HighTagNumber},
         {"indefinite length value", hex("04 80 41 00 00"), DecodeError::IndefiniteLength},
     };

@@ -75,9 +75,10 @@ TEST(SnmpOidToStr, FailsCleanlyWhenTheTextDoesNotFit) {
     smiUINT32 arcsOf[] = {1, 3, 6, 4294967295u};
     const smiOID oid{4, arcsOf};
     const std::string text = "1.3.6.4294967295";
-    for (smiUINT32 size = 0; size <= text.size() + 2; ++size) {
+    // Up to room for four arcs of ten digits each, which takes a shorter way.
+    for (smiUINT32 size = 0; size <= 4 * 11 + 1; ++size) {
         SCOPED_TRACE(size);
-        char buffer[32];
+        char buffer[64];
         std::memset(buffer, 'Z', sizeof buffer);
         const SNMPAPI_STATUS result = SnmpOidToStr(&oid, size, buffer);
         if (size >= text.size() + 1) {
@@ -127,6 +128,11 @@ TEST(SnmpOidToStr, WritesEveryArcInFullWhateverItsDigits) {
     EXPECT_EQ(SnmpOidToStr(&oid, static_cast<smiUINT32>(exact.size()), exact.data()),
               text.size() + 1);
     EXPECT_EQ(std::string(exact.data()), text);
+    // With room for 128 arcs of ten digits, as a caller's large buffer has.
+    std::vector<char> roomy(128 * 11, 'Z');
+    EXPECT_EQ(SnmpOidToStr(&oid, static_cast<smiUINT32>(roomy.size()), roomy.data()),
+              text.size() + 1);
+    EXPECT_EQ(std::string(roomy.data()), text);
     EXPECT_EQ(SnmpOidToStr(&oid, static_cast<smiUINT32>(exact.size() - 1), exact.data()),
               SNMPAPI_FAILURE);
     EXPECT_EQ(exact[0], '\0');
