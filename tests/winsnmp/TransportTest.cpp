@@ -443,16 +443,23 @@ TEST_F(Transport, AReceivedMessageTellsWhereAndWhenItCameFrom) {
 
 TEST_F(Transport, ARegistrationEndsWithItsContextOrEntity) {
     UdpPeer sender;
-    for (const bool freeContext : {true, false}) {
-        SCOPED_TRACE(freeContext ? "context freed" : "target freed");
+    enum class Freed { Context, Target, Source };
+    for (const Freed freed : {Freed::Context, Freed::Target, Freed::Source}) {
+        SCOPED_TRACE(freed == Freed::Context  ? "context freed"
+                     : freed == Freed::Target ? "target freed"
+                                              : "source freed");
         const HSNMP_CONTEXT ctx = context("harbor");
         const HSNMP_ENTITY agentEntity = SnmpStrToEntity(session, "127.0.0.1");
-        ASSERT_EQ(SnmpRegister(session, local, agentEntity, ctx, nullptr, SNMPAPI_ON), 1u);
+        const HSNMP_ENTITY sourceEntity = SnmpStrToEntity(session, "127.0.0.1");
+        ASSERT_EQ(SnmpRegister(session, sourceEntity, agentEntity, ctx, nullptr, SNMPAPI_ON), 1u);
         const SnmpDropCounters before = counters();
         ASSERT_TRUE(sender.SendTo(trapPort, fixture("netsnmp.hex", "trap_v2c")));
         ASSERT_TRUE(kit::WaitUntil([&] { return counters().accepted == before.accepted + 1; }));
         // A trap already queued goes with the registration.
-        ASSERT_EQ(freeContext ? SnmpFreeContext(ctx) : SnmpFreeEntity(agentEntity), 1u);
+        ASSERT_EQ(freed == Freed::Context  ? SnmpFreeContext(ctx)
+                  : freed == Freed::Target ? SnmpFreeEntity(agentEntity)
+                                           : SnmpFreeEntity(sourceEntity),
+                  1u);
         EXPECT_TRUE(nothingWaiting());
         ASSERT_TRUE(sender.SendTo(trapPort, fixture("netsnmp.hex", "trap_v2c")));
         ASSERT_TRUE(kit::WaitUntil([&] { return counters().strangers == before.strangers + 1; }));
