@@ -134,14 +134,8 @@ std::string LocalTime(std::int64_t micros) {
 }
 
 std::string UtcTime(std::int64_t micros) {
-    std::string text;
-    AppendUtcTime(micros, text);
-    return text;
-}
-
-void AppendUtcTime(std::int64_t micros, std::string& out) {
     char text[kUtcTimeSize];
-    out.append(text, FormatUtcTime(micros, text));
+    return std::string(text, FormatUtcTime(micros, text));
 }
 
 std::size_t FormatUtcTime(std::int64_t micros, char* text) {

@@ -24,10 +24,9 @@ std::array<std::string, kColumnCount> RowTexts(const LogEntry& entry);
 std::string LocalTime(std::int64_t micros);
 // "2026-12-22T09:11:12.345Z": RFC 3339, UTC, milliseconds.
 std::string UtcTime(std::int64_t micros);
-// The same appended to `out`. A storm brings many messages within one
-// second, so the date and time of the last second are kept and reused.
-void AppendUtcTime(std::int64_t micros, std::string& out);
-// The same into `text`, which has room for kUtcTimeSize characters.
+// The same into `text`, which has room for kUtcTimeSize characters. A storm
+// brings many messages within one second, so the date and time of the last
+// second are kept and reused.
 inline constexpr std::size_t kUtcTimeSize = 24;
 std::size_t FormatUtcTime(std::int64_t micros, char* text);
 std::string AddressText(std::uint32_t address);
