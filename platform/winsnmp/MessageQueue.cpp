@@ -42,7 +42,7 @@ MessageQueue::Entry* MessageQueue::Lane::PopFront() {
 }
 
 MessageQueue::~MessageQueue() {
-    Free(m_taken);
+    FreeTaken();
     for (Lane* lane : {&m_answers, &m_traps, &m_informs}) {
         while (lane->head != nullptr) {
             Free(lane->PopFront());
@@ -87,6 +87,14 @@ void MessageQueue::Free(Entry* entry) {
         m_blocks.Release(entry->block);
     } else {
         ::operator delete(entry);
+    }
+}
+
+void MessageQueue::FreeTaken() {
+    while (m_taken != nullptr) {
+        Entry* next = m_taken->next;
+        Free(m_taken);
+        m_taken = next;
     }
 }
 
@@ -139,25 +147,38 @@ Queued* MessageQueue::Front() {
 }
 
 bool MessageQueue::PopFront(Queued& out) {
-    Free(m_taken);
-    m_taken = nullptr;
-    Queued* oldest = Front();
-    if (oldest == nullptr) {
-        return false;
+    return PopFront(&out, 1) == 1;
+}
+
+std::size_t MessageQueue::PopFront(Queued* out, std::size_t most) {
+    FreeTaken();
+    Entry** last = &m_taken;
+    std::size_t taken = 0;
+    for (; taken < most; ++taken) {
+        Queued* oldest = Front();
+        if (oldest == nullptr) {
+            break;
+        }
+        Entry* entry = TakeFront(LaneOf(*oldest));
+        entry->next = nullptr;
+        *last = entry;
+        last = &entry->next;
+        out[taken] = entry->message;
     }
-    m_taken = TakeFront(LaneOf(*oldest));
-    out = m_taken->message;
-    return true;
+    return taken;
 }
 
 void MessageQueue::PutBack(Queued&& message) {
-    Entry* entry = m_taken;
-    m_taken = nullptr;
-    if (entry != nullptr && message.datagram.data() == entry->Data()) {
+    Entry** link = &m_taken;
+    while (*link != nullptr && (*link)->Data() != message.datagram.data()) {
+        link = &(*link)->next;
+    }
+    Entry* entry = *link;
+    if (entry != nullptr) {
+        *link = entry->next;
         entry->message = message;
     } else {
-        // Not the one taken last: its bytes are the caller's.
-        Free(entry);
+        // Not one taken last: its bytes are the caller's.
         entry = NewEntry(message, false);
     }
     Lane& lane = LaneOf(message);
@@ -168,8 +189,7 @@ void MessageQueue::PutBack(Queued&& message) {
 }
 
 void MessageQueue::Pop() {
-    Free(m_taken);
-    m_taken = nullptr;
+    FreeTaken();
     Queued* oldest = Front();
     if (oldest != nullptr) {
         DropFront(LaneOf(*oldest));

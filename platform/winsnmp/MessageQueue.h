@@ -11,7 +11,7 @@
 // (partly taken) and the open one (partly written) hold room that no entry
 // is weighed for, and an entry of a full block takes less than its weight
 // there. So what the queue holds is at most its budget, two blocks and the
-// message taken last (and, empty, the blocks kept as spares). An answer or
+// messages taken last (and, empty, the blocks kept as spares). An answer or
 // an inform among the traps could hold their block long after they have
 // gone, which is why they stay apart.
 //
@@ -93,11 +93,15 @@ public:
     Queued* Front();
     void Pop();
     // Takes the oldest message out; false when empty. Its datagram stays
-    // where it is until the next call of PopFront, Pop or PutBack, so that
-    // the owner can read it outside its lock.
+    // where it is until the next call of PopFront or Pop, so that the owner
+    // can read it outside its lock.
     bool PopFront(Queued& out);
-    // Puts the message PopFront took last back in its place, at the front of
-    // its lane (for a moment the budget may be exceeded by it).
+    // The same for up to `most` messages, oldest first, into out[0..]; how
+    // many were taken. Their datagrams stay until the next call too.
+    std::size_t PopFront(Queued* out, std::size_t most);
+    // Puts a message PopFront took last back at the front of its lane (for
+    // a moment the budget may be exceeded by it). Put back the newest of a
+    // batch first, so that they keep their order.
     void PutBack(Queued&& message);
     std::size_t Size() const { return m_answers.count + m_traps.count + m_informs.count; }
     std::size_t Bytes() const { return m_bytes; }
@@ -133,9 +137,10 @@ private:
     void Free(Entry* entry);
     void DropFront(Lane& lane);
     Entry* TakeFront(Lane& lane);
+    void FreeTaken();
 
     DatagramBlocks m_blocks;  // outlives the entries written in it
-    Entry* m_taken = nullptr; // the message PopFront handed out last
+    Entry* m_taken = nullptr; // what PopFront handed out last, linked
     std::size_t m_byteBudget;
     std::size_t m_bytes = 0;
     std::size_t m_peakBytes = 0;

@@ -260,24 +260,35 @@ bool SessionTransport::IsInformRetry(InformLedger::Seen seen, const Octets& resp
 }
 
 bool SessionTransport::PopFront(Queued& out) {
-    bool trim = false;
-    {
-        const std::lock_guard lock(m_lock);
-        if (m_queue.PopFront(out)) {
-            return true;
+    if (m_takingAt == m_takingCount) {
+        bool trim = false;
+        {
+            const std::lock_guard lock(m_lock);
+            // Lets go of the batch taken before, all handed out by now.
+            m_takingCount = m_queue.PopFront(m_taking.data(), m_taking.size());
+            m_takingAt = 0;
+            trim = m_takingCount == 0 && m_queue.TakePeakBytes() >= kTrimAfter;
         }
-        trim = m_queue.TakePeakBytes() >= kTrimAfter;
+        if (trim) {
+            // A storm has passed. The traps' blocks have gone back already; what
+            // answers and informs took (each allocated alone) is free again, but
+            // the allocator keeps it for the process until told otherwise.
+            GiveBackFreeMemory();
+        }
+        if (m_takingCount == 0) {
+            return false;
+        }
     }
-    if (trim) {
-        // A storm has passed. The traps' blocks have gone back already; what
-        // answers and informs took (each allocated alone) is free again, but
-        // the allocator keeps it for the process until told otherwise.
-        GiveBackFreeMemory();
-    }
-    return false;
+    out = m_taking[m_takingAt++];
+    return true;
 }
 
 void SessionTransport::PutBack(Queued&& message) {
+    if (m_takingAt > 0 && m_taking[m_takingAt - 1].datagram.data() == message.datagram.data()) {
+        // Still the oldest: it is handed out first again.
+        m_taking[--m_takingAt] = std::move(message);
+        return;
+    }
     const std::lock_guard lock(m_lock);
     m_queue.PutBack(std::move(message));
 }
@@ -338,7 +349,7 @@ bool SessionTransport::StillPasses(const Queued& queued, Incoming& out) {
 
 std::size_t SessionTransport::QueuedCount() const {
     const std::lock_guard lock(m_lock);
-    return m_queue.Size();
+    return m_queue.Size() + (m_takingCount - m_takingAt);
 }
 
 void SessionTransport::Run() {
@@ -390,6 +401,7 @@ SessionTransport::Drained SessionTransport::Drain(int fd, Channel channel) {
             drained.empty = errno == EAGAIN || errno == EWOULDBLOCK;
             return drained;
         }
+        std::size_t judged = 0;
         for (unsigned i = 0; i < static_cast<unsigned>(got); ++i) {
             if (const auto drops = m_batch.KernelDrops(i)) {
                 NoteKernelDrops(channel, *drops);
@@ -405,8 +417,11 @@ SessionTransport::Drained SessionTransport::Drain(int fd, Channel channel) {
                 CountVerdict(Verdict::Malformed, sender); // cut by our buffer, never whole
                 continue;
             }
-            Judge(channel, Bytes(m_batch.Data(i), size), sender);
+            m_judged[judged].datagram = Bytes(m_batch.Data(i), size);
+            m_judged[judged].from = sender;
+            ++judged;
         }
+        JudgeBatch(channel, judged);
         drained.read += got;
         if (static_cast<unsigned>(got) < m_batch.Size()) {
             return drained; // nothing more waiting just now
@@ -427,54 +442,77 @@ void SessionTransport::NoteKernelDrops(Channel channel, std::uint32_t reported) 
 }
 
 void SessionTransport::Judge(Channel channel, Bytes datagram, Endpoint from) {
+    m_judged[0].datagram = datagram;
+    m_judged[0].from = from;
+    JudgeBatch(channel, 1);
+}
+
+void SessionTransport::JudgeBatch(Channel channel, std::size_t count) {
+    // One reading of the clock for what one system call read.
     const std::int64_t arrival = std::chrono::duration_cast<std::chrono::microseconds>(
                                      std::chrono::system_clock::now().time_since_epoch())
                                      .count();
-    // The lock only when the rules changed: a burst takes it once a datagram.
+    // The lock only when the rules changed: a burst takes it once a batch.
     if (m_cacheVersion != m_rulesVersion.load(std::memory_order_acquire)) {
         const std::lock_guard lock(m_lock);
         m_cache = m_rules;
         m_cacheVersion = m_rulesVersion.load();
     }
     if (ConfiguredVersion() == SnmpVersionSetting::V3) {
-        JudgeV3(channel, datagram, from, arrival);
+        for (std::size_t i = 0; i < count; ++i) {
+            JudgeV3(channel, m_judged[i].datagram, m_judged[i].from, arrival);
+        }
         return;
     }
     while (true) {
-        // Checked here, decoded only when taken; an inform is decoded now
-        // too, for its Response.
-        const IntakeCheck check = CheckIn(channel, datagram, from, m_cache);
-        if (check.verdict != Verdict::Accepted) {
-            CountVerdict(check.verdict, from);
-            return;
+        for (std::size_t i = 0; i < count; ++i) {
+            Check(channel, m_judged[i], arrival);
         }
-        Queued queued;
-        queued.channel = channel;
-        queued.pduType = static_cast<std::int16_t>(check.head.pduType);
-        queued.requestId = check.head.requestId;
-        queued.from = from;
-        queued.arrivalMicros = arrival;
-        const int queuedType = queued.pduType;
-        const bool inform = queuedType == SNMP_PDU_INFORM;
-        Octets response;
-        if (inform) {
-            response = ResponseTo(TakeIn(channel, datagram, from, m_cache).message);
-            queued.responseBytes = static_cast<std::uint32_t>(response.size());
+        const std::lock_guard lock(m_lock);
+        if (m_cacheVersion != m_rulesVersion.load()) {
+            // The rules changed while we checked: decide again under the new ones.
+            m_cache = m_rules;
+            m_cacheVersion = m_rulesVersion.load();
+            continue;
         }
-        Queueing queueing;
-        {
-            const std::lock_guard lock(m_lock);
-            if (m_cacheVersion != m_rulesVersion.load()) {
-                // The rules changed while we checked: decide again under the new ones.
-                m_cache = m_rules;
-                m_cacheVersion = m_rulesVersion.load();
-                continue;
+        for (std::size_t i = 0; i < count; ++i) {
+            Judged& j = m_judged[i];
+            if (j.verdict == Verdict::Accepted) {
+                j.queued.datagram = j.datagram; // copied by the queue
+                j.queueing = PushLocked(std::move(j.queued), j.response);
             }
-            queued.datagram = datagram; // copied by the queue
-            queueing = PushLocked(std::move(queued), response);
         }
-        Counted(queueing, response, from, queuedType);
+        break;
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        const Judged& j = m_judged[i];
+        if (j.verdict != Verdict::Accepted) {
+            CountVerdict(j.verdict, j.from);
+        } else {
+            Counted(j.queueing, j.response, j.from, j.type);
+        }
+    }
+}
+
+void SessionTransport::Check(Channel channel, Judged& j, std::int64_t arrival) {
+    // Checked here, decoded only when taken; an inform is decoded now too,
+    // for its Response.
+    const IntakeCheck check = CheckIn(channel, j.datagram, j.from, m_cache);
+    j.verdict = check.verdict;
+    if (j.verdict != Verdict::Accepted) {
         return;
+    }
+    j.type = check.head.pduType;
+    j.queued = Queued{};
+    j.queued.channel = channel;
+    j.queued.pduType = static_cast<std::int16_t>(j.type);
+    j.queued.requestId = check.head.requestId;
+    j.queued.from = j.from;
+    j.queued.arrivalMicros = arrival;
+    j.response.clear();
+    if (j.type == SNMP_PDU_INFORM) {
+        j.response = ResponseTo(TakeIn(channel, j.datagram, j.from, m_cache).message);
+        j.queued.responseBytes = static_cast<std::uint32_t>(j.response.size());
     }
 }
 

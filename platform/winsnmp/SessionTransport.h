@@ -14,6 +14,7 @@
 #include "platform/winsnmp/ReceiveBatch.h"
 #include "platform/winsnmp/V3Engine.h"
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -92,6 +93,7 @@ public:
         return false;
     }
 
+    // Waiting, with those taken out of the queue and not yet handed out.
     std::size_t QueuedCount() const;
 
 private:
@@ -103,6 +105,11 @@ private:
     // Once the queue is empty after holding this much, the freed memory goes
     // back to the system (a few milliseconds, once a storm).
     static constexpr std::size_t kTrimAfter = 2u << 20;
+    // Callers take this many waiting messages out of the queue at once, and
+    // the receive thread queues what one recvmmsg read at once: in a storm
+    // the lock the two share is taken once for dozens of traps, not twice
+    // for each.
+    static constexpr std::size_t kTakeBatch = 32;
 
     // Hands datagrams to judge without a socket, for a benchmark (IntakeProbe.h).
     friend class IntakeProbe;
@@ -126,6 +133,9 @@ private:
     // (Intake), count the verdict, queue it. It uses the thread's own copy
     // of the rules.
     void Judge(Channel channel, Bytes datagram, Endpoint from);
+    // Judge() for the first `count` of m_judged, read by one recvmmsg call:
+    // each checked alone, those that pass queued together under one lock.
+    void JudgeBatch(Channel channel, std::size_t count);
     // The Response to an SNMPv1/v2c inform (RFC 3416 section 4.2.7); empty
     // when none can be made.
     static Octets ResponseTo(const Message& inform);
@@ -144,6 +154,18 @@ private:
         InformLedger::Seen seen = InformLedger::Seen::New; // of an inform, by the ledger
         MessageQueue::PushResult pushed;                   // when it was new
     };
+    // A datagram the receive thread read, and what judging it found.
+    struct Judged {
+        Bytes datagram; // in m_batch, until the next recvmmsg
+        Endpoint from;
+        Verdict verdict = Verdict::Accepted;
+        int type = 0; // the PDU type, once accepted
+        Queued queued;
+        Octets response; // an inform's
+        Queueing queueing;
+    };
+    // Checks one datagram of a batch under the thread's rules (not locked).
+    void Check(Channel channel, Judged& judged, std::int64_t arrival);
     // Under m_lock: queues `queued` (a copy of its datagram), unless it is an
     // inform the ledger knows already; a new inform waits there with `response`.
     Queueing PushLocked(Queued&& queued, Octets& response);
@@ -176,10 +198,18 @@ private:
     IntakeRules m_cache;
     std::uint64_t m_cacheVersion = 0;
     ReceiveBatch m_batch;
+    std::array<Judged, ReceiveBatch::kSize> m_judged;
     // Each socket's drop count as the kernel last reported it (SO_RXQ_OVFL).
     std::uint32_t m_kernelDrops[2] = {0, 0};
 
     std::unique_ptr<V3Engine> m_v3 = std::make_unique<V3Engine>();
+
+    // Owned by callers: messages taken out of the queue together, handed out
+    // one at a time from m_takingAt. Their datagrams are the queue's until
+    // it is asked for the next batch.
+    std::array<Queued, kTakeBatch> m_taking;
+    std::size_t m_takingAt = 0;
+    std::size_t m_takingCount = 0;
 
     std::thread m_thread;
 };
