@@ -107,7 +107,7 @@ char* WriteJsonLine(const LogEntry& entry, char* at) {
     at = PutText(at, notification, entry.NotificationIsPlain());
     at = Put(at, ",\"notificationName\":");
     const char* name = NotificationName(notification);
-    at = PutQuoted(at, name != nullptr ? name : "");
+    at = PutQuoted(at, name != nullptr ? std::string_view(name) : std::string_view());
     at = Put(at, ",\"bindings\":[");
     bool first = true;
     const auto putBinding = [&at, &first](const BindingView& binding) {
@@ -165,8 +165,9 @@ char* WriteJsonLine(const LogEntry& entry, char* at) {
         *at++ = '}';
     });
     at = Put(at, "],\"did\":\"");
-    ForEachDidPieceOf(forEachAction, entry.pdu,
-                      [&at](std::string_view piece) { at = PutEscaped(at, piece); });
+    ForEachDidPieceOf(forEachAction, entry.pdu, [&at](std::string_view piece, bool plain) {
+        at = plain ? Put(at, piece) : PutEscaped(at, piece);
+    });
     return Put(at, "\"}");
 }
 

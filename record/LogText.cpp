@@ -86,9 +86,9 @@ std::string CellText(const LogEntry& entry, int column) {
         return entry.hasSource ? AddressText(entry.address) + ":" + std::to_string(entry.port)
                                : std::string();
     case kVersion:
-        return VersionText(entry.version);
+        return std::string(VersionText(entry.version));
     case kPdu:
-        return PduText(entry.pdu);
+        return std::string(PduText(entry.pdu));
     case kNotification: {
         const std::string_view oid = entry.Notification();
         const char* name = NotificationName(oid);
@@ -176,12 +176,12 @@ std::size_t FormatAddress(std::uint32_t address, char* text) {
     return static_cast<std::size_t>(at - text);
 }
 
-const char* VersionText(std::int32_t version) {
+std::string_view VersionText(std::int32_t version) {
     // The message's own version field: 0, 1 and 3 (RFC 3411 section 6.1).
     return version == 0 ? "SNMPv1" : version == 1 ? "SNMPv2c" : version == 3 ? "SNMPv3" : "?";
 }
 
-const char* PduText(smiINT pdu) {
+std::string_view PduText(smiINT pdu) {
     switch (pdu) {
     case SNMP_PDU_V1TRAP:
         return "SNMPv1 Trap";
@@ -214,7 +214,7 @@ const char* NotificationName(std::string_view oid) {
     return nullptr;
 }
 
-const char* DidWords(watch::TrapStep kind) {
+std::string_view DidWords(watch::TrapStep kind) {
     switch (kind) {
     case watch::TrapStep::Set:
         return "set ";
@@ -231,15 +231,15 @@ const char* DidWords(watch::TrapStep kind) {
     case watch::TrapStep::NotAnAlarm:
         break; // never kept as an action
     }
-    return nullptr;
+    return {};
 }
 
 std::string ActionText(const ActionView& action) {
     if (action.kind == watch::TrapStep::NoSuchAlarm) {
         return "no alarm " + std::string(action.oid);
     }
-    const char* words = DidWords(action.kind);
-    if (words == nullptr) {
+    const std::string_view words = DidWords(action.kind);
+    if (words.empty()) {
         return {};
     }
     std::string text(words);
@@ -251,11 +251,11 @@ std::string ActionText(const ActionView& action) {
 
 std::string DidText(const LogEntry& entry) {
     std::string text;
-    ForEachDidPiece(entry, [&text](std::string_view piece) { text.append(piece); });
+    ForEachDidPiece(entry, [&text](std::string_view piece, bool) { text.append(piece); });
     return text;
 }
 
-const char* ActionKey(watch::TrapStep kind) {
+std::string_view ActionKey(watch::TrapStep kind) {
     switch (kind) {
     case watch::TrapStep::Set:
         return "set";
@@ -320,7 +320,7 @@ std::string LogValueText(const smiVALUE& value) {
     return MakeLogValue(value).text;
 }
 
-const char* SyntaxName(smiUINT32 syntax) {
+std::string_view SyntaxName(smiUINT32 syntax) {
     if (const char* name = SmiSyntaxName(syntax)) {
         return name;
     }

@@ -33,8 +33,8 @@ std::string AddressText(std::uint32_t address);
 // The address as AddressText into `text`, which has room for 15 characters;
 // returns how many it wrote (no NUL).
 std::size_t FormatAddress(std::uint32_t address, char* text);
-const char* VersionText(std::int32_t version);
-const char* PduText(smiINT pdu);
+std::string_view VersionText(std::int32_t version);
+std::string_view PduText(smiINT pdu);
 
 // The usual name of a notification: the six generic traps in their SNMPv2
 // form and this program's two enterprise notifications; nullptr for others.
@@ -44,18 +44,19 @@ const char* NotificationName(std::string_view oid);
 // "matched no alarm", "inform answered".
 std::string ActionText(const ActionView& action);
 std::string DidText(const LogEntry& entry);
-// Calls `piece` with each part of DidText in order, as string_views; they
-// make DidText when put together. For writers that escape as they go.
+// Calls `piece` with each part of DidText in order, as string_views, and
+// whether the part is plain (nothing in it that a JSON string escapes); the
+// parts make DidText when put together. For writers that escape as they go.
 template <typename F> void ForEachDidPiece(const LogEntry& entry, F&& piece);
 // The same for the actions `forEachAction(f)` calls f with, of a message of
 // this PDU type.
 template <typename Actions, typename F>
 void ForEachDidPieceOf(Actions&& forEachAction, smiINT pdu, F&& piece);
 // The words before an action's quoted alarm name ("set ", "cleared ", ...);
-// nullptr for the kinds that DidText leaves out.
-const char* DidWords(watch::TrapStep kind);
+// "" for the kinds that DidText leaves out.
+std::string_view DidWords(watch::TrapStep kind);
 // The key of an action in a JSON line.
-const char* ActionKey(watch::TrapStep kind);
+std::string_view ActionKey(watch::TrapStep kind);
 
 // A binding's value as the record keeps it: as the Data list renders it
 // (scale 0), but whole, however long; bytes that are not text (see
@@ -73,7 +74,7 @@ bool MakeLogValue(const smiVALUE& value, std::string& text);
 std::string LogValueText(const smiVALUE& value);
 
 // The SMI name of a syntax: "INTEGER", "OCTET STRING", "TimeTicks", ...
-const char* SyntaxName(smiUINT32 syntax);
+std::string_view SyntaxName(smiUINT32 syntax);
 // Hundredths of a second as "d h:mm:ss.cc": "3d 4:05:06.07".
 std::string TimeTicksText(std::uint32_t ticks);
 // The same into `text`, which has room for kTimeTicksTextSize characters;
@@ -89,24 +90,24 @@ template <typename Actions, typename F>
 void ForEachDidPieceOf(Actions&& forEachAction, smiINT pdu, F&& piece) {
     bool any = false;
     forEachAction([&](const ActionView& action) {
-        const char* words = DidWords(action.kind);
-        if (words == nullptr) {
+        const std::string_view words = DidWords(action.kind);
+        if (words.empty()) {
             return;
         }
         if (any) {
-            piece(std::string_view("; "));
+            piece(std::string_view("; "), true);
         }
         any = true;
-        piece(std::string_view(words));
-        piece(std::string_view("\""));
-        piece(action.name);
-        piece(std::string_view("\""));
+        piece(words, true);
+        piece(std::string_view("\""), false);
+        piece(action.name, action.namePlain);
+        piece(std::string_view("\""), false);
     });
     if (!any) {
-        piece(std::string_view("matched no alarm"));
+        piece(std::string_view("matched no alarm"), true);
     }
     if (pdu == SNMP_PDU_INFORM) {
-        piece(std::string_view("; inform answered"));
+        piece(std::string_view("; inform answered"), true);
     }
 }
 

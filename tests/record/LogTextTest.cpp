@@ -162,7 +162,7 @@ TEST(LogText, SyntaxesHaveTheirSmiNames) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_STREQ(record::SyntaxName(c.syntax), c.name);
+        EXPECT_EQ(record::SyntaxName(c.syntax), c.name);
     }
 }
 
