@@ -17,11 +17,37 @@ template <std::size_t N> char* Put(char* at, const char (&words)[N]) {
     return at + N - 1;
 }
 
+// Copies `count` bytes, at least N and at most 2 N: the first N and the
+// last N, which overlap when there are fewer than 2 N.
+template <std::size_t N> void CopyTwo(char* to, const char* from, std::size_t count) {
+    char first[N];
+    char last[N];
+    std::memcpy(first, from, N);
+    std::memcpy(last, from + count - N, N);
+    std::memcpy(to, first, N);
+    std::memcpy(to + count - N, last, N);
+}
+
+// A text of the entry or a word. Nearly all are short (a number, an OID of
+// some thirty digits and dots), and a call of memcpy for each, which picks
+// its way by the size, costs more than the copy itself.
 char* Put(char* at, std::string_view text) {
-    if (!text.empty()) { // an empty view may have no data at all
-        std::memcpy(at, text.data(), text.size());
+    const char* from = text.data();
+    const std::size_t count = text.size();
+    if (count >= 16 && count <= 32) {
+        CopyTwo<16>(at, from, count);
+    } else if (count >= 8 && count < 16) {
+        CopyTwo<8>(at, from, count);
+    } else if (count >= 4 && count < 8) {
+        CopyTwo<4>(at, from, count);
+    } else if (count > 0 && count < 4) {
+        at[0] = from[0];
+        at[count / 2] = from[count / 2];
+        at[count - 1] = from[count - 1];
+    } else if (count > 32) {
+        std::memcpy(at, from, count);
     }
-    return at + text.size();
+    return at + count;
 }
 
 // The text's bytes, escaped, without quotes: at most six bytes for one.

@@ -321,6 +321,19 @@ std::string LogValueText(const smiVALUE& value) {
 }
 
 std::string_view SyntaxName(smiUINT32 syntax) {
+    // Named for every binding a storm logs: the names of the codes that fit
+    // a byte, where all of the SMI's are, are measured once.
+    static const auto kNames = [] {
+        std::array<std::string_view, 256> names;
+        for (smiUINT32 code = 0; code < names.size(); ++code) {
+            const char* name = SmiSyntaxName(code);
+            names[code] = name != nullptr ? name : "unknown";
+        }
+        return names;
+    }();
+    if (syntax < kNames.size()) {
+        return kNames[syntax];
+    }
     if (const char* name = SmiSyntaxName(syntax)) {
         return name;
     }

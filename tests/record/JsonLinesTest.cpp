@@ -415,6 +415,33 @@ TEST(JsonLines, NoLinePassesItsBoundAndTheFileHoldsTheseLines) {
     EXPECT_EQ(kit::ReadFile(path), expected);
 }
 
+// Texts are copied by their length in steps of 4, 8 and 16 bytes; every
+// length reads back whole, in each place a text stands.
+TEST(JsonLines, TextsOfEveryLengthAreCopiedWhole) {
+    for (std::size_t length = 0; length <= 70; ++length) {
+        SCOPED_TRACE(length);
+        std::string text;
+        for (std::size_t i = 0; i < length; ++i) {
+            text += static_cast<char>('a' + i % 26);
+        }
+        record::LogEntry entry;
+        entry.SetNotification(text);
+        entry.AddBinding(text, text);
+        entry.AddAction(watch::TrapStep::Set, text, text);
+        std::string line;
+        record::AppendJsonLine(entry, line);
+        const QJsonObject read = Parse(line);
+        EXPECT_EQ(read["notification"].toString().toStdString(), text);
+        const QJsonObject binding = read["bindings"].toArray().at(0).toObject();
+        EXPECT_EQ(binding["oid"].toString().toStdString(), text);
+        EXPECT_EQ(binding["value"].toString().toStdString(), text);
+        const QJsonObject action = read["actions"].toArray().at(0).toObject();
+        EXPECT_EQ(action["oid"].toString().toStdString(), text);
+        EXPECT_EQ(action["alarm"].toString().toStdString(), text);
+        EXPECT_EQ(read["did"].toString().toStdString(), "set \"" + text + "\"");
+    }
+}
+
 // The recorder hands over the layer's rendering of an OID as such; the
 // line is the one the same texts give as any other texts.
 TEST(JsonLines, TheLayersOidTextsAreWrittenAsAnyOtherText) {
