@@ -16,6 +16,7 @@
 #include <QToolTip>
 #include <QWindow>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace desk {
@@ -65,6 +66,11 @@ private:
 TrapLogFeature::TrapLogFeature(const std::string& logPath, std::size_t capacity, std::size_t budget)
     : m_log(capacity, budget) {
     m_recorder.OnLogged([this](const record::LogEntry& entry) { Logged(entry); });
+    m_log.OnDropping([this] {
+        if (m_unmade > 0 && m_unmade >= m_log.Size()) {
+            MakeLines();
+        }
+    });
     m_flush.setSingleShot(true);
     m_flush.setInterval(0);
     QObject::connect(&m_flush, &QTimer::timeout, [this] { FlushFile(); });
@@ -136,19 +142,33 @@ void TrapLogFeature::TickDone() {
     ReportLater();
 }
 
-void TrapLogFeature::Logged(const record::LogEntry& entry) {
+void TrapLogFeature::Logged(const record::LogEntry&) {
     if (!m_file.IsOpen()) {
         return;
     }
-    if (!m_file.Add(entry)) {
-        FileFailed("write");
-    } else if (!m_flush.isActive()) {
+    // A batch small enough that its entries are still in the caches.
+    constexpr std::size_t kBatch = 1024;
+    if (++m_unmade >= kBatch) {
+        MakeLines();
+    }
+    if (!m_flush.isActive()) {
         m_flush.start();
     }
 }
 
+void TrapLogFeature::MakeLines() {
+    const std::size_t size = m_log.Size();
+    for (std::size_t i = size - std::min(m_unmade, size); i < size && m_file.IsOpen(); ++i) {
+        if (!m_file.Add(m_log.At(i))) {
+            FileFailed("write");
+        }
+    }
+    m_unmade = 0;
+}
+
 void TrapLogFeature::FlushFile() {
     m_flush.stop();
+    MakeLines();
     if (m_file.IsOpen() && !m_file.Flush()) {
         FileFailed("write");
     }

@@ -50,7 +50,10 @@ private:
     class EventTips;
 
     void Logged(const record::LogEntry& entry);
-    // Writes the file's waiting lines: once per tick or piece of catching up.
+    // The JSON lines of the newest entries not yet made into lines.
+    void MakeLines();
+    // Makes and writes the file's waiting lines: once per tick or piece of
+    // catching up.
     void FlushFile();
     void FileFailed(const char* doing);
     // Shows the file's problem once, from the event loop rather than from
@@ -61,6 +64,11 @@ private:
     record::AlarmTimes m_times;
     record::TrapRecorder m_recorder{m_log, m_times};
     record::JsonLinesFile m_file;
+    // The newest entries of the log whose lines are not made yet. Lines are
+    // made a batch at a time: one after the other the line's code stays in
+    // the processor's caches, where between the other work a message brings
+    // it did not. An entry the log pushes out has its line made first.
+    std::size_t m_unmade = 0;
     // Flushes once the tick or piece that logged has ended; a tick flushes
     // at its end anyway.
     QTimer m_flush;

@@ -11,11 +11,11 @@ TrapLog::TrapLog(std::size_t capacity, std::size_t budget)
 }
 
 const LogEntry& TrapLog::Append(LogEntry&& entry) {
-    ++m_total;
     const std::size_t bytes = entry.Bytes();
     while (m_size > 0 && (m_size == m_capacity || m_bytes + bytes > m_budget)) {
         DropOldest();
     }
+    ++m_total;
     const std::size_t at = (m_first + m_size) % m_capacity;
     if (at == m_ring.size()) {
         m_ring.push_back(std::move(entry));
@@ -28,6 +28,9 @@ const LogEntry& TrapLog::Append(LogEntry&& entry) {
 }
 
 void TrapLog::DropOldest() {
+    if (m_dropping) {
+        m_dropping();
+    }
     LogEntry& oldest = m_ring[m_first];
     m_bytes -= oldest.Bytes();
     // Its texts go now, not when the slot is next used: moved out and freed

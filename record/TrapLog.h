@@ -19,6 +19,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace record {
@@ -32,6 +33,9 @@ public:
 
     // Returns the entry as kept.
     const LogEntry& Append(LogEntry&& entry);
+    // Called just before the oldest entry is pushed out, while it is still
+    // here and the new one not yet (the log as it was before the Append).
+    void OnDropping(std::function<void()> dropping) { m_dropping = std::move(dropping); }
 
     std::size_t Capacity() const { return m_capacity; }
     std::size_t Budget() const { return m_budget; }
@@ -58,6 +62,7 @@ private:
     std::size_t m_size = 0;
     std::size_t m_bytes = 0;
     std::uint64_t m_total = 0;
+    std::function<void()> m_dropping;
 };
 
 } // namespace record

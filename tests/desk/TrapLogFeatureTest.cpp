@@ -9,11 +9,14 @@
 #include "record/LogText.h"
 #include "tests/support/FileDialogAnswer.h"
 #include "tests/support/Files.h"
+#include "tests/support/TempDir.h"
 
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QHelpEvent>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -23,6 +26,7 @@
 
 #include <cerrno>
 #include <fstream>
+#include <numeric>
 #include <sstream>
 
 using namespace traplogkit;
@@ -134,6 +138,8 @@ private slots:
     void eventsRowsTellTheirTimesAndStayAsTheyWere();
     void logFileThatCannotBeUsedIsReportedOnce_data();
     void logFileThatCannotBeUsedIsReportedOnce();
+    void everyMessageReachesTheFileThoughTheLogPushesItOut_data();
+    void everyMessageReachesTheFileThoughTheLogPushesItOut();
 };
 
 void TrapLogFeatureTest::rowsShowWhatEachMessageDid() {
@@ -872,6 +878,54 @@ void TrapLogFeatureTest::logFileThatCannotBeUsedIsReportedOnce() {
         // The program went on: the alarm is shown and every trap is in the window.
         QCOMPARE(d.Events(), std::vector<std::string>{std::string(kX) + " / Fan failure"});
         QCOMPARE(r.trapLog->Log().Size(), std::size_t{3});
+    });
+}
+
+void TrapLogFeatureTest::everyMessageReachesTheFileThoughTheLogPushesItOut_data() {
+    QTest::addColumn<int>("capacity");
+    QTest::addColumn<int>("budget");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("bytes");
+    QTest::newRow("by the count") << 3 << (32 << 20) << 10 << 4;
+    QTest::newRow("by the bytes") << 100 << (64 << 10) << 6 << 20000;
+    QTest::newRow("one at a time") << 1 << (32 << 20) << 4 << 4;
+}
+
+// The file's lines are made from the log's entries a batch at a time; the
+// messages of one tick that the log pushes out before the tick ends (more
+// than its count or its bytes allow) are in the file all the same, once
+// each and in order.
+void TrapLogFeatureTest::everyMessageReachesTheFileThoughTheLogPushesItOut() {
+    QFETCH(int, capacity);
+    QFETCH(int, budget);
+    QFETCH(int, count);
+    QFETCH(int, bytes);
+    DialogFixture f;
+    TempDir dir;
+    const std::string path = dir.Path() + "/traps.jsonl";
+    TrapLogDialog r(std::make_unique<desk::TrapLogFeature>(path, static_cast<std::size_t>(capacity),
+                                                           static_cast<std::size_t>(budget)));
+    r.Run([&](AgentMonitorDlgTestAccess& d) {
+        std::vector<fake::Message> traps;
+        for (int i = 0; i < count; ++i) {
+            fake::Message trap = Trap(kLinkDown, {});
+            trap.bindings.push_back(
+                {"1.3.6.1.2.1.2.2.1.2.2",
+                 fake::Octets(std::string(static_cast<std::size_t>(bytes), 'a'))});
+            traps.push_back(At(trap, i, static_cast<std::uint16_t>(i + 1)));
+        }
+        Deliver(d, traps);
+        QVERIFY(r.trapLog->Log().Dropped() > 0);
+        std::istringstream lines(kit::ReadFile(path));
+        std::vector<int> ports;
+        for (std::string line; std::getline(lines, line);) {
+            ports.push_back(QJsonDocument::fromJson(QByteArray::fromStdString(line))
+                                .object()[QStringLiteral("port")]
+                                .toInt());
+        }
+        std::vector<int> expected(static_cast<std::size_t>(count));
+        std::iota(expected.begin(), expected.end(), 1);
+        QCOMPARE(ports, expected);
     });
 }
 
