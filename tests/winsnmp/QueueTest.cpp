@@ -280,5 +280,36 @@ TEST(Queue, ATrapPutBackKeepsItsBytesWhileOthersArrive) {
     EXPECT_EQ(queue.Blocks().BlocksInUse(), 0u);
 }
 
+// The caller takes a batch at once, the receive thread meanwhile fills new
+// blocks, and the caller, having handed out the first few, puts the rest
+// back newest first: they come out again whole and in order.
+TEST(Queue, ABatchTakenStaysWholeAndPutBackKeepsItsOrder) {
+    MessageQueue queue;
+    std::uint32_t next = 0;
+    for (; next < 100; ++next) {
+        queue.Push(NumberedTrap(next, Numbered(next)));
+    }
+    Queued batch[32];
+    ASSERT_EQ(queue.PopFront(batch, 32), 32u);
+    for (const std::uint32_t end = next + 1500; next < end; ++next) {
+        ASSERT_TRUE(queue.Push(NumberedTrap(next, Numbered(next))).kept);
+    }
+    for (int i = 0; i < 32; ++i) {
+        ASSERT_EQ(batch[i].arrivalMicros, i);
+        ASSERT_TRUE(CameOutWhole(batch[i])) << i;
+    }
+    for (int i = 31; i >= 10; --i) {
+        queue.PutBack(std::move(batch[i]));
+    }
+    std::int64_t expected = 10;
+    for (Queued out; queue.PopFront(out); ++expected) {
+        ASSERT_EQ(out.arrivalMicros, expected);
+        ASSERT_TRUE(CameOutWhole(out)) << expected;
+    }
+    EXPECT_EQ(expected, static_cast<std::int64_t>(next));
+    EXPECT_EQ(queue.Bytes(), 0u);
+    EXPECT_EQ(queue.Blocks().BlocksInUse(), 0u);
+}
+
 } // namespace
 } // namespace winsnmp::test

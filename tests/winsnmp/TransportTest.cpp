@@ -17,6 +17,7 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include <memory>
+#include <set>
 #include <thread>
 
 namespace winsnmp::test {
@@ -237,6 +238,51 @@ TEST_F(Transport, ABurstOfSmallTrapsIsHeldInFullAndInOrder) {
         ASSERT_TRUE(t.has_value()) << i;
         ASSERT_EQ(t->requestId, i);
         release(*t);
+    }
+    EXPECT_TRUE(nothingWaiting());
+}
+
+// Messages leave the queue some dozens at a time and are handed out one by
+// one; one that cannot be handed out (no PDU handle left) stays first,
+// whatever its place in such a batch, and nothing is lost or reordered.
+TEST_F(Transport, AMessageTheTablesCannotTakeStaysFirst) {
+    const HSNMP_CONTEXT ctx = context("harbor");
+    ASSERT_EQ(SnmpRegister(session, local, target, ctx, nullptr, SNMPAPI_ON), SNMPAPI_SUCCESS);
+    Message trap;
+    ASSERT_EQ(DecodeMessage(fixture("netsnmp.hex", "trap_v2c"), trap), DecodeError::None);
+    constexpr int kTraps = 100;
+    std::vector<Octets> burst;
+    for (int i = 0; i < kTraps; ++i) {
+        trap.pdu.requestId = i;
+        burst.push_back(encoded(trap));
+    }
+    kit::UdpPeer sender;
+    sendCounted(sender, trapPort, burst, 50);
+    // Every PDU handle taken, so that no message can be handed out.
+    std::vector<HSNMP_PDU> fillers;
+    for (HSNMP_PDU p;
+         fillers.size() < 5000 && (p = SnmpCreatePdu(session, SNMP_PDU_GET, 1, 0, 0, 0)) != 0;) {
+        fillers.push_back(p);
+    }
+    ASSERT_LT(fillers.size(), 5000u);
+    const std::set<int> refusedAt = {0, 1, 31, 32, 33, 63, 64, kTraps - 1};
+    for (int i = 0; i < kTraps; ++i) {
+        SCOPED_TRACE(i);
+        if (refusedAt.count(i) != 0) {
+            EXPECT_TRUE(nothingWaiting()); // refused: the tables are full
+        }
+        ASSERT_EQ(SnmpFreePdu(fillers.back()), SNMPAPI_SUCCESS);
+        fillers.pop_back();
+        const auto t = take(std::chrono::milliseconds(0));
+        ASSERT_TRUE(t.has_value());
+        EXPECT_EQ(t->requestId, i);
+        release(*t);
+        const HSNMP_PDU again = SnmpCreatePdu(session, SNMP_PDU_GET, 1, 0, 0, 0);
+        ASSERT_NE(again, 0u);
+        fillers.push_back(again);
+    }
+    for (const HSNMP_PDU p : fillers) {
+        SnmpFreePdu(p);
     }
     EXPECT_TRUE(nothingWaiting());
 }
