@@ -79,6 +79,18 @@ std::vector<std::string> KeyOrder(const std::string& line, const QJsonObject& ob
     return keys;
 }
 
+// The line of an entry with `text` as its notification, a binding's name and
+// value, and an action's alarm and name.
+std::string LineWithTextEverywhere(const std::string& text) {
+    record::LogEntry entry;
+    entry.SetNotification(text);
+    entry.AddBinding(text, text);
+    entry.AddAction(watch::TrapStep::Set, text, text);
+    std::string line;
+    record::AppendJsonLine(entry, line);
+    return line;
+}
+
 TEST(JsonLines, EachMessageIsOneObjectWithItsFieldsInOrder) {
     TempDir dir;
     const std::string path = dir.Path() + "/traps.jsonl";
@@ -327,12 +339,7 @@ TEST(JsonLines, EveryByteAtEveryPlaceReadsBackAsItWas) {
                 if (quoteToo) {
                     text[(at + 9) % text.size()] = '"';
                 }
-                record::LogEntry entry;
-                entry.SetNotification(text);
-                entry.AddBinding(text, text);
-                entry.AddAction(watch::TrapStep::Set, text, text);
-                std::string line;
-                record::AppendJsonLine(entry, line);
+                const std::string line = LineWithTextEverywhere(text);
                 EXPECT_EQ(
                     std::count_if(line.begin(), line.end(),
                                   [](char c) { return static_cast<unsigned char>(c) < 0x20; }),
@@ -424,13 +431,7 @@ TEST(JsonLines, TextsOfEveryLengthAreCopiedWhole) {
         for (std::size_t i = 0; i < length; ++i) {
             text += static_cast<char>('a' + i % 26);
         }
-        record::LogEntry entry;
-        entry.SetNotification(text);
-        entry.AddBinding(text, text);
-        entry.AddAction(watch::TrapStep::Set, text, text);
-        std::string line;
-        record::AppendJsonLine(entry, line);
-        const QJsonObject read = Parse(line);
+        const QJsonObject read = Parse(LineWithTextEverywhere(text));
         EXPECT_EQ(read["notification"].toString().toStdString(), text);
         const QJsonObject binding = read["bindings"].toArray().at(0).toObject();
         EXPECT_EQ(binding["oid"].toString().toStdString(), text);
